@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+/// The ordered, growable list of texts that Decouper appends to.
+using TarrayOfString = QStringList;
+
+/// What the placement operations need of a window: its outer bounds (frame and title bar
+/// included), in screen pixels, read and set one at a time.
+class FenetrePosition {
+public:
+    virtual ~FenetrePosition() = default;
+    virtual int left() const = 0;
+    virtual int top() const = 0;
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    virtual void setLeft(int value) = 0;
+    virtual void setTop(int value) = 0;
+    virtual void setWidth(int value) = 0;
+    virtual void setHeight(int value) = 0;
+};
+
+/// The settings file beside the executable: free functions that each open the file, do one
+/// read or one write, and release it. Errors are raised as Erreur with the user's message.
+/// Every `fichier` argument names another settings file; empty means FichierINI().
+namespace FonctionsINI {
+
+/// The executable's file name without its folder and its extension.
+QString NomProgramme();
+/// The settings file's full path: the executable's path with its extension replaced by ".INI";
+/// the empty text when it cannot be formed.
+QString FichierINI();
+
+/// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
+QString LireINI(const QString& section, const QString& cle, const QString& defaut,
+                const QString& fichier = {});
+/// Stores the value in place or appends it; raises "Impossible d'écrire dans %s" on failure.
+void EcrireINI(const QString& section, const QString& cle, const QString& valeur,
+               const QString& fichier = {});
+/// The entry read as an integer text: nonzero is true; anything else gives `defaut`.
+bool LireBoolINI(const QString& section, const QString& cle, bool defaut,
+                 const QString& fichier = {});
+/// Stores "1" or "0".
+void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
+                   const QString& fichier = {});
+
+/// Stores left:top:width:height under POSITION in the section named by NomProgramme().
+void SauverPosition(const FenetrePosition& fenetre, const QString& fichier = {});
+/// Sets the bounds from POSITION one field at a time; raises
+/// "'%s' n'est pas une valeur entière correcte" at the first field that is not an integer text.
+void LirePosition(FenetrePosition& fenetre, const QString& fichier = {});
+
+/// Appends the fields of `texte` split at `separateur` to `liste` (never clears it).
+void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste);
+
+/// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
+/// 32 bits), or nothing when the text is not one.
+std::optional<qint32> lireEntier(const QString& texte);
+
+} // namespace FonctionsINI
