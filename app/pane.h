@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cp1252.h"
 #include "textbuffer.h"
 
 #include <QString>
@@ -35,7 +36,10 @@ public:
     virtual void giveFocus() = 0;
 
     /// The selected characters, exactly as loaded, line breaks as CR LF.
-    QString selectedText() const;
+    QString selectedText() const
+    {
+        return cp1252::decode(text().data() + selectionStart(), selectionLength());
+    }
 
     /// Called after every change of the selection or the caret, by the user or the program.
     void setSelectionChangedHandler(std::function<void()> handler) { m_onChange = std::move(handler); }

@@ -1,0 +1,369 @@
+#include "textload.h"
+
+#include "Erreur.h"
+#include "cp1252.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+std::FILE* openForReading(const QString& fileName)
+{
+#ifdef _WIN32
+    return ::_wfopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), L"rb");
+#else
+    return std::fopen(QFile::encodeName(fileName).constData(), "rb");
+#endif
+}
+
+// The file's size when it is a regular file, so the buffer is allocated once; 0 otherwise
+// (pipes, devices, /proc files report nothing useful and are read in chunks).
+qsizetype sizeHint(std::FILE* f)
+{
+#ifdef _WIN32
+    struct _stat64 st;
+    if (::_fstat64(::_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
+        return 0;
+#else
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+#endif
+    return st.st_size > 0 ? qsizetype(st.st_size) : 0;
+}
+
+[[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber)
+{
+    throw Erreur(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+                     .arg(QFileInfo(fileName).absoluteFilePath(),
+                          textload::raisonSysteme(errorNumber)));
+}
+
+// Reads to the end of file, whatever the size said at the start: a file that grows or
+// shrinks meanwhile gives what was read. Returns the bytes, or sets errorNumber.
+QByteArray readAll(std::FILE* f, int& errorNumber)
+{
+    QByteArray buf(sizeHint(f), Qt::Uninitialized);
+    qsizetype filled = 0;
+    for (;;) {
+        errno = 0;
+        if (filled < buf.size()) {
+            const size_t want = size_t(buf.size() - filled);
+            const size_t got = std::fread(buf.data() + filled, 1, want, f);
+            filled += qsizetype(got);
+            if (got == want)
+                continue;
+        } else {
+            // Full (or nothing known): probe on the side so an exact size costs no growth.
+            char probe[16 * 1024];
+            const size_t got = std::fread(probe, 1, sizeof probe, f);
+            if (got > 0) {
+                buf.resize(filled);
+                buf.append(probe, qsizetype(got));
+                filled = buf.size();
+                buf.resize(std::max(buf.capacity(), filled + qsizetype(sizeof probe)));
+                continue;
+            }
+        }
+        if (std::ferror(f)) {
+            errorNumber = errno != 0 ? errno : EIO;
+            return {};
+        }
+        break;
+    }
+    buf.resize(filled);
+    return buf;
+}
+
+// --- UTF-8 -------------------------------------------------------------------------------
+
+constexpr bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Length of the valid sequence starting with a non-ASCII byte at p (end excluded), or 0.
+// Rejects overlong forms, UTF-16 surrogates and code points above U+10FFFF.
+int sequenceLength(const unsigned char* p, const unsigned char* end)
+{
+    const unsigned char c = p[0];
+    const qsizetype left = end - p;
+    if (c >= 0xC2 && c <= 0xDF)
+        return left >= 2 && isContinuation(p[1]) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        if (left < 3)
+            return 0;
+        const unsigned char lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char hi = c == 0xED ? 0x9F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && isContinuation(p[2]) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        if (left < 4)
+            return 0;
+        const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
+        return p[1] >= lo && p[1] <= hi && isContinuation(p[2]) && isContinuation(p[3]) ? 4
+                                                                                         : 0;
+    }
+    return 0;
+}
+
+// First non-ASCII byte at or after p, eight bytes at a time.
+const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits)
+            break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80)
+        ++p;
+    return p;
+}
+
+char32_t decodeSequence(const unsigned char* p, int length)
+{
+    switch (length) {
+    case 2:
+        return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+    case 3:
+        return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+    default:
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12
+               | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+    }
+}
+
+// Decodes valid UTF-8 into Windows-1252 over itself: every sequence is at least as long as
+// the byte it becomes, so the write position never passes the read position.
+void decodeUtf8InPlace(QByteArray& bytes)
+{
+    unsigned char* const begin = reinterpret_cast<unsigned char*>(bytes.data());
+    const unsigned char* const end = begin + bytes.size();
+    const unsigned char* in = begin;
+    if (bytes.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF)
+        in += 3;
+    unsigned char* out = begin;
+    while (in < end) {
+        const unsigned char* const ascii = skipAscii(in, end);
+        if (ascii != in) {
+            if (out != in)
+                std::memmove(out, in, size_t(ascii - in));
+            out += ascii - in;
+            in = ascii;
+            continue;
+        }
+        const int length = sequenceLength(in, end);
+        const char32_t code = decodeSequence(in, length);
+        unsigned char byte = '?';
+        if (code <= 0xFFFF) {
+            if (const auto b = cp1252::fromUnicode(QChar(char16_t(code))))
+                byte = *b;
+        }
+        *out++ = byte;
+        in += length;
+    }
+    bytes.resize(out - begin);
+}
+
+// --- Line ends ---------------------------------------------------------------------------
+
+// Last position before `limit` holding `ch`, or -1.
+qsizetype findBack(const char* data, qsizetype limit, char ch)
+{
+    if (limit <= 0)
+        return -1;
+#if defined(__GLIBC__)
+    const void* hit = ::memrchr(data, ch, size_t(limit));
+    return hit ? static_cast<const char*>(hit) - data : -1;
+#else
+    for (qsizetype i = limit - 1; i >= 0; --i)
+        if (data[i] == ch)
+            return i;
+    return -1;
+#endif
+}
+
+// Number of CR and LF bytes that are not part of a CR LF pair: each needs one more byte.
+qsizetype countLoneBreaks(const char* data, qsizetype size)
+{
+    qsizetype lone = 0;
+    const char* const end = data + size;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
+         ++p) {
+        if (p == data || p[-1] != '\r')
+            ++lone;
+    }
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p)));
+         ++p) {
+        if (p + 1 == end || p[1] != '\n')
+            ++lone;
+    }
+    return lone;
+}
+
+// Turns every lone CR and lone LF into CR LF, growing the buffer once and moving the text
+// backwards in place; a text already in CR LF throughout is left untouched.
+void normaliseLineEnds(QByteArray& bytes)
+{
+    const qsizetype size = bytes.size();
+    const qsizetype extra = countLoneBreaks(bytes.constData(), size);
+    if (extra == 0)
+        return;
+    bytes.resize(size + extra);
+    char* const data = bytes.data();
+
+    qsizetype srcEnd = size;        // text still to move: [0, srcEnd)
+    qsizetype dstEnd = size + extra; // where it ends once moved
+    qsizetype lastLf = findBack(data, srcEnd, '\n');
+    qsizetype lastCr = findBack(data, srcEnd, '\r');
+    // Once nothing is left to widen, the rest already stands where it belongs.
+    while (dstEnd != srcEnd) {
+        const qsizetype brk = std::max(lastLf, lastCr);
+        Q_ASSERT(brk >= 0);
+        const qsizetype tail = srcEnd - (brk + 1);
+        dstEnd -= tail;
+        std::memmove(data + dstEnd, data + brk + 1, size_t(tail));
+        // A CR found here is lone: a CR followed by LF goes with that LF, which comes later.
+        srcEnd = (data[brk] == '\n' && brk > 0 && data[brk - 1] == '\r') ? brk - 1 : brk;
+        dstEnd -= 2;
+        data[dstEnd] = '\r';
+        data[dstEnd + 1] = '\n';
+        if (lastLf >= srcEnd)
+            lastLf = findBack(data, srcEnd, '\n');
+        if (lastCr >= srcEnd)
+            lastCr = findBack(data, srcEnd, '\r');
+    }
+}
+
+// Trailing blanks, control characters and full stops: the error box adds its own full stop.
+QString trimReason(QString reason)
+{
+    qsizetype n = reason.size();
+    while (n > 0 && (reason[n - 1].unicode() <= 32 || reason[n - 1] == u'.'))
+        --n;
+    reason.truncate(n);
+    return reason;
+}
+
+} // namespace
+
+namespace textload {
+
+bool estUtf8MultiOctet(const QByteArray& bytes)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto* const end = p + bytes.size();
+    bool multiByte = false;
+    for (;;) {
+        p = skipAscii(p, end);
+        if (p == end)
+            return multiByte;
+        const int length = sequenceLength(p, end);
+        if (length == 0)
+            return false;
+        multiByte = true;
+        p += length;
+    }
+}
+
+QByteArray normaliserTexte(QByteArray raw)
+{
+    if (estUtf8MultiOctet(raw))
+        decodeUtf8InPlace(raw);
+    normaliseLineEnds(raw);
+    return raw;
+}
+
+QByteArray chargerFichierTexte(const QString& fileName)
+{
+    QByteArray bytes;
+    {
+        errno = 0;
+        const FilePtr file(openForReading(fileName));
+        if (!file)
+            raiseOpenError(fileName, errno != 0 ? errno : EIO);
+        int errorNumber = 0;
+        try {
+            bytes = readAll(file.get(), errorNumber);
+        } catch (const std::bad_alloc&) {
+            errorNumber = ENOMEM;
+        }
+        // On Linux a folder opens; its first read fails with EISDIR and lands here.
+        if (errorNumber != 0)
+            raiseOpenError(fileName, errorNumber);
+    }
+    try {
+        return normaliserTexte(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+        raiseOpenError(fileName, ENOMEM);
+    }
+}
+
+QString raisonSysteme(int errorNumber)
+{
+    switch (errorNumber) {
+    case ENOENT:
+        return QStringLiteral("Aucun fichier ou dossier de ce nom");
+    case EACCES:
+        return QStringLiteral("Permission refusée");
+    case EPERM:
+        return QStringLiteral("Opération non permise");
+    case EISDIR:
+        return QStringLiteral("C'est un dossier");
+    case ENOTDIR:
+        return QStringLiteral("Un élément du chemin n'est pas un dossier");
+    case ENAMETOOLONG:
+        return QStringLiteral("Nom de fichier trop long");
+    case ELOOP:
+        return QStringLiteral("Trop de niveaux de liens symboliques");
+    case EIO:
+        return QStringLiteral("Erreur d'entrée-sortie");
+    case ENOMEM:
+        return QStringLiteral("Mémoire insuffisante");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("Trop de fichiers ouverts");
+    case EROFS:
+        return QStringLiteral("Système de fichiers en lecture seule");
+    case ENXIO:
+        return QStringLiteral("Aucun périphérique ou adresse de ce type");
+    case ENODEV:
+        return QStringLiteral("Aucun périphérique de ce type");
+    case ETXTBSY:
+        return QStringLiteral("Fichier exécutable en cours d'utilisation");
+    case EBUSY:
+        return QStringLiteral("Périphérique ou ressource occupé");
+    case EFBIG:
+        return QStringLiteral("Fichier trop volumineux");
+    case EOVERFLOW:
+        return QStringLiteral("Fichier trop volumineux pour être lu");
+    case EINVAL:
+        return QStringLiteral("Argument invalide");
+    case EINTR:
+        return QStringLiteral("Appel système interrompu");
+    case EAGAIN:
+        return QStringLiteral("Ressource temporairement indisponible");
+    default:
+        return trimReason(QString::fromLocal8Bit(std::strerror(errorNumber)));
+    }
+}
+
+} // namespace textload

@@ -1,0 +1,521 @@
+#include "Unit1.h"
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+#include "constantes.h"
+#include "controles.h"
+#include "lecture.h"
+#include "pane.h"
+#include "panetexte.h"
+#include "positionfenetre.h"
+#include "recherche.h"
+#include "revue.h"
+#include "saisie.h"
+#include "separateur.h"
+#include "textload.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QRect kBornesDeConception(303, 109, 783, 533);
+
+QFont policeDeConception(const QString& famille)
+{
+    QFont f;
+    // Debian has neither design font: DejaVu Sans at the same size stands in.
+    f.setFamilies({famille, QStringLiteral("DejaVu Sans")});
+    f.setPointSize(8);
+    return f;
+}
+
+QCheckBox* caseACocher(const QString& nom, const QString& caption, const QString& hint, int width)
+{
+    auto* c = new QCheckBox(caption);
+    c->setObjectName(nom);
+    c->setToolTip(hint);
+    c->setMinimumWidth(width);
+    c->setFixedHeight(22);
+    return c;
+}
+
+// "Exists" for the start-up steps: an existing regular file (an empty name never is).
+bool fichierExiste(const QString& nom)
+{
+    return !nom.isEmpty() && QFileInfo(nom).isFile();
+}
+
+} // namespace
+
+TForm1::TForm1(Plateforme& plateforme, QString ini, QWidget* parent)
+    : QMainWindow(parent), m_plateforme(plateforme), m_ini(std::move(ini))
+{
+    construireCommandes();
+    construireDesign();
+    lierEvenements();
+    // The timer counts from the moment the window is built.
+    Timer1->start();
+    proteger([this] { FormCreate(this); });
+}
+
+TForm1::~TForm1()
+{
+    for (QWidget* w : std::as_const(m_controles))
+        w->removeEventFilter(this);
+}
+
+QString TForm1::fichierIni() const
+{
+    return m_ini.isEmpty() ? FonctionsINI::FichierINI() : m_ini;
+}
+
+void TForm1::construireDesign()
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(constantes::kTitreFenetre);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
+    setFont(policeDeConception(QStringLiteral("MS Sans Serif")));
+    setContentsMargins(2, 2, 2, 2);
+    m_position = new PositionFenetre(this, kBornesDeConception);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setFixedHeight(33);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(ToolBar1);
+
+    Panel1 = new QLabel(QStringLiteral("Rechercher:"));
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->setFixedSize(73, 22);
+    ToolBar1->addWidget(Panel1);
+
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(QStringLiteral("Entrez tout ou partie du code ou de l'acte ou du tarif à trouver"));
+    Edit1->setFixedSize(160, 22);
+    Edit1->setValidator(new ValidateurUneLigne(Edit1));
+    ToolBar1->addWidget(Edit1);
+
+    btnChercher = new QToolButton;
+    btnChercher->setObjectName(QStringLiteral("btnChercher"));
+    btnChercher->setDefaultAction(Chercher);
+    btnChercher->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnChercher->setFixedSize(23, 22);
+    btnChercher->setFocusPolicy(Qt::NoFocus);
+    ToolBar1->addWidget(btnChercher);
+
+    auto* ToolButton1 = new QFrame;
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    ToolButton1->setFixedSize(9, 22);
+    ToolBar1->addWidget(ToolButton1);
+
+    chk_word = caseACocher(QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
+                           QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
+    chk_match = caseACocher(QStringLiteral("chk_match"), QStringLiteral("Casse Exacte"),
+                            QStringLiteral("Respècte la Casse des mots à la lettre prêt (Ex colpo dans une phrase et Colpo en tête de phrase)"), 87);
+    chk_ligne = caseACocher(QStringLiteral("chk_ligne"), LigneMot->text(),
+                            QStringLiteral("Surligner uniquement le mot recherché, ou toute la ligne"), 74);
+    chk_clip = caseACocher(QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
+                           QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"), 63);
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip})
+        ToolBar1->addWidget(c);
+
+    Memo1 = new MemoAncienneListe;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setPlainText(QStringLiteral("Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
+    Memo1->setMinimumHeight(Separateur::kCollapsed);
+    Memo2 = revue::instantaneInitial();
+
+    auto* pane = new PaneTexte;
+    RichEdit1 = pane;
+    QWidget* vue = RichEdit1->widget();
+    vue->setObjectName(QStringLiteral("RichEdit1"));
+    vue->setMinimumHeight(Separateur::kMinLower);
+    vue->setContextMenuPolicy(Qt::CustomContextMenu);
+    RichEdit1->setText(TextBuffer(cp1252::encodeLossy(
+        QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> NOUVEAU CCAM"))));
+
+    Splitter1 = new Separateur;
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(vue);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({176, 10000});
+    setCentralWidget(Splitter1);
+
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(true);
+    // A permanent widget: status tips and hints never overwrite it.
+    StatusPanel = new QLabel;
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar1->addPermanentWidget(StatusPanel, 1);
+    setStatusBar(StatusBar1);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    setTabOrder(Edit1, chk_word);
+    setTabOrder(chk_word, chk_match);
+    setTabOrder(chk_match, chk_ligne);
+    setTabOrder(chk_ligne, chk_clip);
+    setTabOrder(chk_clip, vue);
+    setTabOrder(vue, Memo1);
+    setTabOrder(Memo1, Edit1);
+    Edit1->setFocus();
+}
+
+void TForm1::lierEvenements()
+{
+    connect(Timer1, &QTimer::timeout, this, [this] { proteger([this] { Timer1Timer(Timer1); }); });
+    RichEdit1->setSelectionChangedHandler([this] { proteger([this] { RichEdit1SelectionChange(nullptr); }); });
+    connect(Memo1, &MemoAncienneListe::doubleClicked, this, [this] { proteger([this] { Memo1DblClick(Memo1); }); });
+    connect(RichEdit1->widget(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        QWidget* vue = RichEdit1->widget();
+        QWidget* origine = qobject_cast<QAbstractScrollArea*>(vue) ? static_cast<QAbstractScrollArea*>(vue)->viewport() : vue;
+        PopupMenu1->exec(origine->mapToGlobal(pos));
+    });
+    // A box set to a state other than the action's counts as a click on it.
+    connect(chk_ligne, &QCheckBox::toggled, this, [this](bool coche) {
+        if (coche != LigneMot->isChecked())
+            LigneMot->trigger();
+    });
+
+    m_controles = {Edit1, chk_word, chk_match, chk_ligne, chk_clip, RichEdit1->widget(), Memo1};
+    for (QWidget* w : std::as_const(m_controles))
+        w->installEventFilter(this);
+}
+
+bool TForm1::estRaccourciDesMenus(const QKeyEvent* event) const
+{
+    const QKeySequence touche(event->keyCombination());
+    const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>();
+    for (const QMenu* menu : menus)
+        for (const QAction* a : menu->actions())
+            if (!a->shortcut().isEmpty() && a->shortcut() == touche)
+                return true;
+    return false;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_controles.contains(static_cast<QWidget*>(watched)))
+        return QMainWindow::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The menus' keys belong to the menus, also in the fields that would take them.
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (estRaccourciDesMenus(ke)) {
+            ke->ignore();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Key preview: the window sees each typed character before the control does.
+        auto* ke = static_cast<QKeyEvent*>(event);
+        if (!ke->text().isEmpty()) {
+            QChar key = ke->text().front();
+            proteger([&] { FormKeyPress(watched, key); });
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TForm1::proteger(const std::function<void()>& corps)
+{
+    try {
+        corps();
+        return true;
+    } catch (const Erreur& e) {
+        montrerErreur(e.message());
+    } catch (const std::bad_alloc&) {
+        montrerErreur(QStringLiteral("Mémoire insuffisante"));
+    } catch (const std::exception& e) {
+        montrerErreur(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
+
+void TForm1::montrerErreur(const QString& message)
+{
+    QString texte = message;
+    // A full stop ends a text whose last character comes after it in character order.
+    if (!texte.isEmpty() && texte.back() > QLatin1Char('.'))
+        texte += QLatin1Char('.');
+    m_plateforme.error(this, texte);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    m_montree = true;
+}
+
+void TForm1::closeEvent(QCloseEvent* event)
+{
+    bool fait = false;
+    proteger([&] { fait = FormClose(this); });
+    if (!fait) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_plateforme.quit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up, files and shutdown
+
+void TForm1::FormCreate(QObject*)
+{
+    using namespace FonctionsINI;
+    const QString ini = fichierIni();
+    LirePosition(*m_position, ini);
+    chk_word->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, ini));
+    chk_match->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), false, ini));
+    chk_ligne->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, ini));
+    chk_clip->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
+
+    const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
+                                         constantes::kNomenclatureParDefaut, ini);
+    if (fichierExiste(nomenclature)) {
+        chargerNomenclature(nomenclature);
+    } else {
+        m_plateforme.notice(this, nomenclature + QStringLiteral(" non trouvé!"));
+        FileOpenExecute(nullptr);
+    }
+
+    const QString liste = LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
+                                  constantes::kAncienneListeParDefaut, ini);
+    if (fichierExiste(liste)) {
+        Memo1->setPlainText(chargerListe(liste));
+        Memo2 = revue::lignesDe(chargerListe(liste));
+    } else {
+        m_plateforme.notice(this, liste + QStringLiteral(" non trouvé!"));
+        FileOPEN_oldExecute(nullptr);
+    }
+}
+
+bool TForm1::FormClose(QObject*)
+{
+    using namespace FonctionsINI;
+    const QString ini = fichierIni();
+    SauverPosition(*m_position, ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), chk_word->isChecked(), ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), chk_match->isChecked(), ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), chk_ligne->isChecked(), ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), chk_clip->isChecked(), ini);
+    return true;
+}
+
+void TForm1::chargerNomenclature(const QString& nom)
+{
+    RichEdit1->setText(TextBuffer(textload::chargerFichierTexte(nom)));
+}
+
+QString TForm1::chargerListe(const QString& nom) const
+{
+    const QByteArray octets = textload::chargerFichierTexte(nom);
+    const TextBuffer lignes(octets);
+    if (octets.size() > constantes::kCapaciteMemo || lignes.longestLine() > constantes::kCapaciteLigneMemo)
+        throw Erreur(QStringLiteral("Le texte dépasse la capacité du mémo"));
+    QString texte = cp1252::decode(octets);
+    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return texte;
+}
+
+void TForm1::FileOpenExecute(QObject*)
+{
+    OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
+    if (!m_plateforme.openFile(this, OpenDialog1))
+        return;
+    const QString nom = OpenDialog1.fileName;
+    chargerNomenclature(nom);
+    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nom, fichierIni());
+}
+
+void TForm1::FileOPEN_oldExecute(QObject*)
+{
+    OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
+    if (!m_plateforme.openFile(this, OpenDialog1))
+        return;
+    const QString nom = OpenDialog1.fileName;
+    Memo1->setPlainText(chargerListe(nom));
+    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), nom, fichierIni());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search, search keys, clipboard watch and caret readout
+
+void TForm1::ChercherExecute(QObject*)
+{
+    const QString texte = Edit1->text();
+    if (texte.isEmpty()) {
+        m_plateforme.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
+        Edit1->setFocus();
+        return;
+    }
+    const Selection actuelle{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
+    const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked()};
+    const std::optional<Selection> trouve = chercher(RichEdit1->text(), actuelle, texte, options);
+    if (!trouve) {
+        m_plateforme.beep();
+        return;
+    }
+    RichEdit1->giveFocus();
+    RichEdit1->setSelection(trouve->start, trouve->length);
+}
+
+void TForm1::FormKeyPress(QObject*, QChar& Key)
+{
+    if (Key == QChar(13)) {
+        ChercherExecute(nullptr);
+    } else if (Key == QChar(27)) {
+        Edit1->setFocus();
+        Edit1->clear();
+        RichEdit1->setSelection(0, 0);
+        RichEdit1->scrollToCaret();
+    }
+}
+
+void TForm1::Timer1Timer(QObject*)
+{
+    // Before the window is first shown nothing can take the focus: the watch waits.
+    if (!m_montree || !chk_clip->isChecked() || !Edit1->text().isEmpty())
+        return;
+    Edit1->paste();
+    Edit1->setText(rognerControles(Edit1->text()));
+    // A clipboard with no text to search does nothing, so notices never pile up.
+    if (Edit1->text().isEmpty())
+        return;
+    ChercherExecute(nullptr);
+}
+
+void TForm1::RichEdit1SelectionChange(QObject*)
+{
+    StatusPanel->setText(lectureCurseur(RichEdit1->text(), RichEdit1->selectionStart(),
+                                        RichEdit1->selectionLength()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Old-list review and undo
+
+void TForm1::Memo1DblClick(QObject*)
+{
+    const QTextCursor selection = Memo1->textCursor();
+    const revue::ResultatRevue r =
+        revue::revoir(Memo1->texteBrut(), selection.selectionStart(), Memo1->selectionBrute());
+    Edit1->setText(r.recherche);
+    RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
+    // An empty title would be replaced by the program's name.
+    setWindowTitle(r.titre.isEmpty() ? QStringLiteral(" ") : r.titre);
+    Memo2 = r.instantane;
+    QTextCursor c(Memo1->document());
+    c.setPosition(int(r.debutSuppression));
+    c.setPosition(int(r.debutSuppression + r.longueurSuppression), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.setPosition(int(r.curseur));
+    Memo1->setTextCursor(c);
+    btnChercher->click();
+}
+
+void TForm1::Annuler1Click(QObject*)
+{
+    Memo1->setPlainText(revue::texteAnnulation(Memo2));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Auxiliary commands
+
+void TForm1::CopierExecute(QObject*)
+{
+    const QString texte = RichEdit1->selectedText();
+    if (texte.isEmpty()) {
+        m_plateforme.notice(this, QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier"));
+        return;
+    }
+    m_plateforme.setClipboardText(texte);
+}
+
+void TForm1::QuitterExecute(QObject*)
+{
+    m_plateforme.quit();
+}
+
+void TForm1::CasseExacteExecute(QObject*)
+{
+    chk_match->setChecked(m_marqueCasseExacte);
+}
+
+void TForm1::MotExact1Click(QObject*)
+{
+    chk_word->setChecked(!m_marqueMotExact);
+}
+
+void TForm1::LigneMotExecute(QObject*)
+{
+    // The action has inverted its own check state; the box shows it without running it again.
+    const QSignalBlocker bloque(chk_ligne);
+    chk_ligne->setChecked(LigneMot->isChecked());
+}
+
+void TForm1::EnAvantExecute(QObject*)
+{
+    // Changing the flag recreates the native window: keep its exact frame across it.
+    const QByteArray bornes = saveGeometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, EnAvant->isChecked());
+    restoreGeometry(bornes);
+    show();
+}
+
+void TForm1::AideExecute(QObject*)
+{
+    const QStringList lignes = {
+        QStringLiteral("Ce programme permet de retrouver rapidement"),
+        QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
+        QStringLiteral("Dans l'édition CCAM disponible sur le site AMELI"),
+        QStringLiteral("Prendre Version pour Excel XLS"),
+        QStringLiteral("Et exporter les données au format TEXTE sépéré par des Tabulations"),
+        QStringLiteral("Sous le nom CCAM.TXT"),
+        QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
+    };
+    m_plateforme.information(this, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"),
+                             lignes.join(QStringLiteral("\n\n")));
+}
+
+void TForm1::AproposExecute(QObject*)
+{
+    m_plateforme.notice(this, QStringLiteral("Vantori ") + constantes::kVersion + QStringLiteral("\n\n")
+                                  + QStringLiteral("Recherche rapide d'un code, d'un libellé ou d'un tarif dans la CCAM, et revue d'une ancienne liste."));
+}
+
+void TForm1::DownloadExecute(QObject*)
+{
+    m_plateforme.openUrl(constantes::adresseTelechargement());
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "plateforme.h"
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class MemoAncienneListe;
+class NomenclaturePane;
+class PositionFenetre;
+class Separateur;
+
+/// The one window: builds the design, owns every control and binds events to handlers.
+/// The handlers keep the names of their source and event; each ignores its sender.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    /// Builds the window and runs the start-up steps; `ini` names the settings file
+    /// (empty: the one beside the executable).
+    explicit TForm1(Plateforme& plateforme, QString ini = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Controls of the design.
+    QToolBar* ToolBar1 = nullptr;
+    QLabel* Panel1 = nullptr;
+    QLineEdit* Edit1 = nullptr;
+    QToolButton* btnChercher = nullptr;
+    QCheckBox* chk_word = nullptr;
+    QCheckBox* chk_match = nullptr;
+    QCheckBox* chk_ligne = nullptr;
+    QCheckBox* chk_clip = nullptr;
+    MemoAncienneListe* Memo1 = nullptr;
+    Separateur* Splitter1 = nullptr;
+    NomenclaturePane* RichEdit1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusPanel = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    /// The hidden undo snapshot: a plain list of lines.
+    QStringList Memo2;
+    /// The one file dialog's state, kept across both open commands.
+    OpenDialogState OpenDialog1;
+
+    // Actions, and the menu items that are not an action's own.
+    QAction* Copier = nullptr;
+    QAction* Chercher = nullptr;
+    QAction* CasseExacte = nullptr;
+    QAction* Quitter = nullptr;
+    QAction* EnAvant = nullptr;
+    QAction* Aide = nullptr;
+    QAction* Apropos = nullptr;
+    QAction* LigneMot = nullptr;
+    QAction* Download = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileOPEN_old = nullptr;
+    QAction* Ouvrir1 = nullptr;
+    QAction* Annuler1 = nullptr;
+    QAction* MotExact1 = nullptr;
+
+    // Handlers.
+    void FormCreate(QObject* Sender);
+    /// Stores placement and options; false when a write failed and the window must stay open.
+    bool FormClose(QObject* Sender);
+    void FormKeyPress(QObject* Sender, QChar& Key);
+    void Timer1Timer(QObject* Sender);
+    void RichEdit1SelectionChange(QObject* Sender);
+    void Memo1DblClick(QObject* Sender);
+    void Annuler1Click(QObject* Sender);
+    void MotExact1Click(QObject* Sender);
+    void ChercherExecute(QObject* Sender);
+    void CopierExecute(QObject* Sender);
+    void CasseExacteExecute(QObject* Sender);
+    void QuitterExecute(QObject* Sender);
+    void EnAvantExecute(QObject* Sender);
+    void AideExecute(QObject* Sender);
+    void AproposExecute(QObject* Sender);
+    void LigneMotExecute(QObject* Sender);
+    void DownloadExecute(QObject* Sender);
+    void FileOpenExecute(QObject* Sender);
+    void FileOPEN_oldExecute(QObject* Sender);
+
+    /// The settings file this window reads and writes.
+    QString fichierIni() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend struct TableCommandes;
+    void construireDesign();
+    void construireCommandes();
+    void lierEvenements();
+    /// Runs a handler's body; an error ends it and is shown in the error box.
+    bool proteger(const std::function<void()>& corps);
+    void montrerErreur(const QString& message);
+    void chargerNomenclature(const QString& nom);
+    QString chargerListe(const QString& nom) const;
+    bool estRaccourciDesMenus(const QKeyEvent* event) const;
+
+    Plateforme& m_plateforme;
+    QString m_ini;
+    PositionFenetre* m_position = nullptr;
+    QList<QWidget*> m_controles;     // the controls whose keys the window previews
+    bool m_montree = false;          // the window has been shown once
+    // Check marks of the two menu items that no command ever sets.
+    const bool m_marqueCasseExacte = false;
+    const bool m_marqueMotExact = false;
+};

@@ -1,0 +1,129 @@
+// The command table: every action with its caption, shortcut, image and handler, and the
+// menus built from it. One QAction is shared by every control bound to it.
+
+#include "Unit1.h"
+#include "constantes.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+using Gestionnaire = void (TForm1::*)(QObject*);
+
+struct DefAction {
+    QAction* TForm1::*membre;
+    const char* nom;
+    QString caption;
+    const char* raccourci; // portable text of the shortcut, empty for none
+    int image;             // index in the image list, -1 for none
+    Gestionnaire gestionnaire;
+    bool cochable;
+};
+
+// Menu items with a caption or a handler of their own, not an action's.
+struct DefElement {
+    QAction* TForm1::*membre;
+    const char* nom;
+    const char* caption;
+    const char* raccourci;
+    Gestionnaire gestionnaire;
+};
+
+// A menu entry: an action or item (by member), or a separator (null).
+using Entree = QAction* TForm1::*;
+
+struct DefMenu {
+    const char* nom;
+    const char* caption;
+    std::initializer_list<Entree> entrees;
+};
+
+QIcon image(int index)
+{
+    return QIcon(QStringLiteral(":/icons/image%1.png").arg(index));
+}
+
+} // namespace
+
+struct TableCommandes {
+    static void construire(TForm1& f)
+    {
+        const DefAction actions[] = {
+            {&TForm1::Copier, "Copier", QStringLiteral("&Copier"), "Ctrl+C", 1, &TForm1::CopierExecute, false},
+            {&TForm1::Chercher, "Chercher", QStringLiteral("&Chercher"), "Ctrl+F", 0, &TForm1::ChercherExecute, false},
+            {&TForm1::CasseExacte, "CasseExacte", QStringLiteral("Casse Exacte"), "Ctrl+K", -1, &TForm1::CasseExacteExecute, false},
+            {&TForm1::Quitter, "Quitter", QStringLiteral("&Quitter"), "Ctrl+Q", 2, &TForm1::QuitterExecute, false},
+            {&TForm1::EnAvant, "EnAvant", QStringLiteral("Toujours en Avant"), "", -1, &TForm1::EnAvantExecute, true},
+            {&TForm1::Aide, "Aide", QStringLiteral("&Aide"), "F1", -1, &TForm1::AideExecute, false},
+            {&TForm1::Apropos, "Apropos", QStringLiteral("A propos"), "", -1, &TForm1::AproposExecute, false},
+            {&TForm1::LigneMot, "LigneMot", QStringLiteral("Ligne/Mot"), "", -1, &TForm1::LigneMotExecute, true},
+            {&TForm1::Download, "Download",
+             QStringLiteral("Télécharger le fichier CCAM Excel sur le site ") + constantes::kDomaineEditeur,
+             "", -1, &TForm1::DownloadExecute, false},
+            // Ctrl+O belongs to the menu item Ouvrir1, which shows its own caption.
+            {&TForm1::FileOpen, "FileOpen", QStringLiteral("Ouvrir"), "", -1, &TForm1::FileOpenExecute, false},
+            {&TForm1::FileOPEN_old, "FileOPEN_old", QStringLiteral("Ouvrir l'ancien fichier CCAM"), "", -1,
+             &TForm1::FileOPEN_oldExecute, false},
+        };
+        for (const DefAction& d : actions) {
+            auto* a = new QAction(d.caption, &f);
+            a->setObjectName(QString::fromLatin1(d.nom));
+            if (*d.raccourci)
+                a->setShortcut(QKeySequence(QString::fromLatin1(d.raccourci), QKeySequence::PortableText));
+            if (d.image >= 0)
+                a->setIcon(image(d.image));
+            a->setIconVisibleInMenu(false);
+            a->setCheckable(d.cochable);
+            const Gestionnaire g = d.gestionnaire;
+            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { (f.*g)(a); });
+            f.*d.membre = a;
+        }
+
+        const DefElement elements[] = {
+            {&TForm1::Ouvrir1, "Ouvrir1", "Ouvrir le nouveau fichier CCAM", "Ctrl+O", nullptr},
+            {&TForm1::Annuler1, "Annuler1", "Annuler", "Ctrl+Z", &TForm1::Annuler1Click},
+            {&TForm1::MotExact1, "MotExact1", "Mot Exact", "Ctrl+M", &TForm1::MotExact1Click},
+        };
+        for (const DefElement& d : elements) {
+            auto* a = new QAction(QString::fromUtf8(d.caption), &f);
+            a->setObjectName(QString::fromLatin1(d.nom));
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.raccourci), QKeySequence::PortableText));
+            a->setIconVisibleInMenu(false);
+            if (const Gestionnaire g = d.gestionnaire)
+                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { (f.*g)(a); });
+            f.*d.membre = a;
+        }
+        QObject::connect(f.Ouvrir1, &QAction::triggered, f.FileOpen, &QAction::trigger);
+
+        const DefMenu menus[] = {
+            {"Menu1", "&Fichier", {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
+            {"Edition1", "&Edition",
+             {&TForm1::Annuler1, nullptr, &TForm1::Chercher, nullptr, &TForm1::CasseExacte,
+              &TForm1::MotExact1, &TForm1::LigneMot, nullptr, &TForm1::Copier}},
+            {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
+            {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
+        };
+        for (const DefMenu& d : menus) {
+            QMenu* menu = f.menuBar()->addMenu(QString::fromUtf8(d.caption));
+            menu->setObjectName(QString::fromLatin1(d.nom));
+            for (Entree e : d.entrees) {
+                if (e)
+                    menu->addAction(f.*e);
+                else
+                    menu->addSeparator();
+            }
+        }
+
+        f.PopupMenu1 = new QMenu(&f);
+        f.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        f.PopupMenu1->addAction(f.Copier);
+    }
+};
+
+void TForm1::construireCommandes()
+{
+    TableCommandes::construire(*this);
+}

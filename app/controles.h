@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPlainTextEdit>
+#include <QValidator>
+
+/// The old-list pane: an editable, wrapping text field that reports a double-click after it
+/// has selected the word under the pointer.
+class MemoAncienneListe : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit MemoAncienneListe(QWidget* parent = nullptr);
+
+    /// The whole text, lines separated by '\n', every character as typed or loaded.
+    QString texteBrut() const;
+    /// The selected text, lines separated by '\n'.
+    QString selectionBrute() const;
+
+signals:
+    void doubleClicked();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+/// Keeps the search box on one line: an insertion keeps only what came before its first line
+/// break (the box's own paste, Ctrl+V, setText and the clipboard watch alike).
+class ValidateurUneLigne : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
+};

@@ -1,0 +1,28 @@
+#include "Unit1.h"
+#include "qtplateforme.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
+int main(int argc, char* argv[])
+{
+    // The program reads no arguments, and Qt's own options (-style, -reverse...) must not act:
+    // the application object sees the program's name alone.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    // The standard dialogs speak French whatever the user's locale.
+    QTranslator qtFrancais;
+    if (qtFrancais.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtFrancais);
+
+    QtPlateforme plateforme;
+    TForm1 Form1(plateforme);
+    Form1.show();
+    app.exec();
+    return 0;
+}

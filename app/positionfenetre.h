@@ -1,0 +1,39 @@
+#pragma once
+
+#include "FonctionsINI.h"
+
+#include <QObject>
+#include <QRect>
+
+class QWidget;
+
+/// The main window's outer bounds (frame and title bar included) for the placement store.
+/// Frame margins are known only once the window is mapped: until then the bounds are kept
+/// aside and applied, exactly, when the window is first exposed.
+class PositionFenetre : public QObject, public FenetrePosition {
+public:
+    PositionFenetre(QWidget* window, QRect designBounds);
+
+    int left() const override { return bounds().left(); }
+    int top() const override { return bounds().top(); }
+    int width() const override { return bounds().width(); }
+    int height() const override { return bounds().height(); }
+    void setLeft(int value) override;
+    void setTop(int value) override;
+    void setWidth(int value) override;
+    void setHeight(int value) override;
+
+    /// The outer bounds: what the window has once shown, else what it is to have.
+    QRect bounds() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply(QRect outer);
+    void watchWindow();
+
+    QWidget* m_window;
+    QRect m_pending;       // outer bounds wanted before the window is mapped
+    bool m_exposed = false;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "plateforme.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class QFileDialog;
+
+/// The real desktop services: Qt's message boxes and file dialog, the desktop's alert sound,
+/// the system clipboard and the desktop's handler for web addresses.
+class QtPlateforme : public Plateforme {
+public:
+    QtPlateforme();
+    ~QtPlateforme() override;
+
+    void notice(QWidget* owner, const QString& text) override;
+    void error(QWidget* owner, const QString& text) override;
+    void information(QWidget* owner, const QString& caption, const QString& text) override;
+    bool openFile(QWidget* owner, OpenDialogState& state) override;
+    void beep() override;
+    void setClipboardText(const QString& text) override;
+    void openUrl(const QString& url) override;
+    void quit() override;
+
+private:
+    QPointer<QFileDialog> m_dialog; // owned by the window it belongs to
+    struct Son;
+    std::unique_ptr<Son> m_son;
+};
