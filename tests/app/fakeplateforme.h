@@ -2,6 +2,8 @@
 
 #include "plateforme.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QString>
 #include <QStringList>
 
@@ -48,7 +50,12 @@ public:
         return true;
     }
     void beep() override { ++bips; }
-    void setClipboardText(const QString& text) override { pressePapier << text; }
+    void setClipboardText(const QString& text) override
+    {
+        // Recorded, and put on the real clipboard so the clipboard watch can find it.
+        pressePapier << text;
+        QGuiApplication::clipboard()->setText(text);
+    }
     void openUrl(const QString& url) override { adresses << url; }
     void quit() override { ++fins; }
 
