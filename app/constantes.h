@@ -26,7 +26,7 @@ inline const QString kAncienneListeParDefaut = QStringLiteral("GYNECO.TXT");
 
 /// Largest text the old-list pane takes while staying responsive (an editable, wrapping
 /// text edit lays out every line): total characters, and characters of the longest line.
-inline constexpr qsizetype kCapaciteMemo = 16 * 1024 * 1024;
-inline constexpr qsizetype kCapaciteLigneMemo = 256 * 1024;
+inline constexpr qsizetype kCapaciteMemo = 20 * 1000 * 1000;
+inline constexpr qsizetype kCapaciteLigneMemo = 1000 * 1000;
 
 } // namespace constantes

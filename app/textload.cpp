@@ -24,8 +24,7 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-std::FILE* openForReading(const QString& fileName)
-{
+std::FILE* openForReading(const QString& fileName) {
 #ifdef _WIN32
     return ::_wfopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), L"rb");
 #else
@@ -35,8 +34,7 @@ std::FILE* openForReading(const QString& fileName)
 
 // The file's size when it is a regular file, so the buffer is allocated once; 0 otherwise
 // (pipes, devices, /proc files report nothing useful and are read in chunks).
-qsizetype sizeHint(std::FILE* f)
-{
+qsizetype sizeHint(std::FILE* f) {
 #ifdef _WIN32
     struct _stat64 st;
     if (::_fstat64(::_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
@@ -49,17 +47,15 @@ qsizetype sizeHint(std::FILE* f)
     return st.st_size > 0 ? qsizetype(st.st_size) : 0;
 }
 
-[[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber)
-{
-    throw Erreur(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                     .arg(QFileInfo(fileName).absoluteFilePath(),
-                          textload::raisonSysteme(errorNumber)));
+[[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber) {
+    throw Erreur(
+        QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+            .arg(QFileInfo(fileName).absoluteFilePath(), textload::raisonSysteme(errorNumber)));
 }
 
 // Reads to the end of file, whatever the size said at the start: a file that grows or
 // shrinks meanwhile gives what was read. Returns the bytes, or sets errorNumber.
-QByteArray readAll(std::FILE* f, int& errorNumber)
-{
+QByteArray readAll(std::FILE* f, int& errorNumber) {
     QByteArray buf(sizeHint(f), Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
@@ -94,12 +90,13 @@ QByteArray readAll(std::FILE* f, int& errorNumber)
 
 // --- UTF-8 -------------------------------------------------------------------------------
 
-constexpr bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+constexpr bool isContinuation(unsigned char c) {
+    return (c & 0xC0) == 0x80;
+}
 
 // Length of the valid sequence starting with a non-ASCII byte at p (end excluded), or 0.
 // Rejects overlong forms, UTF-16 surrogates and code points above U+10FFFF.
-int sequenceLength(const unsigned char* p, const unsigned char* end)
-{
+int sequenceLength(const unsigned char* p, const unsigned char* end) {
     const unsigned char c = p[0];
     const qsizetype left = end - p;
     if (c >= 0xC2 && c <= 0xDF)
@@ -116,15 +113,13 @@ int sequenceLength(const unsigned char* p, const unsigned char* end)
             return 0;
         const unsigned char lo = c == 0xF0 ? 0x90 : 0x80;
         const unsigned char hi = c == 0xF4 ? 0x8F : 0xBF;
-        return p[1] >= lo && p[1] <= hi && isContinuation(p[2]) && isContinuation(p[3]) ? 4
-                                                                                         : 0;
+        return p[1] >= lo && p[1] <= hi && isContinuation(p[2]) && isContinuation(p[3]) ? 4 : 0;
     }
     return 0;
 }
 
 // First non-ASCII byte at or after p, eight bytes at a time.
-const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
-{
+const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end) {
     constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
     while (end - p >= 8) {
         std::uint64_t word;
@@ -138,23 +133,21 @@ const unsigned char* skipAscii(const unsigned char* p, const unsigned char* end)
     return p;
 }
 
-char32_t decodeSequence(const unsigned char* p, int length)
-{
+char32_t decodeSequence(const unsigned char* p, int length) {
     switch (length) {
     case 2:
         return char32_t(p[0] & 0x1F) << 6 | (p[1] & 0x3F);
     case 3:
         return char32_t(p[0] & 0x0F) << 12 | char32_t(p[1] & 0x3F) << 6 | (p[2] & 0x3F);
     default:
-        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12
-               | char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
+        return char32_t(p[0] & 0x07) << 18 | char32_t(p[1] & 0x3F) << 12 |
+               char32_t(p[2] & 0x3F) << 6 | (p[3] & 0x3F);
     }
 }
 
 // Decodes valid UTF-8 into Windows-1252 over itself: every sequence is at least as long as
 // the byte it becomes, so the write position never passes the read position.
-void decodeUtf8InPlace(QByteArray& bytes)
-{
+void decodeUtf8InPlace(QByteArray& bytes) {
     unsigned char* const begin = reinterpret_cast<unsigned char*>(bytes.data());
     const unsigned char* const end = begin + bytes.size();
     const unsigned char* in = begin;
@@ -186,8 +179,7 @@ void decodeUtf8InPlace(QByteArray& bytes)
 // --- Line ends ---------------------------------------------------------------------------
 
 // Last position before `limit` holding `ch`, or -1.
-qsizetype findBack(const char* data, qsizetype limit, char ch)
-{
+qsizetype findBack(const char* data, qsizetype limit, char ch) {
     if (limit <= 0)
         return -1;
 #if defined(__GLIBC__)
@@ -202,17 +194,14 @@ qsizetype findBack(const char* data, qsizetype limit, char ch)
 }
 
 // Number of CR and LF bytes that are not part of a CR LF pair: each needs one more byte.
-qsizetype countLoneBreaks(const char* data, qsizetype size)
-{
+qsizetype countLoneBreaks(const char* data, qsizetype size) {
     qsizetype lone = 0;
     const char* const end = data + size;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p)));
-         ++p) {
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
         if (p == data || p[-1] != '\r')
             ++lone;
     }
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p)));
-         ++p) {
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
         if (p + 1 == end || p[1] != '\n')
             ++lone;
     }
@@ -221,8 +210,7 @@ qsizetype countLoneBreaks(const char* data, qsizetype size)
 
 // Turns every lone CR and lone LF into CR LF, growing the buffer once and moving the text
 // backwards in place; a text already in CR LF throughout is left untouched.
-void normaliseLineEnds(QByteArray& bytes)
-{
+void normaliseLineEnds(QByteArray& bytes) {
     const qsizetype size = bytes.size();
     const qsizetype extra = countLoneBreaks(bytes.constData(), size);
     if (extra == 0)
@@ -230,7 +218,7 @@ void normaliseLineEnds(QByteArray& bytes)
     bytes.resize(size + extra);
     char* const data = bytes.data();
 
-    qsizetype srcEnd = size;        // text still to move: [0, srcEnd)
+    qsizetype srcEnd = size;         // text still to move: [0, srcEnd)
     qsizetype dstEnd = size + extra; // where it ends once moved
     qsizetype lastLf = findBack(data, srcEnd, '\n');
     qsizetype lastCr = findBack(data, srcEnd, '\r');
@@ -254,8 +242,7 @@ void normaliseLineEnds(QByteArray& bytes)
 }
 
 // Trailing blanks, control characters and full stops: the error box adds its own full stop.
-QString trimReason(QString reason)
-{
+QString trimReason(QString reason) {
     qsizetype n = reason.size();
     while (n > 0 && (reason[n - 1].unicode() <= 32 || reason[n - 1] == u'.'))
         --n;
@@ -267,8 +254,7 @@ QString trimReason(QString reason)
 
 namespace textload {
 
-bool estUtf8MultiOctet(const QByteArray& bytes)
-{
+bool estUtf8MultiOctet(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* const end = p + bytes.size();
     bool multiByte = false;
@@ -284,16 +270,14 @@ bool estUtf8MultiOctet(const QByteArray& bytes)
     }
 }
 
-QByteArray normaliserTexte(QByteArray raw)
-{
+QByteArray normaliserTexte(QByteArray raw) {
     if (estUtf8MultiOctet(raw))
         decodeUtf8InPlace(raw);
     normaliseLineEnds(raw);
     return raw;
 }
 
-QByteArray chargerFichierTexte(const QString& fileName)
-{
+QByteArray chargerFichierTexte(const QString& fileName) {
     QByteArray bytes;
     {
         errno = 0;
@@ -317,8 +301,7 @@ QByteArray chargerFichierTexte(const QString& fileName)
     }
 }
 
-QString raisonSysteme(int errorNumber)
-{
+QString raisonSysteme(int errorNumber) {
     switch (errorNumber) {
     case ENOENT:
         return QStringLiteral("Aucun fichier ou dossier de ce nom");

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a step needs, only those missing. Usage: deps.sh run|test
+set -euo pipefail
+
+base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev fonts-dejavu-core)
+case "${1:-test}" in
+  run)  wanted=("${base[@]}") ;;
+  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file) ;;
+  shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
+  *) echo "usage: $0 run|test|shot" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installation des paquets manquants : ${missing[*]}"
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq </dev/null
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Takes the README's screenshot: the real window on the sample files under Xvfb, after a search.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+out="${1:-$top/docs/screenshot.png}"
+"$top/scripts/deps.sh" shot
+cmake -S "$top" -B "$top/build" -DVANTORI_BENCH=OFF >/dev/null
+cmake --build "$top/build" --target vantori -j"$(nproc)"
+
+work=$(mktemp -d)
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
+cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
+cp "$top/build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
+export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
+display=:$((90 + RANDOM % 9))
+Xvfb "$display" -screen 0 1100x700x24 -nolisten tcp &
+sleep 1
+export DISPLAY=$display
+openbox &
+sleep 1
+(cd "$work" && QT_QPA_PLATFORM=xcb ./vantori) &
+win=$(xdotool search --sync --onlyvisible --name "Vantori")
+xdotool windowmove "$win" 20 20
+xdotool windowactivate --sync "$win"
+sleep 0.5
+xdotool type --delay 30 JKHD001
+xdotool key Return
+sleep 0.8
+mkdir -p "$(dirname "$out")"
+/usr/bin/import -window root -crop 830x590+10+10 "$out"
+echo "$out"
