@@ -8,6 +8,12 @@
 
 int main(int argc, char* argv[])
 {
+    // A native Wayland window can neither be placed, nor kept on top, nor read the clipboard
+    // while another program has the focus: run through XWayland unless a platform is chosen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     // The program reads no arguments, and Qt's own options (-style, -reverse...) must not act:
     // the application object sees the program's name alone.
     int qtArgc = argc > 0 ? 1 : 0;
