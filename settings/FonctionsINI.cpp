@@ -1,0 +1,287 @@
+#include "FonctionsINI.h"
+
+#include "Erreur.h"
+#include "initexte.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
+#include <iterator>
+
+namespace {
+
+// The store's user texts, in one place.
+QString messageEcriture(const QString& chemin) {
+    return QStringLiteral("Impossible d'écrire dans %1").arg(chemin);
+}
+
+QString messageEntier(const QString& champ) {
+    return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(champ);
+}
+
+constexpr qsizetype longueurLue = 2047;
+constexpr int attenteVerrou = 3000; // ms; past it the write fails rather than hang
+// Longer than the wait, so that a live copy is never robbed of its lock; a lock left by a dead
+// process on this machine is taken over at once whatever its age.
+constexpr int verrouPerime = 5000;
+constexpr int profondeurLiens = 40;
+
+const QString clePosition = QStringLiteral("POSITION");
+const QString separateurPosition = QStringLiteral(":");
+
+// Linux only: without an application object, the kernel still names the running executable.
+QString cheminExecutableDuSysteme() {
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+}
+
+QString cheminExecutable() {
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return cheminExecutableDuSysteme();
+}
+
+QString cheminDuFichier(const QString& fichier) {
+    return fichier.isEmpty() ? FonctionsINI::FichierINI() : fichier;
+}
+
+// Counted in characters, not UTF-16 units, so that no character is cut in two.
+QString plafonner(const QString& valeur) {
+    qsizetype fin = 0;
+    for (qsizetype caracteres = 0; fin < valeur.size() && caracteres < longueurLue; ++caracteres) {
+        const bool paire = valeur[fin].isHighSurrogate() && fin + 1 < valeur.size() &&
+                           valeur[fin + 1].isLowSurrogate();
+        fin += paire ? 2 : 1;
+    }
+    return valeur.left(fin);
+}
+
+// The file a link chain ends at: writing there keeps the links, where a rename over the link
+// would replace it by a plain file.
+QString suivreLiens(QString chemin) {
+    for (int i = 0; i < profondeurLiens; ++i) {
+        const QFileInfo info(chemin);
+        if (!info.isSymLink())
+            break;
+        chemin = info.symLinkTarget();
+    }
+    return chemin;
+}
+
+QString textePosition(const FenetrePosition& fenetre) {
+    return QStringLiteral("%1:%2:%3:%4")
+        .arg(fenetre.left())
+        .arg(fenetre.top())
+        .arg(fenetre.width())
+        .arg(fenetre.height());
+}
+
+int valeurChiffre(QChar c, int base) {
+    const char16_t u = c.unicode();
+    int valeur = -1;
+    if (u >= '0' && u <= '9')
+        valeur = u - '0';
+    else if (u >= 'a' && u <= 'f')
+        valeur = u - 'a' + 10;
+    else if (u >= 'A' && u <= 'F')
+        valeur = u - 'A' + 10;
+    return valeur < base ? valeur : -1;
+}
+
+// Reads the old content and writes the new one whole; the caller holds the lock when it can.
+void remplacerEntree(const QString& cible, const QByteArray& section, const QByteArray& cle,
+                     const QByteArray& valeur, const QString& nomAffiche) {
+    QByteArray ancien;
+    const QFileInfo info(cible);
+    if (info.exists()) {
+        if (!info.isFile())
+            throw Erreur(messageEcriture(nomAffiche));
+        QFile lecture(cible);
+        if (!lecture.open(QIODevice::ReadOnly))
+            throw Erreur(messageEcriture(nomAffiche));
+        ancien = lecture.readAll();
+        if (lecture.error() != QFileDevice::NoError)
+            throw Erreur(messageEcriture(nomAffiche));
+    }
+
+    const std::optional<QByteArray> nouveau = iniEcrire(ancien, section, cle, valeur);
+    if (!nouveau)
+        throw Erreur(messageEcriture(nomAffiche));
+
+    // A temporary file renamed over the old one: a failed write leaves the old file whole.
+    // Unbuffered, because QSaveFile::commit() ignores a failure of its final flush and would
+    // rename a cut file (a full disk) over the old one.
+    QSaveFile sortie(cible);
+    sortie.setDirectWriteFallback(true);
+    if (!sortie.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        sortie.write(*nouveau) != nouveau->size() || !sortie.flush() || !sortie.commit())
+        throw Erreur(messageEcriture(nomAffiche));
+}
+
+} // namespace
+
+namespace FonctionsINI {
+
+QString nomProgrammeDe(const QString& cheminExecutable) {
+    const QString nom = cheminExecutable.mid(cheminExecutable.lastIndexOf(u'/') + 1);
+    const qsizetype point = nom.lastIndexOf(u'.');
+    return point < 0 ? nom : nom.left(point);
+}
+
+QString fichierINIDe(const QString& cheminExecutable) {
+    const qsizetype barre = cheminExecutable.lastIndexOf(u'/');
+    if (cheminExecutable.size() == barre + 1)
+        return {};
+    return cheminExecutable.left(barre + 1) + nomProgrammeDe(cheminExecutable) +
+           QStringLiteral(".INI");
+}
+
+QString NomProgramme() {
+    return nomProgrammeDe(cheminExecutable());
+}
+
+QString FichierINI() {
+    try {
+        return fichierINIDe(cheminExecutable());
+    } catch (...) {
+        return {};
+    }
+}
+
+QString LireINI(const QString& section, const QString& cle, const QString& defaut,
+                const QString& fichier) {
+    const QString chemin = cheminDuFichier(fichier);
+    // Only a regular file is read: opening a pipe or a device could block.
+    if (chemin.isEmpty() || !QFileInfo(chemin).isFile())
+        return defaut;
+    QFile lecture(chemin);
+    if (!lecture.open(QIODevice::ReadOnly))
+        return defaut;
+    const QByteArray contenu = lecture.readAll();
+    if (lecture.error() != QFileDevice::NoError)
+        return defaut;
+    const std::optional<QByteArray> valeur =
+        iniLire(contenu, QFile::encodeName(section), QFile::encodeName(cle));
+    if (!valeur)
+        return defaut;
+    return plafonner(QFile::decodeName(*valeur));
+}
+
+void EcrireINI(const QString& section, const QString& cle, const QString& valeur,
+               const QString& fichier) {
+    const QString chemin = cheminDuFichier(fichier);
+    if (chemin.isEmpty())
+        throw Erreur(messageEcriture(chemin));
+    const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
+
+    const QByteArray sectionOctets = QFile::encodeName(section);
+    const QByteArray cleOctets = QFile::encodeName(cle);
+    const QByteArray valeurOctets = QFile::encodeName(valeur);
+    // A line break in a name or a value would add sections or keys of its own.
+    if (!iniEntreeValide(sectionOctets, cleOctets, valeurOctets))
+        throw Erreur(messageEcriture(nomAffiche));
+
+    const QString cible = suivreLiens(nomAffiche);
+    // Copies of the program running at once share the file: without the lock, two
+    // read-modify-write cycles that overlap would lose one of the two entries.
+    QLockFile verrou(cible + QStringLiteral(".lock"));
+    verrou.setStaleLockTime(verrouPerime);
+    if (!verrou.tryLock(attenteVerrou)) {
+        // A folder that refuses the lock file may still hold a file we may write in place.
+        const QFileInfo info(cible);
+        const bool enPlace =
+            verrou.error() == QLockFile::PermissionError && info.isFile() && info.isWritable();
+        if (!enPlace)
+            throw Erreur(messageEcriture(nomAffiche));
+    }
+    remplacerEntree(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
+}
+
+bool LireBoolINI(const QString& section, const QString& cle, bool defaut, const QString& fichier) {
+    const std::optional<qint32> nombre = lireEntier(LireINI(section, cle, QString(), fichier));
+    return nombre ? *nombre != 0 : defaut;
+}
+
+void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
+                   const QString& fichier) {
+    EcrireINI(section, cle, valeur ? QStringLiteral("1") : QStringLiteral("0"), fichier);
+}
+
+void SauverPosition(const FenetrePosition& fenetre, const QString& fichier) {
+    EcrireINI(NomProgramme(), clePosition, textePosition(fenetre), fichier);
+}
+
+void LirePosition(FenetrePosition& fenetre, const QString& fichier) {
+    const QString valeur = LireINI(NomProgramme(), clePosition, textePosition(fenetre), fichier);
+    TarrayOfString champs;
+    Decouper(valeur, separateurPosition, champs);
+
+    using Reglage = void (FenetrePosition::*)(int);
+    static constexpr Reglage reglages[] = {&FenetrePosition::setLeft, &FenetrePosition::setTop,
+                                           &FenetrePosition::setWidth, &FenetrePosition::setHeight};
+    for (qsizetype i = 0; i < qsizetype(std::size(reglages)); ++i) {
+        // A missing field is reported like an empty one.
+        const QString champ = i < champs.size() ? champs.at(i) : QString();
+        const std::optional<qint32> nombre = lireEntier(champ);
+        if (!nombre)
+            throw Erreur(messageEntier(champ));
+        (fenetre.*reglages[i])(*nombre);
+    }
+}
+
+void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste) {
+    // Copies: the text may be an element of the list that grows below.
+    const QString reste = texte;
+    const QString sep = separateur;
+    qsizetype debut = 0;
+    if (!sep.isEmpty()) {
+        for (qsizetype trouve = reste.indexOf(sep, debut); trouve >= 0;
+             trouve = reste.indexOf(sep, debut)) {
+            liste.append(reste.mid(debut, trouve - debut));
+            debut = trouve + sep.size();
+        }
+    }
+    if (debut < reste.size())
+        liste.append(reste.mid(debut));
+}
+
+std::optional<qint32> lireEntier(const QString& texte) {
+    const qsizetype taille = texte.size();
+    qsizetype i = 0;
+    while (i < taille && texte[i] == u' ')
+        ++i;
+    bool negatif = false;
+    if (i < taille && (texte[i] == u'+' || texte[i] == u'-')) {
+        negatif = texte[i] == u'-';
+        ++i;
+    }
+    int base = 10;
+    if (i < taille && (texte[i] == u'$' || texte[i] == u'x' || texte[i] == u'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < taille && texte[i] == u'0' &&
+               (texte[i + 1] == u'x' || texte[i + 1] == u'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == taille)
+        return std::nullopt;
+
+    // Hexadecimal is a 32-bit pattern (so $FFFFFFFF is -1); decimal must be in range.
+    const quint64 limite = base == 16 ? 0xFFFFFFFFu : (negatif ? 0x80000000u : 0x7FFFFFFFu);
+    quint64 valeur = 0;
+    for (; i < taille; ++i) {
+        const int chiffre = valeurChiffre(texte[i], base);
+        if (chiffre < 0)
+            return std::nullopt;
+        valeur = valeur * base + chiffre;
+        if (valeur > limite)
+            return std::nullopt;
+    }
+    const quint32 motif = negatif ? 0u - quint32(valeur) : quint32(valeur);
+    return qint32(motif);
+}
+
+} // namespace FonctionsINI

@@ -56,6 +56,12 @@ void LirePosition(FenetrePosition& fenetre, const QString& fichier = {});
 /// Appends the fields of `texte` split at `separateur` to `liste` (never clears it).
 void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste);
 
+/// The base name NomProgramme() gives for an executable at `cheminExecutable`.
+QString nomProgrammeDe(const QString& cheminExecutable);
+/// The settings path FichierINI() gives for an executable at `cheminExecutable`; empty when
+/// the path names no file.
+QString fichierINIDe(const QString& cheminExecutable);
+
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
 /// 32 bits), or nothing when the text is not one.
 std::optional<qint32> lireEntier(const QString& texte);

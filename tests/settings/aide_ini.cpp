@@ -1,0 +1,128 @@
+// A separate process for the settings tests: another copy of the program sharing the file,
+// a lock holder that can be killed, a write under a file-size limit, and the paths seen by an
+// executable that lives in a test folder.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+
+#include <QCoreApplication>
+#include <QLockFile>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <sys/resource.h>
+
+namespace {
+
+class Fenetre : public FenetrePosition {
+public:
+    int left() const override { return m_bornes[0]; }
+    int top() const override { return m_bornes[1]; }
+    int width() const override { return m_bornes[2]; }
+    int height() const override { return m_bornes[3]; }
+    void setLeft(int value) override { m_bornes[0] = value; }
+    void setTop(int value) override { m_bornes[1] = value; }
+    void setWidth(int value) override { m_bornes[2] = value; }
+    void setHeight(int value) override { m_bornes[3] = value; }
+
+private:
+    int m_bornes[4] = {};
+};
+
+QString argument(char** argv, int i) {
+    return QString::fromLocal8Bit(argv[i]);
+}
+
+void afficher(const QString& texte) {
+    std::cout << texte.toUtf8().constData() << '\n' << std::flush;
+}
+
+// Blocks until the test writes a line or closes our input.
+void attendreLeTest() {
+    std::string ligne;
+    std::getline(std::cin, ligne);
+}
+
+int usage() {
+    std::cerr << "usage: aide_ini ecrire FICHIER SECTION PREFIXE N\n"
+                 "       aide_ini verrou FICHIER\n"
+                 "       aide_ini limite OCTETS FICHIER SECTION CLE VALEUR\n"
+                 "       aide_ini chemins\n"
+                 "       aide_ini position L T W H\n";
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    try {
+        if (mode == "ecrire" && argc == 6) {
+            // Writes PREFIXE0..PREFIXE(N-1) and DERNIER once the test says go.
+            const QString fichier = argument(argv, 2);
+            const QString section = argument(argv, 3);
+            const QString prefixe = argument(argv, 4);
+            const int n = std::atoi(argv[5]);
+            attendreLeTest();
+            for (int i = 0; i < n; ++i) {
+                const QString valeur = prefixe + QString::number(i);
+                FonctionsINI::EcrireINI(section, prefixe + QString::number(i), valeur, fichier);
+                FonctionsINI::EcrireINI(section, QStringLiteral("DERNIER"), valeur, fichier);
+            }
+            return 0;
+        }
+        if (mode == "verrou" && argc == 3) {
+            QLockFile verrou(argument(argv, 2) + QStringLiteral(".lock"));
+            if (!verrou.lock())
+                return 1;
+            afficher(QStringLiteral("pris"));
+            attendreLeTest();
+            return 0;
+        }
+        if (mode == "limite" && argc == 7) {
+            // Past the limit a write fails with EFBIG, as on a full disk, even for root.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t octets = std::strtoull(argv[2], nullptr, 10);
+            const rlimit limite{octets, octets};
+            if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
+                return 1;
+            FonctionsINI::EcrireINI(argument(argv, 4), argument(argv, 5), argument(argv, 6),
+                                    argument(argv, 3));
+            return 0;
+        }
+        if (mode == "chemins" && argc == 2) {
+            // First as the program sees itself before any application object, then after.
+            afficher(FonctionsINI::FichierINI());
+            afficher(FonctionsINI::NomProgramme());
+            QCoreApplication application(argc, argv);
+            afficher(FonctionsINI::FichierINI());
+            afficher(FonctionsINI::NomProgramme());
+            return 0;
+        }
+        if (mode == "position" && argc == 6) {
+            // Saves to the default settings file, then reads it back into a zeroed window.
+            Fenetre fenetre;
+            fenetre.setLeft(std::atoi(argv[2]));
+            fenetre.setTop(std::atoi(argv[3]));
+            fenetre.setWidth(std::atoi(argv[4]));
+            fenetre.setHeight(std::atoi(argv[5]));
+            FonctionsINI::SauverPosition(fenetre);
+            Fenetre relue;
+            FonctionsINI::LirePosition(relue);
+            afficher(QStringLiteral("%1:%2:%3:%4")
+                         .arg(relue.left())
+                         .arg(relue.top())
+                         .arg(relue.width())
+                         .arg(relue.height()));
+            return 0;
+        }
+    } catch (const Erreur& erreur) {
+        afficher(erreur.message());
+        return 2;
+    }
+    return usage();
+}

@@ -1,0 +1,830 @@
+// The settings store on real files, each test in a folder of its own.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace FonctionsINI;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace QTest {
+template <> char* toString(const std::optional<QString>& message) {
+    return message ? toString(*message) : qstrdup("(aucune erreur)");
+}
+} // namespace QTest
+
+namespace {
+
+const QString aideIni = QStringLiteral(VANTORI_AIDE_INI);
+
+QByteArray lireOctets(const QString& chemin) {
+    QFile fichier(chemin);
+    if (!fichier.open(QIODevice::ReadOnly))
+        return {};
+    return fichier.readAll();
+}
+
+bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
+    QFile fichier(chemin);
+    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
+}
+
+QStringList contenuDuDossier(const QString& dossier) {
+    return QDir(dossier).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QString messageEcriture(const QString& chemin) {
+    return QStringLiteral("Impossible d'écrire dans ") + chemin;
+}
+
+QString messageEntier(const QString& champ) {
+    return QStringLiteral("'") + champ + QStringLiteral("' n'est pas une valeur entière correcte");
+}
+
+// The message the call raised, or nothing when it returned.
+template <typename F> std::optional<QString> erreurDe(F&& appel) {
+    try {
+        appel();
+    } catch (const Erreur& erreur) {
+        return erreur.message();
+    }
+    return std::nullopt;
+}
+
+bool estRoot() {
+    return geteuid() == 0;
+}
+
+// A window that keeps its bounds and the order in which they were set.
+class FausseFenetre : public FenetrePosition {
+public:
+    explicit FausseFenetre(QList<int> bornes) : m_bornes(std::move(bornes)) {}
+    int left() const override { return m_bornes[0]; }
+    int top() const override { return m_bornes[1]; }
+    int width() const override { return m_bornes[2]; }
+    int height() const override { return m_bornes[3]; }
+    void setLeft(int value) override { regler(0, "left", value); }
+    void setTop(int value) override { regler(1, "top", value); }
+    void setWidth(int value) override { regler(2, "width", value); }
+    void setHeight(int value) override { regler(3, "height", value); }
+
+    QList<int> m_bornes;
+    QStringList m_reglages;
+
+private:
+    void regler(int i, const char* nom, int value) {
+        m_bornes[i] = value;
+        m_reglages << QStringLiteral("%1=%2").arg(QLatin1String(nom)).arg(value);
+    }
+};
+
+} // namespace
+
+class TestFichierIni : public QObject {
+    Q_OBJECT
+
+private slots:
+    void lecture_data();
+    void lecture();
+    void lectureNeCreeRien();
+    void longueurLue_data();
+    void longueurLue();
+    void valeurRelue_data();
+    void valeurRelue();
+    void ecriture_data();
+    void ecriture();
+    void ecrituresSuccessivesDUnFichierNeuf();
+    void droitsGardes();
+    void ecritureRefusee_data();
+    void ecritureRefusee();
+    void booleen_data();
+    void booleen();
+    void ecritureBooleenne();
+
+    void positionAllerRetour();
+    void lecturePosition_data();
+    void lecturePosition();
+    void positionAbsente();
+
+    void fichierParDefaut();
+    void deuxProcessus();
+    void verrouAbandonne();
+    void verrouTenu();
+    void echecEcriture_data();
+    void echecEcriture();
+    void disquePlein();
+    void lienSymbolique_data();
+    void lienSymbolique();
+    void fichierEnLectureSeule();
+    void dossierEnLectureSeule();
+};
+
+void TestFichierIni::lecture_data() {
+    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("cle");
+    QTest::addColumn<QString>("attendu");
+
+    const QString d = QStringLiteral("défaut");
+    QTest::newRow("casse différente") << QByteArray("[options]\r\nword=1\r\n") << "OPTIONS"
+                                      << "WORD"
+                                      << "1";
+    QTest::newRow("blancs autour de la valeur") << QByteArray("[S]\r\nK = \t a b \t\r\n") << "S"
+                                                << "K"
+                                                << "a b";
+    QTest::newRow("valeur vide présente") << QByteArray("[FICHIER]\r\nOUVRIR=\r\n") << "FICHIER"
+                                          << "OUVRIR"
+                                          << "";
+    QTest::newRow("valeur de blancs") << QByteArray("[S]\r\nK=   \r\n") << "S"
+                                      << "K"
+                                      << "";
+    QTest::newRow("section absente") << QByteArray("[T]\r\nK=1\r\n") << "S"
+                                     << "K" << d;
+    QTest::newRow("clé absente") << QByteArray("[S]\r\nL=1\r\n") << "S"
+                                 << "K" << d;
+    QTest::newRow("clé de la section suivante") << QByteArray("[S]\r\n[T]\r\nK=1\r\n") << "S"
+                                                << "K" << d;
+    QTest::newRow("fins de ligne LF") << QByteArray("[S]\nA=0\nK=1\n") << "S"
+                                      << "K"
+                                      << "1";
+    QTest::newRow("fins de ligne CR") << QByteArray("[S]\rA=0\rK=1\r") << "S"
+                                      << "K"
+                                      << "1";
+    QTest::newRow("dernière ligne sans fin") << QByteArray("[S]\r\nK=1") << "S"
+                                             << "K"
+                                             << "1";
+    QTest::newRow("premier signe égal") << QByteArray("[S]\r\nK=a=b\r\n") << "S"
+                                        << "K"
+                                        << "a=b";
+    QTest::newRow("commentaire") << QByteArray("[S]\r\n;K=1\r\n") << "S"
+                                 << "K" << d;
+    QTest::newRow("ligne sans signe égal") << QByteArray("[S]\r\nK\r\n") << "S"
+                                           << "K" << d;
+    QTest::newRow("clé avant toute section") << QByteArray("K=1\r\n[S]\r\n") << "S"
+                                             << "K" << d;
+    QTest::newRow("première de deux entrées") << QByteArray("[S]\r\nK=1\r\nk=2\r\n") << "S"
+                                              << "K"
+                                              << "1";
+    QTest::newRow("marque UTF-8") << QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n") << "S"
+                                  << "K"
+                                  << "1";
+    QTest::newRow("section entre blancs et note")
+        << QByteArray("  [ S ] ; note\r\n  K=1\r\n") << "S"
+        << "K"
+        << "1";
+    QTest::newRow("noms accentués sans casse")
+        << QByteArray("[fen\xC3\xAAtre]\r\ncl\xC3\xA9=Donn\xC3\xA9"
+                      "es\r\n")
+        << QString::fromUtf8("FENÊTRE") << QString::fromUtf8("CLÉ") << QString::fromUtf8("Données");
+    QTest::newRow("guillemets gardés") << QByteArray("[S]\r\nK=\"a b\"\r\n") << "S"
+                                       << "K"
+                                       << "\"a b\"";
+}
+
+void TestFichierIni::lecture() {
+    QFETCH(QByteArray, contenu);
+    QFETCH(QString, section);
+    QFETCH(QString, cle);
+    QFETCH(QString, attendu);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(ecrireOctets(chemin, contenu));
+
+    QCOMPARE(LireINI(section, cle, QStringLiteral("défaut"), chemin), attendu);
+    QCOMPARE(lireOctets(chemin), contenu);
+}
+
+void TestFichierIni::lectureNeCreeRien() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString absent = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QString unDossier = dossier.filePath(QStringLiteral("dossier.INI"));
+    QVERIFY(QDir().mkdir(unDossier));
+
+    for (const QString& chemin : {absent, unDossier}) {
+        QCOMPARE(LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
+                         QStringLiteral("CCAM.TXT"), chemin),
+                 QStringLiteral("CCAM.TXT"));
+        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin),
+                 true);
+        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
+                 false);
+        FausseFenetre fenetre({303, 109, 783, 533});
+        LirePosition(fenetre, chemin);
+        QCOMPARE(fenetre.m_bornes, QList<int>({303, 109, 783, 533}));
+    }
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("dossier.INI")});
+    QVERIFY(contenuDuDossier(unDossier).isEmpty());
+}
+
+void TestFichierIni::longueurLue_data() {
+    QTest::addColumn<QString>("valeur");
+    QTest::addColumn<QString>("attendu");
+
+    const QString a2047(2047, u'a');
+    QTest::newRow("2047 caractères entiers") << a2047 << a2047;
+    QTest::newRow("2048 caractères coupés") << a2047 + u'b' << a2047;
+    QTest::newRow("3000 caractères coupés") << QString(3000, u'a') << a2047;
+    QTest::newRow("lettres accentuées comptées une fois")
+        << QString(3000, QChar(0xE9)) << QString(2047, QChar(0xE9));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    QTest::newRow("caractère hors du plan de base gardé entier")
+        << QString(2046, u'a') + emoji + QStringLiteral("bc") << QString(2046, u'a') + emoji;
+}
+
+void TestFichierIni::longueurLue() {
+    QFETCH(QString, valeur);
+    QFETCH(QString, attendu);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), valeur, chemin);
+    QCOMPARE(LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), QString(), chemin),
+             attendu);
+}
+
+void TestFichierIni::valeurRelue_data() {
+    QTest::addColumn<QString>("valeur");
+
+    QTest::newRow("chemin accentué") << QString::fromUtf8("/home/élodie/Données/CCAM 2024.TXT");
+    QTest::newRow("signes de l'INI") << QStringLiteral("a=b;[c] #d");
+    QTest::newRow("euro et apostrophe typographique") << QString::fromUtf8("€ l’œuvre");
+    QTest::newRow("vide") << QString();
+    QTest::newRow("blancs intérieurs") << QStringLiteral("a \t b");
+}
+
+void TestFichierIni::valeurRelue() {
+    QFETCH(QString, valeur);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), valeur, chemin);
+    QCOMPARE(LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), QStringLiteral("défaut"),
+                     chemin),
+             valeur);
+    QCOMPARE(lireOctets(chemin), "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
+}
+
+void TestFichierIni::ecriture_data() {
+    QTest::addColumn<bool>("existe");
+    QTest::addColumn<QByteArray>("avant");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("cle");
+    QTest::addColumn<QByteArray>("apres");
+
+    // Every row writes the value "v".
+    QTest::newRow("fichier absent créé") << false << QByteArray() << "S"
+                                         << "K" << QByteArray("[S]\r\nK=v\r\n");
+    QTest::newRow("fichier vide") << true << QByteArray() << "S"
+                                  << "K" << QByteArray("[S]\r\nK=v\r\n");
+    QTest::newRow("remplacement sur place")
+        << true << QByteArray("[S]\r\nA=1\r\nK=old\r\nB=2\r\n") << "S"
+        << "K" << QByteArray("[S]\r\nA=1\r\nK=v\r\nB=2\r\n");
+    QTest::newRow("remplacement sans casse, écriture de la clé gardée")
+        << true << QByteArray("[s]\r\n  k = old\r\n") << "S"
+        << "K" << QByteArray("[s]\r\n  k =v\r\n");
+    QTest::newRow("ajout après la dernière entrée")
+        << true << QByteArray("[S]\r\nA=1\r\n\r\n; note\r\n[T]\r\nB=2\r\n") << "S"
+        << "K" << QByteArray("[S]\r\nA=1\r\nK=v\r\n\r\n; note\r\n[T]\r\nB=2\r\n");
+    QTest::newRow("ajout dans une section vide") << true << QByteArray("[S]\r\n[T]\r\n") << "S"
+                                                 << "K" << QByteArray("[S]\r\nK=v\r\n[T]\r\n");
+    QTest::newRow("ajout après une dernière ligne sans fin")
+        << true << QByteArray("[S]\r\nA=1") << "S"
+        << "K" << QByteArray("[S]\r\nA=1\r\nK=v\r\n");
+    QTest::newRow("nouvelle section en fin de fichier")
+        << true << QByteArray("[T]\r\nB=2\r\n") << "S"
+        << "K" << QByteArray("[T]\r\nB=2\r\n[S]\r\nK=v\r\n");
+    QTest::newRow("nouvelle section après une ligne sans fin")
+        << true << QByteArray("[T]\r\nB=2") << "S"
+        << "K" << QByteArray("[T]\r\nB=2\r\n[S]\r\nK=v\r\n");
+    QTest::newRow("même clé dans une autre section")
+        << true << QByteArray("[T]\r\nK=1\r\n") << "S"
+        << "K" << QByteArray("[T]\r\nK=1\r\n[S]\r\nK=v\r\n");
+    QTest::newRow("commentaire qui ressemble à l'entrée")
+        << true << QByteArray("[S]\r\n;K=1\r\n") << "S"
+        << "K" << QByteArray("[S]\r\nK=v\r\n;K=1\r\n");
+    QTest::newRow("lignes étrangères et fins de ligne mêlées gardées")
+        << true << QByteArray("; note\n\n[S]\nX\n  autre=clé  \r\nK=old\rfin=1\n\n\r") << "S"
+        << "K" << QByteArray("; note\n\n[S]\nX\n  autre=clé  \r\nK=v\r\nfin=1\n\n\r");
+    QTest::newRow("clés d'autres programmes gardées")
+        << true << QByteArray("[S]\r\nAUTRE=x\r\n[Z]\r\nK=z\r\n") << "S"
+        << "K" << QByteArray("[S]\r\nAUTRE=x\r\nK=v\r\n[Z]\r\nK=z\r\n");
+    QTest::newRow("marque UTF-8 gardée") << true << QByteArray("\xEF\xBB\xBF[S]\r\nK=1\r\n") << "S"
+                                         << "K" << QByteArray("\xEF\xBB\xBF[S]\r\nK=v\r\n");
+}
+
+void TestFichierIni::ecriture() {
+    QFETCH(bool, existe);
+    QFETCH(QByteArray, avant);
+    QFETCH(QString, section);
+    QFETCH(QString, cle);
+    QFETCH(QByteArray, apres);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    if (existe)
+        QVERIFY(ecrireOctets(chemin, avant));
+
+    EcrireINI(section, cle, QStringLiteral("v"), chemin);
+    QCOMPARE(lireOctets(chemin), apres);
+    QCOMPARE(LireINI(section, cle, QString(), chemin), QStringLiteral("v"));
+    // Neither the temporary file nor the lock file stays behind.
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+}
+
+void TestFichierIni::ecrituresSuccessivesDUnFichierNeuf() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+
+    FausseFenetre fenetre({303, 109, 783, 533});
+    SauverPosition(fenetre, chemin);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), true, chemin);
+    EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), QStringLiteral("/a/CCAM.TXT"),
+              chemin);
+    EcrireBoolINI(QStringLiteral("options"), QStringLiteral("word"), true, chemin);
+
+    const QByteArray attendu = "[" + QFile::encodeName(NomProgramme()) +
+                               "]\r\nPOSITION=303:109:783:533\r\n"
+                               "[OPTIONS]\r\nWORD=1\r\nMATCH=1\r\n"
+                               "[FICHIER]\r\nOUVRIR=/a/CCAM.TXT\r\n";
+    QCOMPARE(lireOctets(chemin), attendu);
+}
+
+void TestFichierIni::droitsGardes() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(ecrireOctets(chemin, "[S]\r\nK=1\r\n"));
+    const QFile::Permissions droits = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(chemin, droits));
+
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"), chemin);
+    // The "user" bits repeat the owner's for the running user; compare the others.
+    const QFile::Permissions sansUtilisateur(~0x0F00);
+    QCOMPARE(QFile::permissions(chemin) & sansUtilisateur, droits);
+}
+
+void TestFichierIni::ecritureRefusee_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("cle");
+    QTest::addColumn<QString>("valeur");
+
+    QTest::newRow("valeur avec CR LF") << "FICHIER"
+                                       << "OUVRIR"
+                                       << "a.txt\r\n[OPTIONS]\r\nWORD=1";
+    QTest::newRow("valeur avec LF") << "FICHIER"
+                                    << "OUVRIR"
+                                    << "a.txt\nWORD=1";
+    QTest::newRow("valeur avec CR") << "FICHIER"
+                                    << "OUVRIR"
+                                    << "a.txt\rWORD=1";
+    QTest::newRow("clé avec LF") << "FICHIER"
+                                 << "OUVRIR\n[OPTIONS]"
+                                 << "1";
+    QTest::newRow("section avec CR LF") << "FICHIER]\r\n[OPTIONS"
+                                        << "WORD"
+                                        << "1";
+    QTest::newRow("clé avec signe égal") << "OPTIONS"
+                                         << "WORD=1"
+                                         << "0";
+}
+
+void TestFichierIni::ecritureRefusee() {
+    QFETCH(QString, section);
+    QFETCH(QString, cle);
+    QFETCH(QString, valeur);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray avant("[FICHIER]\r\nOUVRIR=ancien.txt\r\n[OPTIONS]\r\nWORD=0\r\n");
+    QVERIFY(ecrireOctets(chemin, avant));
+
+    QCOMPARE(erreurDe([&] { EcrireINI(section, cle, valeur, chemin); }),
+             std::optional(messageEcriture(chemin)));
+    QCOMPARE(lireOctets(chemin), avant);
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+}
+
+void TestFichierIni::booleen_data() {
+    QTest::addColumn<QByteArray>("ligne");
+    QTest::addColumn<bool>("siDefautFaux");
+    QTest::addColumn<bool>("siDefautVrai");
+
+    QTest::newRow("2") << QByteArray("WORD=2") << true << true;
+    QTest::newRow("-1") << QByteArray("WORD=-1") << true << true;
+    QTest::newRow("0x10") << QByteArray("WORD=0x10") << true << true;
+    QTest::newRow("1 entre blancs") << QByteArray("WORD=  1  ") << true << true;
+    QTest::newRow("0") << QByteArray("WORD=0") << false << false;
+    QTest::newRow("0x0") << QByteArray("WORD=0x0") << false << false;
+    QTest::newRow("yes") << QByteArray("WORD=yes") << false << true;
+    QTest::newRow("1a") << QByteArray("WORD=1a") << false << true;
+    QTest::newRow("vide") << QByteArray("WORD=") << false << true;
+    QTest::newRow("hors des 32 bits") << QByteArray("WORD=0x100000000") << false << true;
+    QTest::newRow("clé absente") << QByteArray("AUTRE=1") << false << true;
+}
+
+void TestFichierIni::booleen() {
+    QFETCH(QByteArray, ligne);
+    QFETCH(bool, siDefautFaux);
+    QFETCH(bool, siDefautVrai);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(ecrireOctets(chemin, "[OPTIONS]\r\n" + ligne + "\r\n"));
+
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
+             siDefautFaux);
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true, chemin),
+             siDefautVrai);
+}
+
+void TestFichierIni::ecritureBooleenne() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin);
+    QCOMPARE(lireOctets(chemin), QByteArray("[OPTIONS]\r\nLIGNE=1\r\n"));
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin), true);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin);
+    QCOMPARE(lireOctets(chemin), QByteArray("[OPTIONS]\r\nLIGNE=0\r\n"));
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin), false);
+}
+
+void TestFichierIni::positionAllerRetour() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+
+    const FausseFenetre sauvee({303, 109, 783, 533});
+    SauverPosition(sauvee, chemin);
+    QCOMPARE(lireOctets(chemin),
+             "[" + QFile::encodeName(NomProgramme()) + "]\r\nPOSITION=303:109:783:533\r\n");
+
+    FausseFenetre relue({0, 0, 0, 0});
+    LirePosition(relue, chemin);
+    QCOMPARE(relue.m_bornes, sauvee.m_bornes);
+    QCOMPARE(relue.m_reglages, QStringList({"left=303", "top=109", "width=783", "height=533"}));
+}
+
+void TestFichierIni::lecturePosition_data() {
+    QTest::addColumn<QByteArray>("valeur");
+    QTest::addColumn<QList<int>>("bornes");
+    QTest::addColumn<QStringList>("reglages");
+    QTest::addColumn<std::optional<QString>>("erreur");
+
+    // The window starts at 7, 8, 9, 10.
+    QTest::newRow("cinq champs") << QByteArray("1:2:3:4:5") << QList<int>{1, 2, 3, 4}
+                                 << QStringList{"left=1", "top=2", "width=3", "height=4"}
+                                 << std::optional<QString>();
+    QTest::newRow("négatifs") << QByteArray("-4:-4:1288:1002") << QList<int>{-4, -4, 1288, 1002}
+                              << QStringList{"left=-4", "top=-4", "width=1288", "height=1002"}
+                              << std::optional<QString>();
+    QTest::newRow("formes d'entier")
+        << QByteArray(" $10:0x20:+30:040") << QList<int>{16, 32, 30, 40}
+        << QStringList{"left=16", "top=32", "width=30", "height=40"} << std::optional<QString>();
+    QTest::newRow("champ non entier")
+        << QByteArray("10:20:abc:400") << QList<int>{10, 20, 9, 10}
+        << QStringList{"left=10", "top=20"} << std::optional(messageEntier(QStringLiteral("abc")));
+    QTest::newRow("champ vide") << QByteArray("10::300:400") << QList<int>{10, 8, 9, 10}
+                                << QStringList{"left=10"}
+                                << std::optional(messageEntier(QString()));
+    QTest::newRow("blanc en fin de champ")
+        << QByteArray("10 :20:30:40") << QList<int>{7, 8, 9, 10} << QStringList()
+        << std::optional(messageEntier(QStringLiteral("10 ")));
+    QTest::newRow("trois champs") << QByteArray("10:20:30") << QList<int>{10, 20, 30, 10}
+                                  << QStringList{"left=10", "top=20", "width=30"}
+                                  << std::optional(messageEntier(QString()));
+    QTest::newRow("valeur vide") << QByteArray("") << QList<int>{7, 8, 9, 10} << QStringList()
+                                 << std::optional(messageEntier(QString()));
+}
+
+void TestFichierIni::lecturePosition() {
+    QFETCH(QByteArray, valeur);
+    QFETCH(QList<int>, bornes);
+    QFETCH(QStringList, reglages);
+    QFETCH(std::optional<QString>, erreur);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(ecrireOctets(chemin, "[" + QFile::encodeName(NomProgramme()) +
+                                     "]\r\nPOSITION=" + valeur + "\r\n"));
+
+    FausseFenetre fenetre({7, 8, 9, 10});
+    QCOMPARE(erreurDe([&] { LirePosition(fenetre, chemin); }), erreur);
+    QCOMPARE(fenetre.m_bornes, bornes);
+    QCOMPARE(fenetre.m_reglages, reglages);
+}
+
+void TestFichierIni::positionAbsente() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray avant("[AUTRE]\r\nPOSITION=1:2:3:4\r\n");
+    QVERIFY(ecrireOctets(chemin, avant));
+
+    FausseFenetre fenetre({-4, 5, 1288, 1002});
+    LirePosition(fenetre, chemin);
+    QCOMPARE(fenetre.m_bornes, QList<int>({-4, 5, 1288, 1002}));
+    QCOMPARE(lireOctets(chemin), avant);
+}
+
+void TestFichierIni::fichierParDefaut() {
+    // A copy of the helper, named with two dots, in a folder of its own: its settings file and
+    // its section come from its own name, with or without an application object.
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString lieu = QFileInfo(dossier.path()).canonicalFilePath();
+    const QString programme = lieu + QStringLiteral("/mon.prog.bin");
+    QVERIFY(QFile::copy(aideIni, programme));
+
+    QProcess chemins;
+    chemins.start(programme, {QStringLiteral("chemins")});
+    QVERIFY(chemins.waitForFinished(60000));
+    QCOMPARE(chemins.exitCode(), 0);
+    const QString ini = lieu + QStringLiteral("/mon.prog.INI");
+    QCOMPARE(QString::fromUtf8(chemins.readAllStandardOutput()).split(u'\n'),
+             QStringList({ini, "mon.prog", ini, "mon.prog", ""}));
+    QVERIFY(!QFile::exists(ini));
+
+    QProcess position;
+    position.start(programme, {QStringLiteral("position"), "-4", "-4", "1288", "1002"});
+    QVERIFY(position.waitForFinished(60000));
+    QCOMPARE(position.exitCode(), 0);
+    QCOMPARE(position.readAllStandardOutput(), QByteArray("-4:-4:1288:1002\n"));
+    QCOMPARE(lireOctets(ini), QByteArray("[mon.prog]\r\nPOSITION=-4:-4:1288:1002\r\n"));
+
+    // This test binary: the same rules on its own path.
+    const QString moi = QCoreApplication::applicationFilePath();
+    QCOMPARE(FichierINI(), moi.left(moi.lastIndexOf(u'/') + 1) + NomProgramme() + ".INI");
+    QCOMPARE(NomProgramme(), QStringLiteral("tst_fichierini"));
+}
+
+void TestFichierIni::deuxProcessus() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("partage.INI"));
+    const int n = 150;
+
+    // Both copies start together on a file that does not exist yet.
+    QProcess a;
+    QProcess b;
+    a.start(aideIni, {"ecrire", chemin, "PARTAGE", "A", QString::number(n)});
+    b.start(aideIni, {"ecrire", chemin, "PARTAGE", "B", QString::number(n)});
+    QVERIFY(a.waitForStarted());
+    QVERIFY(b.waitForStarted());
+    // QProcess sends written data only while one waits on that process: send both first.
+    a.write("go\n");
+    b.write("go\n");
+    QVERIFY(a.waitForBytesWritten());
+    QVERIFY(b.waitForBytesWritten());
+    a.closeWriteChannel();
+    b.closeWriteChannel();
+    QVERIFY(a.waitForFinished(300000));
+    QVERIFY(b.waitForFinished(300000));
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+
+    const QString section = QStringLiteral("PARTAGE");
+    for (const QString& prefixe : {QStringLiteral("A"), QStringLiteral("B")}) {
+        for (int i = 0; i < n; ++i) {
+            const QString cle = prefixe + QString::number(i);
+            QCOMPARE(LireINI(section, cle, QStringLiteral("perdue"), chemin), cle);
+        }
+    }
+    const QString dernier = LireINI(section, QStringLiteral("DERNIER"), QString(), chemin);
+    QVERIFY2(dernier == QStringLiteral("A%1").arg(n - 1) ||
+                 dernier == QStringLiteral("B%1").arg(n - 1),
+             qPrintable(dernier));
+    QCOMPARE(lireOctets(chemin).count("[PARTAGE]"), 1);
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("partage.INI")});
+}
+
+void TestFichierIni::verrouAbandonne() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QString verrou = chemin + QStringLiteral(".lock");
+
+    QProcess proprietaire;
+    proprietaire.start(aideIni, {"verrou", chemin});
+    QVERIFY(proprietaire.waitForReadyRead(60000));
+    QCOMPARE(proprietaire.readLine(), QByteArray("pris\n"));
+    proprietaire.kill();
+    QVERIFY(proprietaire.waitForFinished(60000));
+    QVERIFY(QFile::exists(verrou));
+
+    // The lock is younger than its stale age, so only the dead owner lets the write through.
+    QCOMPARE(erreurDe([&] {
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+             }),
+             std::optional<QString>());
+    QCOMPARE(lireOctets(chemin), QByteArray("[S]\r\nK=v\r\n"));
+    QVERIFY(!QFile::exists(verrou));
+}
+
+void TestFichierIni::verrouTenu() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray avant("[S]\r\nK=ancien\r\n");
+    QVERIFY(ecrireOctets(chemin, avant));
+
+    QProcess proprietaire;
+    proprietaire.start(aideIni, {"verrou", chemin});
+    QVERIFY(proprietaire.waitForReadyRead(60000));
+    QCOMPARE(proprietaire.readLine(), QByteArray("pris\n"));
+
+    // A copy that keeps the lock makes the write fail after a bounded wait.
+    QElapsedTimer duree;
+    duree.start();
+    QCOMPARE(erreurDe([&] {
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"),
+                           chemin);
+             }),
+             std::optional(messageEcriture(chemin)));
+    QVERIFY2(duree.elapsed() < 20000, qPrintable(QString::number(duree.elapsed())));
+    QCOMPARE(lireOctets(chemin), avant);
+
+    proprietaire.closeWriteChannel();
+    QVERIFY(proprietaire.waitForFinished(60000));
+    QCOMPARE(proprietaire.exitCode(), 0);
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"), chemin);
+    QCOMPARE(lireOctets(chemin), QByteArray("[S]\r\nK=nouveau\r\n"));
+}
+
+void TestFichierIni::echecEcriture_data() {
+    QTest::addColumn<QString>("preparation");
+    QTest::addColumn<QString>("nom");
+
+    QTest::newRow("dossier parent qui est un fichier") << "fichier plein.txt"
+                                                       << "plein.txt/reglages.INI";
+    QTest::newRow("dossier à la place du fichier") << "dossier reglages.INI"
+                                                   << "reglages.INI";
+    QTest::newRow("dossier parent absent") << ""
+                                           << "absent/reglages.INI";
+}
+
+void TestFichierIni::echecEcriture() {
+    QFETCH(QString, preparation);
+    QFETCH(QString, nom);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QByteArray ancien("[S]\r\nK=ancien\r\n");
+    if (preparation.startsWith(QStringLiteral("fichier "))) {
+        QVERIFY(ecrireOctets(dossier.filePath(preparation.mid(8)), ancien));
+    } else if (preparation.startsWith(QStringLiteral("dossier "))) {
+        QVERIFY(QDir().mkdir(dossier.filePath(preparation.mid(8))));
+        QVERIFY(ecrireOctets(dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")),
+                             ancien));
+    }
+    const QStringList avant = contenuDuDossier(dossier.path());
+    const QString chemin = dossier.filePath(nom);
+
+    QCOMPARE(erreurDe([&] {
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+             }),
+             std::optional(messageEcriture(chemin)));
+    QCOMPARE(contenuDuDossier(dossier.path()), avant);
+    if (preparation.startsWith(QStringLiteral("fichier ")))
+        QCOMPARE(lireOctets(dossier.filePath(preparation.mid(8))), ancien);
+    if (preparation.startsWith(QStringLiteral("dossier "))) {
+        QVERIFY(QFileInfo(chemin).isDir());
+        QCOMPARE(lireOctets(chemin + QStringLiteral("/dedans.txt")), ancien);
+    }
+}
+
+void TestFichierIni::disquePlein() {
+    // The helper writes under a file-size limit, which fails like a full disk, root or not.
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray ancien = "[S]\r\nK=ancien\r\n; " + QByteArray(200, '-') + "\r\n";
+    QVERIFY(ecrireOctets(chemin, ancien));
+
+    QProcess ecrivain;
+    ecrivain.start(aideIni, {"limite", "1024", chemin, "S", "K", QString(4000, u'v')});
+    QVERIFY(ecrivain.waitForFinished(60000));
+    QCOMPARE(ecrivain.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), messageEcriture(chemin) + u'\n');
+    QCOMPARE(lireOctets(chemin), ancien);
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+}
+
+void TestFichierIni::lienSymbolique_data() {
+    QTest::addColumn<QStringList>("chaine");
+    QTest::addColumn<bool>("absolu");
+    QTest::addColumn<bool>("cibleExiste");
+
+    // chaine[0] is the settings path; each element links to the next; the last is the file.
+    QTest::newRow("lien relatif") << QStringList{"reglages.INI", "vrai.INI"} << false << true;
+    QTest::newRow("lien absolu") << QStringList{"reglages.INI", "vrai.INI"} << true << true;
+    QTest::newRow("lien vers un sous-dossier")
+        << QStringList{"reglages.INI", "sous/vrai.INI"} << false << true;
+    QTest::newRow("chaîne de deux liens")
+        << QStringList{"reglages.INI", "lien2", "vrai.INI"} << false << true;
+    QTest::newRow("lien vers un fichier absent")
+        << QStringList{"reglages.INI", "vrai.INI"} << false << false;
+}
+
+void TestFichierIni::lienSymbolique() {
+    QFETCH(QStringList, chaine);
+    QFETCH(bool, absolu);
+    QFETCH(bool, cibleExiste);
+
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    QVERIFY(QDir().mkdir(dossier.filePath(QStringLiteral("sous"))));
+    const QString vrai = dossier.filePath(chaine.last());
+    if (cibleExiste)
+        QVERIFY(ecrireOctets(vrai, "[S]\r\nA=1\r\n"));
+    QStringList cibles;
+    for (qsizetype i = 0; i + 1 < chaine.size(); ++i) {
+        const QString cible = absolu ? dossier.filePath(chaine[i + 1]) : chaine[i + 1];
+        QVERIFY(QFile::link(cible, dossier.filePath(chaine[i])));
+        cibles << QFileInfo(dossier.filePath(chaine[i])).symLinkTarget();
+    }
+    const QString chemin = dossier.filePath(chaine.first());
+
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+    for (qsizetype i = 0; i + 1 < chaine.size(); ++i) {
+        const QFileInfo lien(dossier.filePath(chaine[i]));
+        QVERIFY2(lien.isSymLink(), qPrintable(chaine[i]));
+        QCOMPARE(lien.symLinkTarget(), cibles[i]);
+    }
+    QCOMPARE(lireOctets(vrai),
+             cibleExiste ? QByteArray("[S]\r\nA=1\r\nK=v\r\n") : QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("K"), QString(), chemin),
+             QStringLiteral("v"));
+}
+
+void TestFichierIni::fichierEnLectureSeule() {
+    if (estRoot())
+        QSKIP("root may write a read-only file");
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray ancien("[S]\r\nK=ancien\r\n");
+    QVERIFY(ecrireOctets(chemin, ancien));
+    QVERIFY(QFile::setPermissions(chemin, QFile::ReadOwner | QFile::ReadGroup));
+
+    QCOMPARE(erreurDe([&] {
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+             }),
+             std::optional(messageEcriture(chemin)));
+    QCOMPARE(lireOctets(chemin), ancien);
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+}
+
+void TestFichierIni::dossierEnLectureSeule() {
+    if (estRoot())
+        QSKIP("root may write in a read-only folder");
+    // Neither a temporary file nor a lock file can be made: the file is written in place.
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(ecrireOctets(chemin, "[S]\r\nK=ancien\r\n"));
+    const QFile::Permissions lectureSeule = QFile::ReadOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule));
+
+    const auto erreur = erreurDe(
+        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin); });
+    const auto erreurAbsent = erreurDe([&] {
+        EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"),
+                  dossier.filePath("absent.INI"));
+    });
+    const QByteArray apres = lireOctets(chemin);
+    const QStringList contenu = contenuDuDossier(dossier.path());
+    QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule | QFile::WriteOwner));
+
+    QCOMPARE(erreur, std::optional<QString>());
+    QCOMPARE(apres, QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(erreurAbsent, std::optional(messageEcriture(dossier.filePath("absent.INI"))));
+    QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
+}
+
+QTEST_GUILESS_MAIN(TestFichierIni)
+#include "tst_fichierini.moc"
