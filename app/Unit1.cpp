@@ -5,8 +5,8 @@
 #include "constantes.h"
 #include "controles.h"
 #include "lecture.h"
+#include "nomenclatureview.h"
 #include "pane.h"
-#include "panetexte.h"
 #include "positionfenetre.h"
 #include "recherche.h"
 #include "revue.h"
@@ -151,12 +151,12 @@ void TForm1::construireDesign()
     Memo1->setMinimumHeight(Separateur::kCollapsed);
     Memo2 = revue::instantaneInitial();
 
-    auto* pane = new PaneTexte;
+    auto* pane = new NomenclatureView;
+    pane->setContextMenu(PopupMenu1);
     RichEdit1 = pane;
     QWidget* vue = RichEdit1->widget();
     vue->setObjectName(QStringLiteral("RichEdit1"));
     vue->setMinimumHeight(Separateur::kMinLower);
-    vue->setContextMenuPolicy(Qt::CustomContextMenu);
     RichEdit1->setText(TextBuffer(cp1252::encodeLossy(
         QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> NOUVEAU CCAM"))));
 
@@ -198,11 +198,6 @@ void TForm1::lierEvenements()
     connect(Timer1, &QTimer::timeout, this, [this] { proteger([this] { Timer1Timer(Timer1); }); });
     RichEdit1->setSelectionChangedHandler([this] { proteger([this] { RichEdit1SelectionChange(nullptr); }); });
     connect(Memo1, &MemoAncienneListe::doubleClicked, this, [this] { proteger([this] { Memo1DblClick(Memo1); }); });
-    connect(RichEdit1->widget(), &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        QWidget* vue = RichEdit1->widget();
-        QWidget* origine = qobject_cast<QAbstractScrollArea*>(vue) ? static_cast<QAbstractScrollArea*>(vue)->viewport() : vue;
-        PopupMenu1->exec(origine->mapToGlobal(pos));
-    });
     // A box set to a state other than the action's counts as a click on it.
     connect(chk_ligne, &QCheckBox::toggled, this, [this](bool coche) {
         if (coche != LigneMot->isChecked())

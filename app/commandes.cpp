@@ -78,7 +78,8 @@ struct TableCommandes {
             a->setIconVisibleInMenu(false);
             a->setCheckable(d.cochable);
             const Gestionnaire g = d.gestionnaire;
-            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { (f.*g)(a); });
+            // An error ends the handler in the error box; it never leaves the slot.
+            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.proteger([&] { (f.*g)(a); }); });
             f.*d.membre = a;
         }
 
@@ -93,7 +94,7 @@ struct TableCommandes {
             a->setShortcut(QKeySequence(QString::fromLatin1(d.raccourci), QKeySequence::PortableText));
             a->setIconVisibleInMenu(false);
             if (const Gestionnaire g = d.gestionnaire)
-                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { (f.*g)(a); });
+                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.proteger([&] { (f.*g)(a); }); });
             f.*d.membre = a;
         }
         QObject::connect(f.Ouvrir1, &QAction::triggered, f.FileOpen, &QAction::trigger);

@@ -10,6 +10,8 @@ MemoAncienneListe::MemoAncienneListe(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab and Shift+Tab move through the window's tab order; the list never takes a tab.
+    setTabChangesFocus(true);
 }
 
 namespace {

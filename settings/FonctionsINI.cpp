@@ -2,8 +2,10 @@
 
 #include "Erreur.h"
 #include "initexte.h"
+#include "plateforme_systeme.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
@@ -32,15 +34,26 @@ constexpr int profondeurLiens = 40;
 const QString clePosition = QStringLiteral("POSITION");
 const QString separateurPosition = QStringLiteral(":");
 
-// Linux only: without an application object, the kernel still names the running executable.
-QString cheminExecutableDuSysteme() {
-    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
-}
+// The folder of the user's configuration that holds the settings file of an installed copy.
+const QString dossierDuProduit = QStringLiteral("vantori");
 
 QString cheminExecutable() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return cheminExecutableDuSysteme();
+    return systeme::cheminExecutable();
+}
+
+// The user's settings folder is made on the first write, for its owner alone; the folder
+// beside the executable always exists already.
+void preparerDossier(const QString& chemin) {
+    const QFileInfo info(chemin);
+    const QString dossier = info.absolutePath();
+    if (QFileInfo::exists(dossier))
+        return;
+    const QDir parent = QFileInfo(dossier).absoluteDir();
+    if (parent.mkpath(QStringLiteral(".")))
+        parent.mkdir(QFileInfo(dossier).fileName(),
+                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 QString cheminDuFichier(const QString& fichier) {
@@ -138,13 +151,25 @@ QString fichierINIDe(const QString& cheminExecutable) {
            QStringLiteral(".INI");
 }
 
+QString choisirFichierINI(const QString& cheminExecutable, const QString& dossierConfig) {
+    const QString aCote = fichierINIDe(cheminExecutable);
+    if (aCote.isEmpty() || dossierConfig.isEmpty())
+        return aCote;
+    const QFileInfo info(aCote);
+    if (systeme::peutEcrire(aCote) || systeme::peutEcrire(info.absolutePath()))
+        return aCote;
+    return dossierConfig + u'/' + info.fileName();
+}
+
 QString NomProgramme() {
     return nomProgrammeDe(cheminExecutable());
 }
 
 QString FichierINI() {
     try {
-        return fichierINIDe(cheminExecutable());
+        const QString base = systeme::dossierConfiguration();
+        return choisirFichierINI(cheminExecutable(),
+                                 base.isEmpty() ? QString() : base + u'/' + dossierDuProduit);
     } catch (...) {
         return {};
     }
@@ -174,6 +199,8 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
     const QString chemin = cheminDuFichier(fichier);
     if (chemin.isEmpty())
         throw Erreur(messageEcriture(chemin));
+    if (fichier.isEmpty())
+        preparerDossier(chemin);
     const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
 
     const QByteArray sectionOctets = QFile::encodeName(section);

@@ -30,8 +30,9 @@ namespace FonctionsINI {
 
 /// The executable's file name without its folder and its extension.
 QString NomProgramme();
-/// The settings file's full path: the executable's path with its extension replaced by ".INI";
-/// the empty text when it cannot be formed.
+/// The settings file's full path: the executable's path with its extension replaced by ".INI"
+/// when that file or its folder may be written, else the same name in the user's
+/// configuration folder, vantori/ (choisirFichierINI); the empty text when it cannot be formed.
 QString FichierINI();
 
 /// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
@@ -61,6 +62,11 @@ QString nomProgrammeDe(const QString& cheminExecutable);
 /// The settings path FichierINI() gives for an executable at `cheminExecutable`; empty when
 /// the path names no file.
 QString fichierINIDe(const QString& cheminExecutable);
+
+/// The settings path for an executable at `cheminExecutable`: fichierINIDe() when that file
+/// exists and may be written, or when its folder may be written; otherwise the same file name
+/// in `dossierConfig`. With an empty `dossierConfig`, always fichierINIDe().
+QString choisirFichierINI(const QString& cheminExecutable, const QString& dossierConfig);
 
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
 /// 32 bits), or nothing when the text is not one.

@@ -1,0 +1,762 @@
+#include "nomenclatureview.h"
+
+#include "cp1252.h"
+#include "viewaccessible.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGlyphRun>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Blank band inside the frame, on every side, as the pane has always had.
+constexpr int kMargin = 2;
+// Texts up to this size get their exact widest line at once (well under a millisecond); larger
+// ones start from an upper bound that a pass from the event loop refines, one slice at a time.
+constexpr qsizetype kWidthAtOnceBytes = 256 << 10;
+constexpr qsizetype kWidthSliceBytes = 4 << 20;
+// An accessibility update carries the old and new texts only up to this size.
+constexpr qsizetype kAccessibleTextLimit = 1 << 20;
+constexpr int kAutoScrollInterval = 50; // ms
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+int clampToInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2));
+}
+
+// Scroll bars hold ints: one step of the bar is `unit` lines or pixels when a range is wider.
+qint64 scrollUnit(qint64 range)
+{
+    return range > INT_MAX ? range / INT_MAX + 1 : 1;
+}
+
+QColor paneBackground()
+{
+    return QColor(0, 255, 255);
+}
+
+} // namespace
+
+NomenclatureView::NomenclatureView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    installNomenclatureViewAccessibility();
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, paneBackground());
+    setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Base);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+
+    QFont f;
+    f.setFamilies({QStringLiteral("Verdana"), QStringLiteral("DejaVu Sans")});
+    f.setPointSize(8);
+    f.setFixedPitch(true);
+    setFont(f);
+
+    m_geometry.setText(&m_text);
+    updateFontMetrics();
+}
+
+NomenclatureView::~NomenclatureView() = default;
+
+// ---------------------------------------------------------------------------------------------
+// Positions
+
+qsizetype NomenclatureView::lineLength(qsizetype line) const
+{
+    return m_text.lineEnd(line) - m_text.lineStart(line);
+}
+
+qsizetype NomenclatureView::normalized(qsizetype position) const
+{
+    position = std::clamp<qsizetype>(position, 0, m_text.size());
+    const qsizetype end = m_text.lineEnd(m_text.lineOf(position));
+    // Between CR and LF there is no place for the caret: it stands before the line break.
+    return position > end ? end : position;
+}
+
+qsizetype NomenclatureView::previousPosition(qsizetype position) const
+{
+    if (position <= 0)
+        return 0;
+    const qsizetype line = m_text.lineOf(position);
+    if (position == m_text.lineStart(line))
+        return m_text.lineEnd(line - 1);
+    return position - 1;
+}
+
+qsizetype NomenclatureView::nextPosition(qsizetype position) const
+{
+    const qsizetype line = m_text.lineOf(position);
+    if (position == m_text.lineEnd(line))
+        return line + 1 < m_text.lineCount() ? m_text.lineStart(line + 1) : position;
+    return position + 1;
+}
+
+qsizetype NomenclatureView::verticalMove(qsizetype lines)
+{
+    const qsizetype line = m_text.lineOf(m_caret);
+    if (m_goalColumn < 0)
+        m_goalColumn = m_caret - m_text.lineStart(line);
+    const qsizetype last = m_text.lineCount() - 1;
+    const qsizetype target = line + lines;
+    // One line past either end leads to that end of the text, as a last step of the caret.
+    if (target < 0)
+        return std::abs(lines) == 1 ? 0 : m_text.lineStart(0) + std::min(m_goalColumn, lineLength(0));
+    if (target > last)
+        return std::abs(lines) == 1 ? m_text.size()
+                                    : m_text.lineStart(last) + std::min(m_goalColumn, lineLength(last));
+    return m_text.lineStart(target) + std::min(m_goalColumn, lineLength(target));
+}
+
+void NomenclatureView::wordAt(qsizetype position, qsizetype* start, qsizetype* end) const
+{
+    const qsizetype line = m_text.lineOf(position);
+    const qsizetype lineStart = m_text.lineStart(line);
+    const qsizetype lineEnd = m_text.lineEnd(line);
+    qsizetype s = position;
+    qsizetype e = position;
+    while (s > lineStart && m_geometry.isWordChar(m_text.at(s - 1)))
+        --s;
+    while (e < lineEnd && m_geometry.isWordChar(m_text.at(e)))
+        ++e;
+    *start = s;
+    *end = e;
+}
+
+qsizetype NomenclatureView::wordUnderPoint(const QPoint& point, qsizetype* end) const
+{
+    const qsizetype row = floorDiv(point.y() - kMargin, m_geometry.lineHeight());
+    const qsizetype line = std::clamp<qsizetype>(m_topLine + row, 0, m_text.lineCount() - 1);
+    const Fixed x = Fixed(point.x() - kMargin + m_xOffset) * TextGeometry::kUnit;
+    const qsizetype column = x < 0 ? 0 : m_geometry.columnAt(line, x);
+    const qsizetype position = m_text.lineStart(line) + column;
+    if (column < lineLength(line) && m_geometry.isWordChar(m_text.at(position))) {
+        qsizetype start = position;
+        wordAt(position, &start, end);
+        return start;
+    }
+    *end = positionAt(point);
+    return *end;
+}
+
+qsizetype NomenclatureView::positionAt(const QPoint& point) const
+{
+    const qsizetype row = floorDiv(point.y() - kMargin, m_geometry.lineHeight());
+    const qsizetype line = std::clamp<qsizetype>(m_topLine + row, 0, m_text.lineCount() - 1);
+    const qsizetype start = m_text.lineStart(line);
+    const Fixed x = Fixed(point.x() - kMargin + m_xOffset) * TextGeometry::kUnit;
+    if (x <= 0)
+        return start;
+    Fixed cellX = 0;
+    qsizetype column = m_geometry.columnAt(line, x, &cellX);
+    if (column < lineLength(line)) {
+        const Fixed next = m_geometry.advance(cellX, m_text.at(start + column));
+        if ((x - cellX) * 2 >= next - cellX)
+            ++column;
+    }
+    return start + column;
+}
+
+QRect NomenclatureView::characterRect(qsizetype position) const
+{
+    position = normalized(position);
+    const qsizetype line = m_text.lineOf(position);
+    const qsizetype column = position - m_text.lineStart(line);
+    const Fixed x = m_geometry.xOfColumn(line, column);
+    const Fixed next = column < lineLength(line) ? m_geometry.advance(x, m_text.at(position))
+                                                 : x + TextGeometry::kUnit;
+    const qint64 left = kMargin + x / TextGeometry::kUnit - m_xOffset;
+    const qint64 right = kMargin + next / TextGeometry::kUnit - m_xOffset;
+    const qint64 top = kMargin + qint64(line - m_topLine) * m_geometry.lineHeight();
+    return QRect(QPoint(clampToInt(left), clampToInt(top)),
+                 QSize(int(std::max<qint64>(1, right - left)), m_geometry.lineHeight()));
+}
+
+qreal NomenclatureView::tabStopDistance() const
+{
+    return qreal(m_geometry.tabWidth()) / TextGeometry::kUnit;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Selection
+
+qsizetype NomenclatureView::selectionStart() const
+{
+    return std::min(m_anchor, m_caret);
+}
+
+qsizetype NomenclatureView::selectionLength() const
+{
+    return std::abs(m_caret - m_anchor);
+}
+
+void NomenclatureView::setSelection(qsizetype start, qsizetype length)
+{
+    const qsizetype size = m_text.size();
+    start = std::clamp<qsizetype>(start, 0, size);
+    // Saturating: a length running past either end stops at that end.
+    const qsizetype end = length >= 0 ? (length > size - start ? size : start + length)
+                                      : (-length > start ? 0 : start + length);
+    m_goalColumn = -1;
+    select(normalized(start), normalized(end));
+    ensureVisible(m_caret);
+}
+
+void NomenclatureView::select(qsizetype anchor, qsizetype caret)
+{
+    if (anchor == m_anchor && caret == m_caret)
+        return;
+    m_anchor = anchor;
+    m_caret = caret;
+    viewport()->update();
+    restartBlink();
+    if (QAccessible::isActive()) {
+        const int maxOffset = int(std::min<qsizetype>(m_text.size(), INT_MAX));
+        QAccessibleTextCursorEvent cursor(this, int(std::min<qsizetype>(m_caret, maxOffset)));
+        QAccessible::updateAccessibility(&cursor);
+        QAccessibleTextSelectionEvent selection(
+            this, int(std::min<qsizetype>(selectionStart(), maxOffset)),
+            int(std::min<qsizetype>(selectionStart() + selectionLength(), maxOffset)));
+        QAccessible::updateAccessibility(&selection);
+    }
+    notifySelectionChanged();
+}
+
+void NomenclatureView::moveCaret(qsizetype position, bool extend)
+{
+    select(extend ? m_anchor : position, position);
+    ensureVisible(m_caret);
+}
+
+void NomenclatureView::setText(TextBuffer text)
+{
+    const bool accessible = QAccessible::isActive();
+    const QString oldText = accessible && m_text.size() <= kAccessibleTextLimit
+                                ? cp1252::decode(m_text.bytes()) : QString();
+    m_text = std::move(text);
+    m_geometry.setText(&m_text);
+    m_anchor = 0;
+    m_caret = 0;
+    m_goalColumn = -1;
+    m_topLine = 0;
+    m_xOffset = 0;
+    m_dragging = false;
+    m_autoScrollTimer.stop();
+    startWidthPass();
+    updateScrollBars();
+    viewport()->update();
+    restartBlink();
+    if (accessible) {
+        QAccessibleTextUpdateEvent update(
+            this, 0, oldText,
+            m_text.size() <= kAccessibleTextLimit ? cp1252::decode(m_text.bytes()) : QString());
+        QAccessible::updateAccessibility(&update);
+        QAccessibleTextCursorEvent cursor(this, 0);
+        QAccessible::updateAccessibility(&cursor);
+    }
+    notifySelectionChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scrolling
+
+int NomenclatureView::visibleLineCount() const
+{
+    return std::max(1, (viewport()->height() - 2 * kMargin) / m_geometry.lineHeight());
+}
+
+qsizetype NomenclatureView::maxTopLine() const
+{
+    return std::max<qsizetype>(0, m_text.lineCount() - visibleLineCount());
+}
+
+std::int64_t NomenclatureView::maxHorizontalOffset() const
+{
+    // The widest line plus room for the caret after its last character.
+    const qint64 content = (m_contentWidth + TextGeometry::kUnit - 1) / TextGeometry::kUnit + 1;
+    return std::max<qint64>(0, content + 2 * kMargin - viewport()->width());
+}
+
+void NomenclatureView::updateScrollBars()
+{
+    const qsizetype maxTop = maxTopLine();
+    const qint64 maxX = maxHorizontalOffset();
+    m_topLine = std::clamp<qsizetype>(m_topLine, 0, maxTop);
+    m_xOffset = std::clamp<qint64>(m_xOffset, 0, maxX);
+    m_lineUnit = scrollUnit(maxTop);
+    m_pixelUnit = scrollUnit(maxX);
+
+    m_syncingBars = true;
+    QScrollBar* v = verticalScrollBar();
+    const qint64 vMax = (maxTop + m_lineUnit - 1) / m_lineUnit;
+    v->setRange(0, int(vMax));
+    v->setPageStep(int(std::max<qint64>(1, visibleLineCount() / m_lineUnit)));
+    v->setSingleStep(1);
+    v->setValue(int(m_topLine == maxTop ? vMax : m_topLine / m_lineUnit));
+
+    QScrollBar* h = horizontalScrollBar();
+    const qint64 hMax = (maxX + m_pixelUnit - 1) / m_pixelUnit;
+    h->setRange(0, int(hMax));
+    h->setPageStep(int(std::max<qint64>(1, viewport()->width() / m_pixelUnit)));
+    h->setSingleStep(int(std::max<qint64>(1, 2 * m_geometry.lineHeight() / m_pixelUnit)));
+    h->setValue(int(m_xOffset == maxX ? hMax : m_xOffset / m_pixelUnit));
+    m_syncingBars = false;
+}
+
+void NomenclatureView::scrollContentsBy(int, int)
+{
+    if (m_syncingBars)
+        return;
+    m_topLine = std::min<qsizetype>(maxTopLine(), verticalScrollBar()->value() * m_lineUnit);
+    m_xOffset = std::min<qint64>(maxHorizontalOffset(), horizontalScrollBar()->value() * m_pixelUnit);
+    viewport()->update();
+}
+
+void NomenclatureView::setTopLine(qsizetype line)
+{
+    line = std::clamp<qsizetype>(line, 0, maxTopLine());
+    if (line == m_topLine)
+        return;
+    m_topLine = line;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void NomenclatureView::setHorizontalOffset(std::int64_t pixels)
+{
+    pixels = std::clamp<qint64>(pixels, 0, maxHorizontalOffset());
+    if (pixels == m_xOffset)
+        return;
+    m_xOffset = pixels;
+    updateScrollBars();
+    viewport()->update();
+}
+
+void NomenclatureView::ensureVisible(qsizetype position)
+{
+    const qsizetype line = m_text.lineOf(position);
+    const qsizetype rows = visibleLineCount();
+    if (line < m_topLine)
+        setTopLine(line);
+    else if (line >= m_topLine + rows)
+        setTopLine(line - rows + 1);
+
+    const qint64 x =
+        m_geometry.xOfColumn(line, position - m_text.lineStart(line)) / TextGeometry::kUnit;
+    const qint64 room = std::max(0, viewport()->width() - 2 * kMargin - 1);
+    if (x < m_xOffset)
+        setHorizontalOffset(x);
+    else if (x > m_xOffset + room)
+        setHorizontalOffset(x - room);
+}
+
+void NomenclatureView::scrollToCaret()
+{
+    ensureVisible(m_caret);
+}
+
+void NomenclatureView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+// The widest line fixes the horizontal range. Measuring it costs a pass over the whole text,
+// which for large files would double the load: they start from longest line × widest advance,
+// which no line exceeds, and the pass shrinks the range slice by slice from the event loop.
+void NomenclatureView::startWidthPass()
+{
+    m_widthPassTimer.stop();
+    m_widthPassLine = 0;
+    m_widthPassMax = 0;
+    if (m_text.size() <= kWidthAtOnceBytes) {
+        continueWidthPass(std::numeric_limits<qsizetype>::max());
+        return;
+    }
+    m_contentWidth = Fixed(m_text.longestLine()) * m_geometry.maxAdvance();
+    m_widthPassTimer.start(0, this);
+}
+
+void NomenclatureView::continueWidthPass(qsizetype budget)
+{
+    if (m_widthPassLine < 0)
+        return;
+    const qsizetype lines = m_text.lineCount();
+    while (m_widthPassLine < lines && budget > 0) {
+        const qsizetype length = lineLength(m_widthPassLine);
+        // A line can only widen the range when its length times the widest advance would.
+        if (Fixed(length) * m_geometry.maxAdvance() > m_widthPassMax) {
+            m_widthPassMax = std::max(m_widthPassMax, m_geometry.lineWidth(m_widthPassLine));
+            budget -= length;
+        }
+        budget -= 2; // the index look-ups cost something on texts of empty lines
+        ++m_widthPassLine;
+    }
+    if (m_widthPassLine < lines)
+        return;
+    m_widthPassTimer.stop();
+    m_widthPassLine = -1;
+    m_contentWidth = m_widthPassMax;
+    updateScrollBars();
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Painting
+
+void NomenclatureView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    const QRect inner = viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    painter.setClipRect(inner & area);
+
+    const int lineHeight = m_geometry.lineHeight();
+    const int width = viewport()->width();
+    constexpr Fixed unit = TextGeometry::kUnit;
+    // Content x (1/64 pixel) of the viewport's left and right edges.
+    const Fixed left = Fixed(m_xOffset - kMargin) * unit;
+    const Fixed right = left + Fixed(width) * unit;
+    const auto toViewX = [&](Fixed x) { return qreal(x - left) / unit; };
+
+    const qsizetype selStart = selectionStart();
+    const qsizetype selEnd = selStart + selectionLength();
+    const bool showSelection = m_showSelection && selStart != selEnd;
+    const QColor highlight = palette().color(QPalette::Highlight);
+    const Fixed breakWidth = m_geometry.advance(0, ' ');
+
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    QList<quint32> selectedGlyphs;
+    QList<QPointF> selectedPositions;
+    std::vector<Fixed> xs; // x of each visited column of the current row, and of the next
+    QRectF caret;
+
+    const qsizetype firstRow = std::max(0, (area.top() - kMargin) / lineHeight);
+    const qsizetype lastRow = std::max(0, (area.bottom() - kMargin) / lineHeight);
+    for (qsizetype row = firstRow; row <= lastRow; ++row) {
+        const qsizetype line = m_topLine + row;
+        if (line >= m_text.lineCount())
+            break;
+        const int top = kMargin + int(row) * lineHeight;
+        const qreal baseline = top + m_geometry.ascent();
+        const qsizetype start = m_text.lineStart(line);
+        const qsizetype length = lineLength(line);
+        const auto* chars = reinterpret_cast<const unsigned char*>(m_text.data() + start);
+
+        Fixed x = 0;
+        const qsizetype firstColumn = m_geometry.columnAt(line, std::max<Fixed>(0, left), &x);
+        // The selected columns of this row, [a, b), and whether its line break is selected.
+        const qsizetype a = std::clamp<qsizetype>(selStart - start, 0, length);
+        const qsizetype b = std::clamp<qsizetype>(selEnd - start, 0, length);
+        const bool rowSelected = showSelection && selStart <= start + length && selEnd > start;
+        const bool breakSelected =
+            rowSelected && line + 1 < m_text.lineCount() && selEnd > start + length;
+
+        xs.clear();
+        qsizetype column = firstColumn;
+        while (column < length && x < right) {
+            xs.push_back(x);
+            const unsigned char byte = chars[column];
+            if (byte != ' ' && byte != '\t') {
+                const bool selected = rowSelected && column >= a && column < b;
+                (selected ? selectedGlyphs : glyphs).push_back(m_geometry.glyph(byte));
+                (selected ? selectedPositions : positions).push_back(QPointF(toViewX(x), baseline));
+            }
+            x = m_geometry.advance(x, byte);
+            ++column;
+        }
+        xs.push_back(x);
+        const qsizetype lastColumn = column; // xs covers firstColumn..lastColumn
+        const auto viewXOf = [&](qsizetype c) -> qreal {
+            if (c < firstColumn)
+                return -1;
+            if (c > lastColumn)
+                return width + 1;
+            return toViewX(xs[size_t(c - firstColumn)]);
+        };
+
+        if (rowSelected) {
+            qreal x0 = viewXOf(a);
+            qreal x1 = viewXOf(b);
+            if (breakSelected && b == length && lastColumn == length)
+                x1 += qreal(breakWidth) / unit;
+            if (x1 > x0)
+                painter.fillRect(QRectF(x0, top, x1 - x0, lineHeight), highlight);
+        }
+        if (m_showSelection && m_caretOn && m_text.lineOf(m_caret) == line) {
+            const qsizetype c = m_caret - start;
+            if (c >= firstColumn && c <= lastColumn)
+                caret = QRectF(std::floor(viewXOf(c)), top, 1, lineHeight);
+        }
+    }
+
+    const auto draw = [&](const QList<quint32>& ids, const QList<QPointF>& at, const QColor& color) {
+        if (ids.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_geometry.rawFont());
+        run.setGlyphIndexes(ids);
+        run.setPositions(at);
+        painter.setPen(color);
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    };
+    draw(glyphs, positions, palette().color(QPalette::Text));
+    draw(selectedGlyphs, selectedPositions, palette().color(QPalette::HighlightedText));
+    if (!caret.isNull())
+        painter.fillRect(caret, palette().color(QPalette::Text));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keyboard and mouse
+
+void NomenclatureView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    if (mods & (Qt::AltModifier | Qt::MetaModifier)) {
+        event->ignore();
+        return;
+    }
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    if (ctrl && !shift && event->key() == Qt::Key_A) {
+        m_goalColumn = -1;
+        select(0, m_text.size());
+        return;
+    }
+
+    const int key = event->key();
+    // Ctrl goes only with Home and End: other Ctrl keys belong to the window's shortcuts.
+    if (ctrl && key != Qt::Key_Home && key != Qt::Key_End) {
+        event->ignore();
+        return;
+    }
+
+    const qsizetype line = m_text.lineOf(m_caret);
+    qsizetype target = m_caret;
+    bool vertical = false;
+    switch (key) {
+    case Qt::Key_Left:
+        // Without Shift an arrow first collapses a selection onto its side.
+        target = !shift && m_anchor != m_caret ? selectionStart() : previousPosition(m_caret);
+        break;
+    case Qt::Key_Right:
+        target = !shift && m_anchor != m_caret ? selectionStart() + selectionLength()
+                                                : nextPosition(m_caret);
+        break;
+    case Qt::Key_Up:
+        target = verticalMove(-1);
+        vertical = true;
+        break;
+    case Qt::Key_Down:
+        target = verticalMove(1);
+        vertical = true;
+        break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int rows = visibleLineCount();
+        const int sign = key == Qt::Key_PageUp ? -1 : 1;
+        target = verticalMove(sign * rows);
+        vertical = true;
+        // The page turns with the caret, so the caret keeps its row on the screen.
+        setTopLine(m_topLine + sign * rows);
+        break;
+    }
+    case Qt::Key_Home:
+        target = ctrl ? 0 : m_text.lineStart(line);
+        break;
+    case Qt::Key_End:
+        target = ctrl ? m_text.size() : m_text.lineEnd(line);
+        break;
+    default:
+        event->ignore();
+        return;
+    }
+    if (!vertical)
+        m_goalColumn = -1;
+    moveCaret(target, shift);
+    event->accept();
+}
+
+void NomenclatureView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    m_goalColumn = -1;
+    m_dragging = true;
+    m_lastMousePos = event->position().toPoint();
+    moveCaret(positionAt(m_lastMousePos), event->modifiers() & Qt::ShiftModifier);
+}
+
+void NomenclatureView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    m_lastMousePos = event->position().toPoint();
+    const QRect inner = viewport()->rect().adjusted(kMargin, kMargin, -kMargin - 1, -kMargin - 1);
+    if (inner.contains(m_lastMousePos)) {
+        m_autoScrollTimer.stop();
+        moveCaret(positionAt(m_lastMousePos), true);
+    } else {
+        // Outside the text the selection follows the edge while the timer scrolls on.
+        if (!m_autoScrollTimer.isActive())
+            m_autoScrollTimer.start(kAutoScrollInterval, this);
+        autoScroll();
+    }
+}
+
+void NomenclatureView::autoScroll()
+{
+    const QRect inner = viewport()->rect().adjusted(kMargin, kMargin, -kMargin - 1, -kMargin - 1);
+    const QPoint p = m_lastMousePos;
+    const int lineHeight = m_geometry.lineHeight();
+    // The farther out the mouse, the faster the scroll.
+    qsizetype lines = 0;
+    if (p.y() < inner.top())
+        lines = -(1 + (inner.top() - p.y()) / lineHeight);
+    else if (p.y() > inner.bottom())
+        lines = 1 + (p.y() - inner.bottom()) / lineHeight;
+    qint64 pixels = 0;
+    if (p.x() < inner.left())
+        pixels = -(lineHeight + (inner.left() - p.x()));
+    else if (p.x() > inner.right())
+        pixels = lineHeight + (p.x() - inner.right());
+    setTopLine(m_topLine + lines);
+    setHorizontalOffset(m_xOffset + pixels);
+    const QPoint edge(std::clamp(p.x(), inner.left(), inner.right()),
+                      std::clamp(p.y(), inner.top(), inner.bottom()));
+    select(m_anchor, positionAt(edge));
+}
+
+void NomenclatureView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    m_autoScrollTimer.stop();
+}
+
+void NomenclatureView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_goalColumn = -1;
+    m_dragging = false;
+    qsizetype end = 0;
+    const qsizetype start = wordUnderPoint(event->position().toPoint(), &end);
+    select(start, end);
+    ensureVisible(m_caret);
+}
+
+void NomenclatureView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!m_menu) {
+        event->ignore();
+        return;
+    }
+    QPoint at = event->globalPos();
+    if (event->reason() != QContextMenuEvent::Mouse)
+        at = viewport()->mapToGlobal(characterRect(m_caret).bottomLeft());
+    m_menu->exec(at);
+    event->accept();
+}
+
+void NomenclatureView::setContextMenu(QMenu* menu)
+{
+    m_menu = menu;
+}
+
+void NomenclatureView::giveFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+void NomenclatureView::focusInEvent(QFocusEvent* event)
+{
+    m_showSelection = true;
+    restartBlink();
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(event);
+}
+
+void NomenclatureView::focusOutEvent(QFocusEvent* event)
+{
+    // Our own pop-up menu takes the focus for a moment: the selection stays shown under it.
+    if (event->reason() != Qt::PopupFocusReason) {
+        m_showSelection = false;
+        m_dragging = false;
+        m_autoScrollTimer.stop();
+        restartBlink();
+        viewport()->update();
+    }
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void NomenclatureView::restartBlink()
+{
+    m_caretOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (m_showSelection && flash > 0)
+        m_blinkTimer.start(flash / 2, this);
+    else
+        m_blinkTimer.stop();
+}
+
+void NomenclatureView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == m_blinkTimer.timerId()) {
+        m_caretOn = !m_caretOn;
+        viewport()->update(characterRect(m_caret).adjusted(-1, 0, 1, 0));
+    } else if (event->timerId() == m_autoScrollTimer.timerId()) {
+        autoScroll();
+    } else if (event->timerId() == m_widthPassTimer.timerId()) {
+        continueWidthPass(kWidthSliceBytes);
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+void NomenclatureView::updateFontMetrics()
+{
+    m_geometry.setFont(font(), viewport());
+    startWidthPass();
+    updateScrollBars();
+    viewport()->update();
+}
+
+void NomenclatureView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        updateFontMetrics();
+    QAbstractScrollArea::changeEvent(event);
+}

@@ -1,0 +1,78 @@
+// The text load: whatever the bytes, normaliserTexte gives what a naive reading of the rules
+// gives (the UTF-8 decision, the Windows-1252 conversion, every line break as CR LF), and the
+// load of a file holding them gives the same.
+
+#include "Erreur.h"
+#include "reference.h"
+#include "textload.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+
+namespace {
+
+int octetWindows1252(char32_t point)
+{
+    static const std::unordered_map<char32_t, int> table = [] {
+        std::unordered_map<char32_t, int> t;
+        for (int b = 0; b < 256; ++b)
+            t.emplace(reference::caractere(static_cast<unsigned char>(b)), b);
+        return t;
+    }();
+    const auto it = table.find(point);
+    return it == table.end() ? -1 : it->second;
+}
+
+// The file's text as the panes should hold it, and whether it was read as UTF-8.
+QByteArray attendu(const QByteArray& brut, bool& utf8)
+{
+    std::u32string points;
+    utf8 = reference::decoderUtf8(brut, &points) && reference::aDesOctetsHauts(brut);
+    if (!utf8)
+        return reference::finsDeLigneCrLf(brut);
+    QByteArray texte;
+    const size_t debut = !points.empty() && points.front() == U'\uFEFF' ? 1 : 0;
+    for (size_t i = debut; i < points.size(); ++i) {
+        const int octet = octetWindows1252(points[i]);
+        texte += octet < 0 ? '?' : char(octet);
+    }
+    return reference::finsDeLigneCrLf(texte);
+}
+
+QString fichierDeTravail()
+{
+    static QTemporaryDir dossier;
+    return dossier.filePath(QStringLiteral("texte.txt"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const QByteArray brut(reinterpret_cast<const char*>(data), qsizetype(size));
+    bool utf8 = false;
+    const QByteArray texte = attendu(brut, utf8);
+
+    VERIFIER(textload::estUtf8MultiOctet(brut) == utf8);
+    const QByteArray obtenu = textload::normaliserTexte(brut);
+    VERIFIER_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
+
+    // One input in four also goes through a real file, so the reading loop is covered too.
+    if (size % 4 == 0) {
+        const QString chemin = fichierDeTravail();
+        QFile f(chemin);
+        VERIFIER(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        VERIFIER(f.write(brut) == brut.size());
+        f.close();
+        try {
+            VERIFIER(textload::chargerFichierTexte(chemin) == texte);
+        } catch (const Erreur&) {
+            VERIFIER(!"the load of a readable regular file failed");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The value forms of the settings store against direct readings of their rules: the integer
+// text (lireEntier), the boolean read and write through a real file (LireBoolINI,
+// EcrireBoolINI), and the splitter Decouper.
+//
+// Input: [0] flags, then the text, 0xFF, then the separator. Bit 0 of the flags takes the
+// bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also goes through a file.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+#include "reference.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// Optional leading spaces, an optional sign, then decimal digits, or hexadecimal digits behind
+// "$", "x", "X", "0x" or "0X", and nothing after. Decimal must lie in the 32-bit range;
+// hexadecimal is a 32-bit pattern (up to eight significant digits), negated by a "-".
+std::optional<qint32> entier(const QString& t)
+{
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u' ')
+        ++i;
+    bool negatif = false;
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        negatif = t[i++] == u'-';
+    int base = 10;
+    if (t.mid(i, 2) == QLatin1String("0x") || t.mid(i, 2) == QLatin1String("0X")) {
+        base = 16;
+        i += 2;
+    } else if (t.mid(i, 1) == QLatin1String("$") || t.mid(i, 1) == QLatin1String("x") ||
+               t.mid(i, 1) == QLatin1String("X")) {
+        base = 16;
+        i += 1;
+    }
+    QString chiffres = t.mid(i);
+    if (chiffres.isEmpty())
+        return std::nullopt;
+    const QString permis = base == 16 ? QStringLiteral("0123456789abcdefABCDEF")
+                                      : QStringLiteral("0123456789");
+    for (QChar c : chiffres)
+        if (!permis.contains(c))
+            return std::nullopt;
+    while (chiffres.size() > 1 && chiffres.front() == u'0')
+        chiffres.remove(0, 1);
+    if (chiffres.size() > (base == 16 ? 8 : 10))
+        return std::nullopt;
+    const quint64 v = chiffres.toULongLong(nullptr, base);
+    if (base == 10 && v > (negatif ? 2147483648ull : 2147483647ull))
+        return std::nullopt;
+    const quint32 motif = quint32(v & 0xFFFFFFFFu);
+    return qint32(negatif ? quint32(0) - motif : motif);
+}
+
+// Cut at each leftmost occurrence of the separator, scanning position by position.
+QStringList champs(const QString& texte, const QString& sep)
+{
+    QStringList l;
+    qsizetype debut = 0;
+    qsizetype i = 0;
+    while (!sep.isEmpty() && i + sep.size() <= texte.size()) {
+        if (QStringView(texte).mid(i, sep.size()) == sep) {
+            l.append(texte.mid(debut, i - debut));
+            i += sep.size();
+            debut = i;
+        } else {
+            ++i;
+        }
+    }
+    if (debut < texte.size())
+        l.append(texte.mid(debut));
+    return l;
+}
+
+QString texteDe(const char* octets, qsizetype n, bool utf16)
+{
+    if (!utf16)
+        return QString::fromLatin1(octets, n);
+    QString s;
+    for (qsizetype i = 0; i + 1 < n; i += 2)
+        s += QChar(char16_t(std::uint8_t(octets[i]) | std::uint8_t(octets[i + 1]) << 8));
+    return s;
+}
+
+bool blanc(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+QString fichierDeTravail()
+{
+    static QTemporaryDir dossier;
+    return dossier.filePath(QStringLiteral("formes.INI"));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const unsigned drapeaux = data[0];
+    const QByteArray reste(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    const qsizetype coupure = reste.indexOf('\xFF');
+    const QByteArray partieTexte = coupure < 0 ? reste : reste.left(coupure);
+    const QByteArray partieSep = coupure < 0 ? QByteArray() : reste.mid(coupure + 1);
+    const bool utf16 = drapeaux & 1;
+    const QString texte = texteDe(partieTexte.constData(), partieTexte.size(), utf16);
+    const QString sep = texteDe(partieSep.constData(), partieSep.size(), utf16);
+    const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
+
+    VERIFIER_DETAIL(FonctionsINI::lireEntier(texte) == entier(texte), detail);
+
+    // Decouper appends after what the list holds, and copes with a text taken from that list.
+    TarrayOfString liste{QStringLiteral("avant")};
+    FonctionsINI::Decouper(texte, sep, liste);
+    VERIFIER_DETAIL(liste == QStringList{QStringLiteral("avant")} + champs(texte, sep), detail);
+    TarrayOfString meme{texte};
+    FonctionsINI::Decouper(meme[0], sep, meme);
+    VERIFIER_DETAIL(meme == QStringList{texte} + champs(texte, sep), detail);
+
+    if (!(drapeaux & 2))
+        return 0;
+    // Booleans through a file: the value as stored, read without blanks at either end.
+    QByteArray valeur = texte.toUtf8();
+    if (valeur.contains('\r') || valeur.contains('\n'))
+        return 0;
+    const QString chemin = fichierDeTravail();
+    {
+        QFile f(chemin);
+        VERIFIER(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray contenu = "[OPTIONS]\r\nWORD=" + valeur + "\r\n";
+        VERIFIER(f.write(contenu) == contenu.size());
+    }
+    while (!valeur.isEmpty() && blanc(valeur.front()))
+        valeur.remove(0, 1);
+    while (!valeur.isEmpty() && blanc(valeur.back()))
+        valeur.chop(1);
+    const QList<uint> points = QString::fromUtf8(valeur).toUcs4();
+    const std::optional<qint32> n = entier(QString::fromUcs4(
+        reinterpret_cast<const char32_t*>(points.constData()), std::min<qsizetype>(points.size(), 2047)));
+    for (bool defaut : {false, true}) {
+        const bool lu = FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("word"),
+                                                  defaut, chemin);
+        VERIFIER_DETAIL(lu == (n ? *n != 0 : defaut), detail);
+    }
+    const bool ecrit = drapeaux & 4;
+    try {
+        FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,
+                                    chemin);
+    } catch (const Erreur&) {
+        VERIFIER(!"writing a boolean into a writable file failed");
+    }
+    QFile f(chemin);
+    VERIFIER(f.open(QIODevice::ReadOnly));
+    VERIFIER_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (ecrit ? "1" : "0") + "\r\n",
+                    detail);
+    for (bool defaut : {false, true})
+        VERIFIER(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
+                                           defaut, chemin) == ecrit);
+    return 0;
+}

@@ -1,0 +1,106 @@
+// The old-list review: one revoir, then the undo of its snapshot, against a reference that
+// holds the list as a list of lines (cut at each line break, a final break opening none) and
+// finds the reviewed line by adding up line lengths.
+//
+// Input: [0..1] selection start (int16, little-endian), [2] selection length, then the
+// selection's text, then the list's text; bytes are characters (Latin-1).
+
+#include "reference.h"
+#include "revue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+QStringList lignes(const QString& texte)
+{
+    QStringList l = texte.split(u'\n');
+    if (l.last().isEmpty())
+        l.removeLast(); // a final line break (or an empty text) opens no line
+    return l;
+}
+
+QString sansBlancs(const QString& s)
+{
+    // Blanks are the characters of code 32 or less, at either end only.
+    QString r = s;
+    while (!r.isEmpty() && r.front().unicode() <= 32)
+        r.remove(0, 1);
+    while (!r.isEmpty() && r.back().unicode() <= 32)
+        r.chop(1);
+    return r;
+}
+
+QByteArray decrire(const QString& texte, qsizetype debut, const QString& selection)
+{
+    return "texte " + texte.toUtf8().toHex() + " debut " + QByteArray::number(debut) +
+           " selection " + selection.toUtf8().toHex();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 3)
+        return 0;
+    const qsizetype debut = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
+    const size_t l = std::min<size_t>(data[2], size - 3);
+    const char* octets = reinterpret_cast<const char*>(data);
+    const QString selection = QString::fromLatin1(octets + 3, qsizetype(l));
+    const QString texte = QString::fromLatin1(octets + 3 + l, qsizetype(size - 3 - l));
+    const QByteArray detail = decrire(texte, debut, selection);
+
+    const QStringList liste = lignes(texte);
+    VERIFIER_DETAIL(revue::lignesDe(texte) == liste, detail);
+
+    const revue::ResultatRevue r = revue::revoir(texte, debut, selection);
+    VERIFIER_DETAIL(r.recherche == sansBlancs(selection), detail);
+    VERIFIER_DETAIL(r.instantane == liste, detail);
+    VERIFIER_DETAIL(r.curseur == r.debutSuppression, detail);
+
+    // The line that owns the position: its characters and the break that ends it.
+    const qsizetype position = std::clamp<qsizetype>(debut, 0, texte.size());
+    qsizetype depart = 0;
+    qsizetype indice = -1;
+    for (qsizetype i = 0; i < liste.size(); ++i) {
+        if (position <= depart + liste[i].size()) {
+            indice = i;
+            break;
+        }
+        depart += liste[i].size() + 1;
+    }
+    if (indice < 0) {
+        // Past the last line: nothing to take out.
+        VERIFIER_DETAIL(r.titre.isEmpty() && r.longueurSuppression == 0, detail);
+        VERIFIER_DETAIL(r.debutSuppression == texte.size(), detail);
+    } else {
+        VERIFIER_DETAIL(r.titre == liste[indice], detail);
+        VERIFIER_DETAIL(r.debutSuppression == depart, detail);
+        const bool avecSaut = depart + liste[indice].size() < texte.size();
+        VERIFIER_DETAIL(r.longueurSuppression == liste[indice].size() + (avecSaut ? 1 : 0),
+                        detail);
+    }
+    VERIFIER_DETAIL(r.debutSuppression >= 0 && r.longueurSuppression >= 0 &&
+                        r.debutSuppression + r.longueurSuppression <= texte.size(),
+                    detail);
+    QString apres = texte;
+    apres.remove(r.debutSuppression, r.longueurSuppression);
+    QStringList attendu = liste;
+    if (indice >= 0)
+        attendu.removeAt(indice);
+    VERIFIER_DETAIL(lignes(apres) == attendu, detail);
+
+    // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
+    const QString annule = revue::texteAnnulation(r.instantane);
+    QString concatene;
+    for (const QString& ligne : r.instantane)
+        concatene += ligne + u'\n';
+    VERIFIER_DETAIL(annule == concatene, detail);
+    VERIFIER_DETAIL(lignes(annule) == r.instantane, detail);
+    return 0;
+}

@@ -1,0 +1,33 @@
+# The Debian package: `cpack -G DEB` in the build folder gives vantori_<version>_<arch>.deb.
+set(VANTORI_MAINTAINER "Équipe Vantori <vantori@example.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+
+set(CPACK_PACKAGE_NAME vantori)
+set(CPACK_PACKAGE_VENDOR "Vantori")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "quick lookup of codes, labels and tariffs in the French CCAM")
+set(CPACK_PACKAGE_CONTACT "${VANTORI_MAINTAINER}")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY vantori)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_SOURCE_GENERATOR "")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTORI_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The synopsis line comes from the summary; CPack indents these lines as debian/control wants.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Vantori opens the CCAM (Classification commune des actes médicaux), saved as
+tab-separated text from the publisher's Excel edition, in a read-only pane and
+finds codes, parts of labels and tariffs, occurrence after occurrence. An older
+list can be reviewed entry by entry. The user interface is French.")
+# The shared libraries come from dpkg-shlibdeps; these are read at run time, not linked:
+# the French texts of Qt's own dialogs and the font that stands in for the design's fonts.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, fonts-dejavu-core")
+# The search's beep plays the theme's "bell" sound when one is installed.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "sound-theme-freedesktop")
+
+include(CPack)

@@ -1,0 +1,577 @@
+// The main window's life: the start-up steps with their notices and dialogs, the placement,
+// the open commands and what they store, and the close that stores placement and options.
+// One test answers the real message boxes and file dialog.
+
+#include "tst_fenetre_commun.h"
+
+#include "constantes.h"
+#include "controles.h"
+#include "qtplateforme.h"
+#include "revue.h"
+#include "textload.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <cerrno>
+
+namespace {
+
+// A file's bytes as a pane holds them: each CR LF, lone CR and lone LF becomes CR LF.
+QByteArray enCrLf(const QByteArray& brut)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < brut.size(); ++i) {
+        if (brut[i] == '\r' || brut[i] == '\n') {
+            out += "\r\n";
+            if (brut[i] == '\r' && i + 1 < brut.size() && brut[i + 1] == '\n')
+                ++i;
+        } else {
+            out += brut[i];
+        }
+    }
+    return out;
+}
+
+// The lines of a CR LF text; a final line break opens no further line.
+QStringList lignesCrLf(const QByteArray& texte)
+{
+    QStringList l = cp1252::decode(texte).split(QStringLiteral("\r\n"));
+    if (!l.isEmpty() && l.back().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+QByteArray lireOctets(const QString& chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString placement(QRect r)
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+const QRect kConception(303, 109, 783, 533);
+
+} // namespace
+
+class TestDemarrage : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<Banc> m_banc;
+    QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
+
+    QString D(QString s) const
+    {
+        s.replace(QStringLiteral("%D"), m_banc->dossier.path());
+        return s.replace(QStringLiteral("%I"), m_banc->ini);
+    }
+    QStringList D(QStringList l) const
+    {
+        for (QString& s : l)
+            s = D(s);
+        return l;
+    }
+
+    // Every box and dialog of the recording platform, as "kind:text|pre-filled name".
+    QStringList appels() const
+    {
+        QStringList out;
+        for (const FakePlateforme::Appel& a : std::as_const(m_banc->plateforme.appels))
+            out << a.genre + QLatin1Char(':') + a.texte
+                       + (a.genre == QLatin1String("openFile") ? QLatin1Char('|') + a.legende : QString());
+        return out;
+    }
+
+    void repondre(const QStringList& reponses)
+    {
+        for (const QString& r : reponses)
+            m_banc->plateforme.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
+    }
+
+    QStringList optionsEnregistrees() const
+    {
+        QStringList out;
+        for (const char* cle : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
+            out << m_banc->lire(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
+        return out;
+    }
+
+    static QList<bool> options(const TForm1& f)
+    {
+        return {f.chk_word->isChecked(), f.chk_match->isChecked(), f.chk_ligne->isChecked(),
+                f.chk_clip->isChecked(), f.LigneMot->isChecked()};
+    }
+
+private slots:
+    void init()
+    {
+        m_banc = std::make_unique<Banc>();
+        m_fenetreVisible.clear();
+        m_banc->plateforme.pendantBoite = [this](const FakePlateforme::Appel&) {
+            const QWidgetList l = QApplication::topLevelWidgets();
+            m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
+        };
+        QDir(m_banc->dossier.path()).mkdir(QStringLiteral("choix"));
+        m_banc->ecrire(QStringLiteral("choix/nouveau.txt"), Banc::nomenclatureCourte());
+        m_banc->ecrire(QStringLiteral("choix/ancien.txt"), Banc::listeCourte());
+    }
+    void cleanup() { m_banc.reset(); }
+
+    void premierDemarrage_data()
+    {
+        QTest::addColumn<QStringList>("reponses"); // the dialogs' answers; empty: cancel
+        QTest::addColumn<QStringList>("boites");
+        QTest::addColumn<bool>("nomenclatureChargee");
+        QTest::addColumn<bool>("listeChargee");
+
+        const QString notice1 = QStringLiteral("notice:CCAM.TXT non trouvé!");
+        const QString notice2 = QStringLiteral("notice:GYNECO.TXT non trouvé!");
+        const QString dialogue1 = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
+        const QString dialogue2 = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
+        QTest::newRow("both cancelled: design texts, nothing stored")
+            << QStringList{"", ""} << QStringList{notice1, dialogue1, notice2, dialogue2} << false << false;
+        QTest::newRow("nomenclature chosen: the old-list dialog starts with its name")
+            << QStringList{"%D/choix/nouveau.txt", ""}
+            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true << false;
+        QTest::newRow("both chosen")
+            << QStringList{"%D/choix/nouveau.txt", "%D/choix/ancien.txt"}
+            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true << true;
+    }
+    void premierDemarrage()
+    {
+        QFETCH(QStringList, reponses);
+        QFETCH(QStringList, boites);
+        QFETCH(bool, nomenclatureChargee);
+        QFETCH(bool, listeChargee);
+        repondre(reponses);
+
+        TForm1& f = m_banc->construire();
+        QCOMPARE(appels(), D(boites));
+        QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
+        QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
+        QCOMPARE(texteDuVolet(*f.RichEdit1),
+                 nomenclatureChargee ? cp1252::decode(Banc::nomenclatureCourte()) : kTexteConceptionRichEdit1);
+        QCOMPARE(f.Memo1->texteBrut(),
+                 listeChargee ? cp1252::decode(Banc::listeCourte()).replace("\r\n", "\n") : kTexteConceptionMemo1);
+        // The open command fills the old list only; the snapshot keeps its design line.
+        QCOMPARE(f.Memo2, QStringList{"Memo2"});
+        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
+        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
+        // Only a choice writes the settings file.
+        QCOMPARE(QFileInfo::exists(m_banc->ini), nomenclatureChargee || listeChargee);
+
+        QVERIFY(m_banc->montrer());
+        QTRY_COMPARE(f.frameGeometry(), kConception);
+        QVERIFY(f.close());
+        QCOMPARE(m_banc->plateforme.fins, 1);
+        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
+        QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
+    }
+
+    void premiereOuvertureSansReglagesArreteLeDemarrage()
+    {
+        QVERIFY(QDir().mkdir(m_banc->ini)); // the settings file cannot be written
+        repondre({"%D/choix/nouveau.txt"});
+        TForm1& f = m_banc->construire();
+        QCOMPARE(appels(), D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
+                                         "error:Impossible d'écrire dans %I."}));
+        // The file is shown, its name not remembered, and the old list not looked for.
+        QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
+        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+    }
+
+    void listeTropGrandePourLeMemo()
+    {
+        m_banc->ecrire(QStringLiteral("CCAM.TXT"), Banc::nomenclatureCourte());
+        m_banc->ecrire(QStringLiteral("GYNECO.TXT"), QByteArray(constantes::kCapaciteLigneMemo + 1, 'A') + "\r\n");
+        TForm1& f = m_banc->construire();
+        QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
+        QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
+        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo2, QStringList{"Memo2"});
+    }
+
+    void deuxFichiersPresents()
+    {
+        for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
+            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_banc->chemin(nom)));
+        TForm1& f = m_banc->construire();
+        QCOMPARE(appels(), QStringList());
+        const QByteArray nomenclature = enCrLf(lireOctets(m_banc->chemin("CCAM.TXT")));
+        QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
+        const QStringList liste = lignesCrLf(enCrLf(lireOctets(m_banc->chemin("GYNECO.TXT"))));
+        QVERIFY(liste.size() > 100);
+        QCOMPARE(f.Memo2, liste);
+        QCOMPARE(revue::lignesDe(f.Memo1->texteBrut()), f.Memo2);
+
+        // An undo before any review changes nothing.
+        QVERIFY(m_banc->montrer());
+        const QString avant = f.Memo1->texteBrut();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.Memo1->texteBrut(), avant);
+    }
+
+    void placementIncorrect_data()
+    {
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<QString>("erreur");
+        QTest::addColumn<QRect>("bornes");
+        QTest::newRow("a word as the width: left and top set, the rest design")
+            << "10:20:abc:400" << "'abc' n'est pas une valeur entière correcte." << QRect(10, 20, 783, 533);
+        QTest::newRow("an empty top: only the left set")
+            << "10::300:400" << "'' n'est pas une valeur entière correcte." << QRect(10, 109, 783, 533);
+    }
+    void placementIncorrect()
+    {
+        QFETCH(QString, position);
+        QFETCH(QString, erreur);
+        QFETCH(QRect, bornes);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrireIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
+                           "AUTOCLIP=1"});
+        TForm1& f = m_banc->construire();
+        QCOMPARE(appels(), QStringList{"error:" + erreur});
+        QCOMPARE(m_fenetreVisible, QList<bool>{false});
+        // The steps after the placement did not run.
+        QCOMPARE(options(f), QList<bool>(5, false));
+        QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
+        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo2, QStringList{"Memo2"});
+        QVERIFY(m_banc->montrer());
+        QTRY_COMPARE(f.frameGeometry(), bornes);
+
+        // The close writes valid bounds and the options as shown; the next start runs normally.
+        QVERIFY(f.close());
+        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
+        m_banc->plateforme.appels.clear();
+        TForm1& suivante = m_banc->construire();
+        QCOMPARE(appels(), QStringList());
+        QCOMPARE(texteDuVolet(*suivante.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
+    }
+
+    void nomEnregistreManquant_data()
+    {
+        QTest::addColumn<QStringList>("ini");
+        QTest::addColumn<QStringList>("boites");
+        const QString nouveau = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
+        const QString ancien = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
+        QTest::newRow("nomenclature: a folder")
+            << QStringList{"[FICHIER]", "OUVRIR=%D/choix"} << QStringList{"notice:%D/choix non trouvé!", nouveau};
+        QTest::newRow("nomenclature: an empty value, leading blank kept")
+            << QStringList{"[FICHIER]", "OUVRIR="} << QStringList{"notice: non trouvé!", nouveau};
+        QTest::newRow("nomenclature: a full path gone")
+            << QStringList{"[FICHIER]", "OUVRIR=%D/parti.txt"} << QStringList{"notice:%D/parti.txt non trouvé!", nouveau};
+        QTest::newRow("nomenclature: a path through a regular file")
+            << QStringList{"[FICHIER]", "OUVRIR=%D/CCAM.TXT/x"} << QStringList{"notice:%D/CCAM.TXT/x non trouvé!", nouveau};
+        QTest::newRow("old list: a folder")
+            << QStringList{"[LISTE]", "OUVRIR=%D/choix"} << QStringList{"notice:%D/choix non trouvé!", ancien};
+        QTest::newRow("old list: an empty value, leading blank kept")
+            << QStringList{"[LISTE]", "OUVRIR="} << QStringList{"notice: non trouvé!", ancien};
+        QTest::newRow("a relative name is found in the current directory")
+            << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]", "OUVRIR=choix/ancien.txt"}
+            << QStringList{};
+    }
+    void nomEnregistreManquant()
+    {
+        QFETCH(QStringList, ini);
+        QFETCH(QStringList, boites);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrireIni(D(ini));
+        m_banc->construire();
+        QCOMPARE(appels(), D(boites));
+    }
+
+    void fermetureEcrit_data()
+    {
+        QTest::addColumn<QList<bool>>("cases"); // word, match, ligne, clip
+        QTest::addColumn<QPoint>("coin");
+        QTest::newRow("all on, moved") << QList<bool>{true, true, true, true} << QPoint(40, 30);
+        QTest::newRow("all off, in place") << QList<bool>{false, false, false, false} << kConception.topLeft();
+        QTest::newRow("whole word and AutoClip only") << QList<bool>{true, false, false, true} << QPoint(0, 0);
+    }
+    void fermetureEcrit()
+    {
+        QFETCH(QList<bool>, cases);
+        QFETCH(QPoint, coin);
+        m_banc->ecrireFichiersCourts();
+        const QString chemin = D("%D/CCAM.TXT");
+        m_banc->ecrireIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        const QList<QCheckBox*> boites = {f.chk_word, f.chk_match, f.chk_ligne, f.chk_clip};
+        for (qsizetype i = 0; i < boites.size(); ++i)
+            boites[i]->setChecked(cases[i]);
+        f.move(coin);
+        QTRY_COMPARE(f.frameGeometry().topLeft(), coin);
+        const QRect bornes = f.frameGeometry();
+
+        QVERIFY(f.close());
+        QVERIFY(!f.isVisible());
+        QCOMPARE(m_banc->plateforme.fins, 1);
+        QCOMPARE(m_banc->plateforme.appels.size(), 0);
+        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QStringList attendues;
+        for (bool c : cases)
+            attendues << (c ? "1" : "0");
+        QCOMPARE(optionsEnregistrees(), attendues);
+        // The close writes no file name and leaves other entries alone.
+        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), chemin);
+        QCOMPARE(m_banc->lire("AUTRE", "CLE"), QStringLiteral("garde"));
+        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), QString());
+    }
+
+    void fermetureHorsEtatNormal_data()
+    {
+        QTest::addColumn<bool>("maximisee");
+        QTest::newRow("maximized: the maximized bounds, restored as a normal window") << true;
+        QTest::newRow("minimized: the bounds it has when restored") << false;
+    }
+    void fermetureHorsEtatNormal()
+    {
+        QFETCH(bool, maximisee);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrireIni({"[%P]", "POSITION=100:80:640:480"});
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        QTRY_COMPARE(f.frameGeometry(), QRect(100, 80, 640, 480));
+        QRect attendues(100, 80, 640, 480);
+        if (maximisee) {
+            f.showMaximized();
+            QTRY_VERIFY(f.isMaximized() && f.frameGeometry() != attendues);
+            attendues = f.frameGeometry();
+        } else {
+            f.showMinimized();
+            QTRY_VERIFY(f.isMinimized());
+        }
+        QVERIFY(f.close());
+        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
+
+        TForm1& suivante = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        QTRY_COMPARE(suivante.frameGeometry(), attendues);
+        QCOMPARE(suivante.windowState(), Qt::WindowNoState);
+    }
+
+    void fermetureEchoue_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("obstacle"); // what stands in the way: a folder or a regular file
+        QTest::newRow("the settings path is a folder") << "%D/vantori.ini" << "dossier";
+        QTest::newRow("the settings path goes through a regular file") << "%D/bloque/vantori.ini" << "fichier";
+    }
+    void fermetureEchoue()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, obstacle);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ini = D(ini);
+        const QString bloque = obstacle == "dossier" ? m_banc->ini : QFileInfo(m_banc->ini).path();
+        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_banc->ecrire(bloque, "x"));
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        const QString erreur = D("error:Impossible d'écrire dans %I.");
+
+        QVERIFY(!f.close());
+        QVERIFY(f.isVisible());
+        QCOMPARE(appels(), QStringList{erreur});
+        QCOMPARE(m_banc->plateforme.fins, 0);
+        // Closing again tries again.
+        QVERIFY(!f.close());
+        QCOMPARE(appels(), (QStringList{erreur, erreur}));
+
+        // Once the file can be written, the close goes through.
+        QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque) : QFile::remove(bloque) && QDir().mkdir(bloque));
+        f.chk_word->setChecked(true);
+        QVERIFY(f.close());
+        QCOMPARE(m_banc->plateforme.fins, 1);
+        QCOMPARE(m_banc->lire("OPTIONS", "WORD"), QStringLiteral("1"));
+    }
+
+    void ouverture_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("titre");
+        QTest::addColumn<QString>("section");
+        QTest::newRow("Ouvrir le nouveau fichier CCAM into the nomenclature pane")
+            << "Ouvrir1" << "Ouvrir un fichier CCAM" << "FICHIER";
+        QTest::newRow("Ouvrir l'ancien fichier CCAM into the old list")
+            << "FileOPEN_old" << "Ouvrir l'ancien fichier CCAM à comparer" << "LISTE";
+    }
+    void ouverture()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, titre);
+        QFETCH(QString, section);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrire(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        const QStringList snapshot = f.Memo2;
+        const QString nomenclature = texteDuVolet(*f.RichEdit1);
+        const QString liste = f.Memo1->texteBrut();
+        f.Edit1->setText(QStringLiteral("JKQJ"));
+        repondre({"%D/choix/autre.txt"});
+
+        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
+
+        QCOMPARE(appels(), QStringList{"openFile:" + titre + "|"});
+        const bool versNomenclature = section == "FICHIER";
+        QCOMPARE(texteDuVolet(*f.RichEdit1),
+                 versNomenclature ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n") : nomenclature);
+        QCOMPARE(f.Memo1->texteBrut(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
+        QCOMPARE(f.Memo2, snapshot);
+        QCOMPARE(m_banc->lire(section, "OUVRIR"), D("%D/choix/autre.txt"));
+        QCOMPARE(m_banc->lire(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
+        QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
+        // The snapshot is still the list of the start: an undo brings it back.
+        QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(f.Memo1->texteBrut(), liste);
+    }
+
+    void ouvertureEchoue_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("choix");
+        QTest::addColumn<int>("errno_");
+        QTest::newRow("nomenclature: a file that does not exist") << "Ouvrir1" << "FICHIER" << "%D/absent.txt" << ENOENT;
+        QTest::newRow("nomenclature: a folder") << "Ouvrir1" << "FICHIER" << "%D/choix" << EISDIR;
+        QTest::newRow("old list: a file that does not exist") << "FileOPEN_old" << "LISTE" << "%D/absent.txt" << ENOENT;
+        QTest::newRow("old list: a path through a regular file")
+            << "FileOPEN_old" << "LISTE" << "%D/GYNECO.TXT/x" << ENOTDIR;
+    }
+    void ouvertureEchoue()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, section);
+        QFETCH(QString, choix);
+        QFETCH(int, errno_);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrireIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        const QString nomenclature = texteDuVolet(*f.RichEdit1);
+        const QString liste = f.Memo1->texteBrut();
+        repondre({choix, ""});
+
+        QAction* commande = f.findChild<QAction*>(item);
+        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
+        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". "
+                               + textload::raisonSysteme(errno_) + ".";
+        QCOMPARE(appels().value(1), erreur);
+        QCOMPARE(texteDuVolet(*f.RichEdit1), nomenclature);
+        QCOMPARE(f.Memo1->texteBrut(), liste);
+        QCOMPARE(m_banc->lire(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
+
+        // The dialog keeps the name it returned, even though the load failed.
+        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
+        QCOMPARE(m_banc->plateforme.appels.value(2).legende, D(choix));
+    }
+
+    void placementAllerRetour_data()
+    {
+        QTest::addColumn<QRect>("bornes");
+        QTest::newRow("the design bounds") << kConception;
+        QTest::newRow("elsewhere") << QRect(100, 80, 640, 480);
+        QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
+        QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);
+    }
+    void placementAllerRetour()
+    {
+        QFETCH(QRect, bornes);
+        m_banc->ecrireFichiersCourts();
+        m_banc->ecrireIni({"[%P]", "POSITION=" + placement(bornes)});
+        TForm1& f = m_banc->construire();
+        QVERIFY(m_banc->montrer());
+        QTRY_COMPARE(f.frameGeometry(), bornes);
+        QVERIFY(f.close());
+        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+    }
+
+    // The production platform: real message boxes and a real file dialog, answered as a user
+    // would: OK on each box, a name typed into the first dialog, Cancel on the second.
+    void vraiesBoitesAuPremierDemarrage_data()
+    {
+        QTest::addColumn<QString>("tape");
+        QTest::addColumn<QStringList>("vus");
+        QTest::addColumn<bool>("charge");
+        const QString notice = "box:My Vantori |%1 non trouvé!|" + QString::number(QMessageBox::NoIcon);
+        QTest::newRow("a relative name: loaded, stored with its full path, offered again")
+            << "copie/CCAM.TXT"
+            << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D", notice.arg("GYNECO.TXT"),
+                           "dialog:Ouvrir l'ancien fichier CCAM à comparer|CCAM.TXT|%D/copie"}
+            << true;
+        QTest::newRow("a name that does not exist: returned, then the load fails and start-up stops")
+            << "absent.txt"
+            << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D",
+                           "box:My Vantori |Impossible d'ouvrir le fichier \"%D/absent.txt\". "
+                               + textload::raisonSysteme(ENOENT) + ".|" + QString::number(QMessageBox::Critical)}
+            << false;
+    }
+    void vraiesBoitesAuPremierDemarrage()
+    {
+        QFETCH(QString, tape);
+        QFETCH(QStringList, vus);
+        QFETCH(bool, charge);
+        QVERIFY(QDir(m_banc->dossier.path()).mkdir("copie"));
+        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_banc->chemin("copie/CCAM.TXT")));
+        QStringList vues;
+        QPointer<QWidget> traite;
+        QTimer guet;
+        connect(&guet, &QTimer::timeout, this, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || !w->isVisible()) {
+                traite = nullptr; // the file dialog is one object, shown twice
+                return;
+            }
+            if (w == traite)
+                return;
+            traite = w;
+            if (auto* boite = qobject_cast<QMessageBox*>(w)) {
+                vues << "box:" + boite->windowTitle() + "|" + boite->text() + "|" + QString::number(boite->icon());
+                boite->button(QMessageBox::Ok)->click();
+            } else if (auto* dialogue = qobject_cast<QFileDialog*>(w)) {
+                auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                vues << "dialog:" + dialogue->windowTitle() + "|" + (nom ? nom->text() : "?") + "|"
+                            + dialogue->directory().absolutePath();
+                if (dialogue->windowTitle() == QLatin1String("Ouvrir un fichier CCAM") && nom) {
+                    nom->setText(tape);
+                    static_cast<QDialog*>(dialogue)->accept();
+                } else {
+                    dialogue->reject();
+                }
+            } else {
+                vues << "unexpected:" + w->windowTitle();
+                w->close();
+            }
+        });
+        guet.start(10);
+        QtPlateforme plateforme;
+        TForm1& f = m_banc->construire(&plateforme);
+        guet.stop();
+
+        QCOMPARE(vues, D(vus));
+        if (charge)
+            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(lireOctets(m_banc->chemin("copie/CCAM.TXT"))));
+        else
+            QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
+        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
+        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), QString());
+        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+    }
+};
+
+VANTORI_TEST_FENETRE_MAIN(TestDemarrage)
+#include "tst_fenetre_demarrage.moc"

@@ -1,0 +1,87 @@
+// Quitter ends the event loop without closing the window: nothing is stored. The production
+// platform asks the real event loop to end, so each row runs the application's loop itself.
+
+#include "tst_fenetre_commun.h"
+
+#include "qtplateforme.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+// Counts the close events a window receives.
+class CompteFermetures : public QObject {
+public:
+    int fermetures = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            ++fermetures;
+        return false;
+    }
+};
+
+QByteArray lireOctets(const QString& chemin)
+{
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestQuitter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void quitterNEcritRien_data()
+    {
+        QTest::addColumn<QStringList>("ini");
+        QTest::newRow("no settings file: none appears") << QStringList{};
+        QTest::newRow("settings of an earlier close stay byte for byte")
+            << QStringList{"[%P]", "POSITION=303:109:783:533", "[OPTIONS]", "WORD=0", "MATCH=0", "LIGNE=1",
+                           "AUTOCLIP=1"};
+    }
+    void quitterNEcritRien()
+    {
+        QFETCH(QStringList, ini);
+        Banc banc;
+        QVERIFY(banc.ecrireFichiersCourts());
+        if (!ini.isEmpty())
+            QVERIFY(banc.ecrireIni(ini));
+        const QByteArray avant = lireOctets(banc.ini);
+
+        QtPlateforme plateforme;
+        TForm1& f = banc.construire(&plateforme);
+        QVERIFY(banc.montrer());
+        QCOMPARE(QApplication::focusWidget(), f.Edit1);
+        // What a close would store differs from what the file holds.
+        f.chk_word->setChecked(true);
+        f.chk_clip->setChecked(false);
+        f.move(40, 30);
+        CompteFermetures compte;
+        f.installEventFilter(&compte);
+
+        QTimer::singleShot(0, f.Edit1, [&f] { QTest::keyClick(f.Edit1, Qt::Key_Q, Qt::ControlModifier); });
+        // Should Ctrl+Q not end the loop, the test fails here instead of hanging.
+        QTimer garde;
+        garde.setSingleShot(true);
+        connect(&garde, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        garde.start(60000);
+        const int code = QApplication::exec();
+        garde.stop();
+
+        QCOMPARE(code, 0);
+        QCOMPARE(compte.fermetures, 0);
+        QVERIFY(f.isVisible());
+        QCOMPARE(QFileInfo::exists(banc.ini), !ini.isEmpty());
+        QCOMPARE(lireOctets(banc.ini), avant);
+    }
+};
+
+VANTORI_TEST_FENETRE_MAIN(TestQuitter)
+#include "tst_quitter.moc"

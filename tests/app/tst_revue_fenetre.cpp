@@ -1,0 +1,603 @@
+// The old-list review by double-click and its one-step undo, then the small commands (copy,
+// the two option items, Ligne/Mot, stay on top, help, about, download), on the real window.
+
+#include "banc_fenetre.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QToolButton>
+
+using namespace banc;
+
+namespace {
+
+const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherche");
+const QString kRienACopier = QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
+
+// JLQE002 is cited in a note before its own row: its first occurrence is not its row.
+QStringList lignesNomenclature()
+{
+    return {
+        QStringLiteral("Code\t\tTexte\tActivité\tPhase\tTarif"),
+        QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal\t1\t0\t12,46"),
+        QStringLiteral("\t\tAvec ou sans colposcopie (JLQE002)"),
+        QStringLiteral("JKQE002\t\tHystéroscopie\t1\t0\t69,20"),
+        QStringLiteral("JLQE002\t\tColposcopie avec biopsie\t1\t0\t45,00"),
+        QStringLiteral("\t\tNote\u00A0: l’acte n’est réalisé qu’après échec"),
+        QStringLiteral("JKQE001\t\tHystéroscopie avec curetage\t1\t0\t85,81"),
+    };
+}
+QByteArray nomenclature() { return fichierCrLf(lignesNomenclature()); }
+
+// The old list: a short line, a line far wider than the pane with a second code on a later
+// row, an empty line, a code the new text lacks, and the last line; the file ends with a break.
+QStringList lignesListe()
+{
+    QString longue = QStringLiteral("JKQE002\t\tHystéroscopie");
+    for (int i = 0; i < 12; ++i)
+        longue += QStringLiteral(" diagnostique de la cavité utérine");
+    longue += QStringLiteral(" voir aussi (JLQE002)");
+    for (int i = 0; i < 4; ++i)
+        longue += QStringLiteral(" sous contrôle visuel");
+    return {
+        QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal\t1\t0\t12,46"),
+        longue,
+        QString(),
+        QStringLiteral("JKZZ999\t\tActe supprimé de la nomenclature"),
+        QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
+    };
+}
+QByteArray ancienneListe() { return fichierCrLf(lignesListe()); }
+
+// The old list's text after an undo from `lignes`.
+QString texteRestaure(const QStringList& lignes)
+{
+    QString t;
+    for (const QString& l : lignes)
+        t += l + QLatin1Char('\n');
+    return t;
+}
+
+// Double-clicks in the old list at `position` (inside a word, or on an empty line).
+bool doubleCliquer(TForm1& w, qsizetype position)
+{
+    QTextCursor c(w.Memo1->document());
+    c.setPosition(int(position));
+    const QPoint point = w.Memo1->cursorRect(c).center() + QPoint(1, 0);
+    if (!w.Memo1->viewport()->rect().contains(point))
+        return false;
+    QTest::mouseDClick(w.Memo1->viewport(), Qt::LeftButton, {}, point);
+    return true;
+}
+
+// Where to double-click to review line `ligne` on `code` (its start for an empty code).
+qsizetype cible(const Fenetre& f, int ligne, const QString& code)
+{
+    const qsizetype debut = f.debutLigneListe(ligne);
+    return code.isEmpty() ? debut : debut + f.w->Memo1->texteBrut().mid(debut).indexOf(code) + 2;
+}
+
+QString rogne(const QString& s)
+{
+    qsizetype a = 0, b = s.size();
+    while (a < b && s[a].unicode() <= 32)
+        ++a;
+    while (b > a && s[b - 1].unicode() <= 32)
+        --b;
+    return s.mid(a, b - a);
+}
+
+} // namespace
+
+class TestRevueFenetre : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void revue_data();
+    void revue();
+    void annulation_data();
+    void annulation();
+    void deuxRevuesPuisAnnulation();
+
+    void copierSansSelection_data();
+    void copierSansSelection();
+    void copierSelection_data();
+    void copierSelection();
+    void casseEtMot_data();
+    void casseEtMot();
+    void ligneMot_data();
+    void ligneMot();
+    void toujoursEnAvant();
+    void aide_data();
+    void aide();
+    void aPropos();
+    void telechargement();
+};
+
+void TestRevueFenetre::revue_data()
+{
+    QTest::addColumn<int>("ligne");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("rangeeSuivante"); // the code stands on a later row of its wrapped line
+
+    QTest::newRow("code en tête d'une ligne courte") << 0 << "JKHD001" << false;
+    QTest::newRow("code en tête d'une ligne repliée") << 1 << "JKQE002" << false;
+    QTest::newRow("code sur une rangée suivante d'une ligne repliée") << 1 << "JLQE002" << true;
+    QTest::newRow("code absent de la nouvelle nomenclature") << 3 << "JKZZ999" << false;
+    QTest::newRow("dernière ligne") << 4 << "JKQE001" << false;
+    QTest::newRow("ligne vide au milieu") << 2 << QString() << false;
+    QTest::newRow("place après le dernier saut de ligne") << 5 << QString() << false;
+}
+
+void TestRevueFenetre::revue()
+{
+    QFETCH(int, ligne);
+    QFETCH(QString, code);
+    QFETCH(bool, rangeeSuivante);
+
+    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.montrer());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.w;
+    const QStringList lignes = lignesListe();
+    const QString avant = w.Memo1->texteBrut();
+    QCOMPARE(lignesDe(avant), lignes);
+    const qsizetype debut = f.debutLigneListe(ligne);
+
+    // The long line really is shown over several rows.
+    QVERIFY(w.Memo1->document()->findBlockByNumber(1).layout()->lineCount() > 2);
+    const qsizetype position = cible(f, ligne, code);
+    if (rangeeSuivante) {
+        QTextCursor c(w.Memo1->document());
+        c.setPosition(int(debut));
+        const int premiereRangee = w.Memo1->cursorRect(c).top();
+        c.setPosition(int(position));
+        QVERIFY(w.Memo1->cursorRect(c).top() > premiereRangee);
+    }
+    QVERIFY(doubleCliquer(w, position));
+
+    const bool ligneExiste = ligne < lignes.size();
+    QCOMPARE(w.Edit1->text(), code);
+    // An empty title would show the program's name in its place: a single blank stands for it.
+    QCOMPARE(w.windowTitle(), ligneExiste && !lignes[ligne].isEmpty() ? lignes[ligne] : QStringLiteral(" "));
+    QCOMPARE(w.Memo2, lignes);
+    QString apres = avant;
+    if (ligneExiste)
+        apres.remove(debut, lignes[ligne].size() + 1);
+    QCOMPARE(w.Memo1->texteBrut(), apres);
+    QCOMPARE(w.Memo1->textCursor().position(), int(debut));
+
+    const Sel caretApresPremier{1, 0};
+    const std::optional<Sel> trouvee = code.isEmpty() ? std::nullopt : ref.etape(caretApresPremier, code, false, false, true);
+    if (code.isEmpty()) {
+        QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.plateforme.bips, 0);
+        QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
+        QCOMPARE(f.selection(), caretApresPremier);
+    } else if (trouvee) {
+        QVERIFY(f.plateforme.appels.isEmpty());
+        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(f.selection(), *trouvee);
+        QCOMPARE(QApplication::focusWidget(), f.vue());
+        QCOMPARE(w.StatusPanel->text(), ref.lecture(*trouvee));
+    } else {
+        QVERIFY(f.plateforme.appels.isEmpty());
+        QCOMPARE(f.plateforme.bips, 1);
+        QCOMPARE(f.selection(), caretApresPremier);
+        QCOMPARE(w.StatusPanel->text(), ref.lecture(caretApresPremier));
+        QCOMPARE(QApplication::focusWidget(), w.Memo1);
+    }
+}
+
+void TestRevueFenetre::annulation_data()
+{
+    QTest::addColumn<bool>("revue");
+    QTest::addColumn<QString>("depuis"); // where the user types, then presses Ctrl+Z; empty: the menu
+
+    QTest::newRow("Ctrl+Z dans l'ancienne liste") << true << "Memo1";
+    QTest::newRow("Ctrl+Z dans la zone de recherche") << true << "Edit1";
+    QTest::newRow("Ctrl+Z dans le volet de la nomenclature") << true << "RichEdit1";
+    QTest::newRow("menu Edition, Annuler") << true << QString();
+    QTest::newRow("sans revue, la liste chargée revient") << false << "Memo1";
+}
+
+void TestRevueFenetre::annulation()
+{
+    QFETCH(bool, revue);
+    QFETCH(QString, depuis);
+
+    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    const QStringList lignes = lignesListe();
+    if (revue)
+        QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+    QCOMPARE(w.Memo2, lignes);
+
+    // Something for the fields' own undo to take back, were it to run.
+    QTextCursor fin = w.Memo1->textCursor();
+    fin.movePosition(QTextCursor::End);
+    w.Memo1->setTextCursor(fin);
+    QVERIFY(Fenetre::focaliser(w.Memo1));
+    QTest::keyClicks(w.Memo1, QStringLiteral("ajout"));
+    QVERIFY(Fenetre::focaliser(w.Edit1));
+    w.Edit1->end(false);
+    QTest::keyClicks(w.Edit1, QStringLiteral("xyz"));
+    const QString zone = w.Edit1->text();
+    const QString titre = w.windowTitle();
+    const Sel selection = f.selection();
+    const int notices = f.plateforme.textes(QStringLiteral("notice")).size();
+
+    if (depuis.isEmpty()) {
+        QVERIFY(f.choisir("Edition1", w.Annuler1));
+    } else {
+        QWidget* origine = w.findChild<QWidget*>(depuis);
+        QVERIFY(origine);
+        QVERIFY(Fenetre::focaliser(origine));
+        QTest::keyClick(origine, Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes));
+    QCOMPARE(w.Memo2, lignes);
+    QCOMPARE(w.Edit1->text(), zone);
+    QCOMPARE(w.windowTitle(), titre);
+    QCOMPARE(f.selection(), selection);
+    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")).size(), notices);
+}
+
+void TestRevueFenetre::deuxRevuesPuisAnnulation()
+{
+    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    const QStringList lignes = lignesListe();
+
+    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+    QCOMPARE(w.windowTitle(), lignes[0]);
+    // The second line has moved up to the first place.
+    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKQE002"))));
+    QCOMPARE(w.windowTitle(), lignes[1]);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
+    QCOMPARE(lignesDe(w.Memo1->texteBrut()), lignes.mid(2));
+
+    QVERIFY(Fenetre::focaliser(w.Memo1));
+    QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes.mid(1)));
+    QCOMPARE(w.windowTitle(), lignes[1]);
+
+    // Undoing again puts the same lines back.
+    QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes.mid(1)));
+}
+
+void TestRevueFenetre::copierSansSelection_data()
+{
+    QTest::addColumn<QString>("depuis");
+    QTest::addColumn<bool>("menu");
+
+    QTest::newRow("texte sélectionné dans la zone de recherche") << "Edit1" << false;
+    QTest::newRow("texte sélectionné dans l'ancienne liste") << "Memo1" << false;
+    QTest::newRow("caret dans le volet, rien de sélectionné") << "RichEdit1" << false;
+    QTest::newRow("menu Edition, Copier") << "Edit1" << true;
+}
+
+void TestRevueFenetre::copierSansSelection()
+{
+    QFETCH(QString, depuis);
+    QFETCH(bool, menu);
+
+    const QString sentinelle = QStringLiteral("déjà là");
+    QGuiApplication::clipboard()->setText(sentinelle);
+    Fenetre f(nomenclature(), ancienneListe());
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    w.Edit1->setText(QStringLiteral("JKHD001"));
+    w.Edit1->selectAll();
+    w.Memo1->selectAll();
+    w.RichEdit1->setSelection(5, 0);
+
+    QWidget* origine = w.findChild<QWidget*>(depuis);
+    QVERIFY(origine);
+    QVERIFY(Fenetre::focaliser(origine));
+    if (menu)
+        QVERIFY(f.choisir("Edition1", w.Copier));
+    else
+        QTest::keyClick(origine, Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kRienACopier});
+    QVERIFY(f.plateforme.pressePapier.isEmpty());
+    QCOMPARE(QGuiApplication::clipboard()->text(), sentinelle);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
+    if (origine == w.Edit1)
+        QCOMPARE(w.Edit1->selectedText(), QStringLiteral("JKHD001"));
+    QCOMPARE(w.Memo1->textCursor().selectedText().size(), w.Memo1->texteBrut().size());
+    QCOMPARE(f.selection(), (Sel{5, 0}));
+    QTRY_COMPARE(QApplication::focusWidget(), origine);
+}
+
+void TestRevueFenetre::copierSelection_data()
+{
+    QTest::addColumn<QString>("debut"); // the selection starts at this text's first occurrence
+    QTest::addColumn<QString>("fin");   // and ends after this text's next one; empty: a search
+
+    QTest::newRow("ligne entière trouvée par la recherche") << "Note" << QString();
+    QTest::newRow("de la fin d'une ligne au début de la suivante") << "qu’après" << "JKQE001";
+    QTest::newRow("plusieurs lignes") << "Colposcopie avec" << "Hystéroscopie avec";
+}
+
+void TestRevueFenetre::copierSelection()
+{
+    QFETCH(QString, debut);
+    QFETCH(QString, fin);
+
+    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.montrer());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.w;
+
+    Sel selection;
+    if (fin.isEmpty()) {
+        w.Edit1->setText(debut);
+        QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
+        selection = *ref.etape({}, debut, false, false, true);
+    } else {
+        const qsizetype a = ref.trouver(debut, 0, false, true);
+        const qsizetype b = ref.trouver(fin, a, false, true) + fin.size();
+        selection = {a, b - a};
+        w.RichEdit1->setSelection(selection.debut, selection.longueur);
+        QVERIFY(Fenetre::focaliser(f.vue()));
+    }
+    QCOMPARE(f.selection(), selection);
+    const QString attendu = ref.texte().mid(selection.debut, selection.longueur);
+    QVERIFY(attendu.contains(QStringLiteral("\r\n")));
+
+    QTest::keyClick(f.vue(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.plateforme.pressePapier, QStringList{attendu});
+    QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
+    QCOMPARE(f.selection(), selection);
+    QCOMPARE(QApplication::focusWidget(), f.vue());
+    QVERIFY(f.plateforme.appels.isEmpty());
+
+    // With the watch on and the box emptied, the next tick takes the copy's first line.
+    QTest::keyClick(f.vue(), Qt::Key_Escape);
+    QCOMPARE(w.Edit1->text(), QString());
+    QTest::mouseClick(w.chk_clip, Qt::LeftButton);
+    QVERIFY(w.chk_clip->isChecked());
+    const QString premiereLigne = rogne(attendu.left(attendu.indexOf(QLatin1Char('\r'))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), premiereLigne, 5000);
+    const std::optional<Sel> trouvee = ref.etape({}, premiereLigne, false, false, true);
+    QVERIFY(trouvee);
+    QTRY_COMPARE(f.selection(), *trouvee);
+    QVERIFY(f.plateforme.appels.isEmpty());
+    QCOMPARE(f.plateforme.bips, 0);
+}
+
+void TestRevueFenetre::casseEtMot_data()
+{
+    QTest::addColumn<Qt::Key>("touche");
+    QTest::addColumn<bool>("coche");
+    QTest::addColumn<QString>("depuis"); // where the key is pressed; empty: the menu item
+
+    for (const auto& [touche, nom] : {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
+        for (bool coche : {true, false})
+            for (const char* depuis : {"Edit1", "Memo1", "RichEdit1", ""})
+                QTest::addRow("%s, case %s, %s", nom, coche ? "cochée" : "décochée", *depuis ? depuis : "par le menu")
+                    << touche << coche << QString::fromLatin1(depuis);
+}
+
+void TestRevueFenetre::casseEtMot()
+{
+    QFETCH(Qt::Key, touche);
+    QFETCH(bool, coche);
+    QFETCH(QString, depuis);
+
+    const bool casse = touche == Qt::Key_K;
+    // The other box holds the opposite state, which the command must leave alone.
+    Fenetre f(nomenclature(), ancienneListe(), {casse ? !coche : coche, casse ? coche : !coche, false, false});
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    QCheckBox* visee = casse ? w.chk_match : w.chk_word;
+    QCheckBox* autre = casse ? w.chk_word : w.chk_match;
+    QCOMPARE(visee->isChecked(), coche);
+    const bool autreAvant = autre->isChecked();
+    w.Edit1->setText(QStringLiteral("JKHD001"));
+    w.Edit1->setCursorPosition(0);
+    const QString liste = w.Memo1->texteBrut();
+
+    if (depuis.isEmpty()) {
+        QVERIFY(f.choisir("Edition1", casse ? w.CasseExacte : w.MotExact1));
+    } else {
+        QWidget* origine = w.findChild<QWidget*>(depuis);
+        QVERIFY(origine);
+        QVERIFY(Fenetre::focaliser(origine));
+        QTest::keyClick(origine, touche, Qt::ControlModifier);
+    }
+
+    // Casse Exacte always ends unticked, Mot Exact always ticked; neither item shows a mark.
+    QCOMPARE(visee->isChecked(), !casse);
+    QCOMPARE(autre->isChecked(), autreAvant);
+    QVERIFY(!w.CasseExacte->isChecked());
+    QVERIFY(!w.MotExact1->isChecked());
+    // The key never reaches the field (Ctrl+K would cut the search box's text).
+    QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
+    QCOMPARE(w.Memo1->texteBrut(), liste);
+    QVERIFY(f.plateforme.appels.isEmpty());
+}
+
+void TestRevueFenetre::ligneMot_data()
+{
+    QTest::addColumn<bool>("depart");
+    QTest::addColumn<QString>("gestes"); // c: click on the box, e: Space on it, m: the menu item,
+                                         // k: the box set to the other state from code,
+                                         // i: the box set from code to the state it shows
+
+    for (bool depart : {false, true}) {
+        const char* etat = depart ? "coché" : "décoché";
+        QTest::addRow("clic sur la case, %s", etat) << depart << "c";
+        QTest::addRow("Espace sur la case, %s", etat) << depart << "e";
+        QTest::addRow("menu, %s", etat) << depart << "m";
+        QTest::addRow("menu deux fois, %s", etat) << depart << "mm";
+        QTest::addRow("case puis menu puis case, %s", etat) << depart << "cmc";
+        QTest::addRow("réglage par le code, %s", etat) << depart << "kik";
+    }
+}
+
+void TestRevueFenetre::ligneMot()
+{
+    QFETCH(bool, depart);
+    QFETCH(QString, gestes);
+
+    Fenetre f(nomenclature(), ancienneListe(), {false, false, depart, false});
+    QVERIFY(f.montrer());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.w;
+    QVERIFY(w.LigneMot->isCheckable());
+    bool attendu = depart;
+    QCOMPARE(w.chk_ligne->isChecked(), attendu);
+    QCOMPARE(w.LigneMot->isChecked(), attendu);
+
+    for (QChar geste : gestes) {
+        switch (geste.toLatin1()) {
+        case 'c':
+            QTest::mouseClick(w.chk_ligne, Qt::LeftButton);
+            attendu = !attendu;
+            break;
+        case 'e':
+            QVERIFY(Fenetre::focaliser(w.chk_ligne));
+            QTest::keyClick(w.chk_ligne, Qt::Key_Space);
+            attendu = !attendu;
+            break;
+        case 'm':
+            QVERIFY(f.choisir("Edition1", w.LigneMot));
+            attendu = !attendu;
+            break;
+        case 'k':
+            w.chk_ligne->setChecked(!attendu);
+            attendu = !attendu;
+            break;
+        case 'i':
+            w.chk_ligne->setChecked(attendu);
+            break;
+        }
+        QCOMPARE(w.chk_ligne->isChecked(), attendu);
+        QCOMPARE(w.LigneMot->isChecked(), attendu);
+    }
+
+    // The search reads the option as the box shows it.
+    w.Edit1->setText(QStringLiteral("JKQE002"));
+    QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.selection(), *ref.etape({}, QStringLiteral("JKQE002"), false, false, attendu));
+    QVERIFY(f.plateforme.appels.isEmpty());
+}
+
+void TestRevueFenetre::toujoursEnAvant()
+{
+    Fenetre f(nomenclature(), ancienneListe(), {true, false, true, false});
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    QVERIFY(!w.EnAvant->isChecked());
+    w.Edit1->setText(QStringLiteral("JKQE002"));
+    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+
+    const QRect bornes = w.frameGeometry();
+    const QString titre = w.windowTitle();
+    const QString zone = w.Edit1->text();
+    const QString liste = w.Memo1->texteBrut();
+    const QStringList instantane = w.Memo2;
+    const QByteArray texte = w.RichEdit1->text().bytes();
+    const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
+                                 w.chk_clip->isChecked()};
+
+    for (bool dessus : {true, false}) {
+        QVERIFY(f.choisir("Afficher1", w.EnAvant));
+        QCOMPARE(w.EnAvant->isChecked(), dessus);
+        QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), dessus);
+        QTRY_VERIFY(w.isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_COMPARE(w.frameGeometry(), bornes);
+        QCOMPARE(w.windowTitle(), titre);
+        QCOMPARE(w.Edit1->text(), zone);
+        QCOMPARE(w.Memo1->texteBrut(), liste);
+        QCOMPARE(w.Memo2, instantane);
+        QCOMPARE(w.RichEdit1->text().bytes(), texte);
+        QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
+                              w.chk_clip->isChecked()}),
+                 options);
+        QCOMPARE(w.LigneMot->isChecked(), options[2]);
+    }
+    QVERIFY(f.plateforme.appels.isEmpty());
+}
+
+void TestRevueFenetre::aide_data()
+{
+    QTest::addColumn<QString>("depuis"); // the focused control; empty: the menu item
+    for (const char* nom : {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
+        QTest::addRow("F1 depuis %s", nom) << QString::fromLatin1(nom);
+    QTest::newRow("menu Aide") << QString();
+}
+
+void TestRevueFenetre::aide()
+{
+    QFETCH(QString, depuis);
+
+    Fenetre f(nomenclature(), ancienneListe());
+    QVERIFY(f.montrer());
+    TForm1& w = *f.w;
+    const QString liste = w.Memo1->texteBrut();
+    if (depuis.isEmpty()) {
+        QVERIFY(f.choisir("Aide1", w.Aide));
+    } else {
+        QWidget* origine = w.findChild<QWidget*>(depuis);
+        QVERIFY(origine);
+        QVERIFY(Fenetre::focaliser(origine));
+        QTest::keyClick(origine, Qt::Key_F1);
+    }
+
+    QCOMPARE(f.plateforme.appels.size(), 1);
+    const FakePlateforme::Appel& boite = f.plateforme.appels.front();
+    QCOMPARE(boite.genre, QStringLiteral("information"));
+    QCOMPARE(boite.legende, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
+    const QStringList lignes = {
+        QStringLiteral("Ce programme permet de retrouver rapidement"),
+        QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
+        QStringLiteral("Dans l'édition CCAM disponible sur le site AMELI"),
+        QStringLiteral("Prendre Version pour Excel XLS"),
+        QStringLiteral("Et exporter les données au format TEXTE sépéré par des Tabulations"),
+        QStringLiteral("Sous le nom CCAM.TXT"),
+        QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
+    };
+    const QStringList rangees = boite.texte.split(QLatin1Char('\n'));
+    QCOMPARE(rangees.size(), 2 * lignes.size() - 1);
+    for (qsizetype i = 0; i < rangees.size(); ++i)
+        QCOMPARE(rangees[i], i % 2 ? QString() : lignes[i / 2]);
+    QCOMPARE(w.Memo1->texteBrut(), liste);
+}
+
+void TestRevueFenetre::aPropos()
+{
+    Fenetre f(nomenclature(), ancienneListe());
+    QVERIFY(f.montrer());
+    QVERIFY(f.choisir("Aide1", f.w->Apropos));
+    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")),
+             QStringList{QStringLiteral("Vantori " VANTORI_VERSION "\n\nRecherche rapide d'un code, d'un libellé "
+                                        "ou d'un tarif dans la CCAM, et revue d'une ancienne liste.")});
+    QCOMPARE(f.plateforme.appels.size(), 1);
+}
+
+void TestRevueFenetre::telechargement()
+{
+    Fenetre f(nomenclature(), ancienneListe());
+    QVERIFY(f.montrer());
+    QVERIFY(f.choisir("Aide1", f.w->Download));
+    QCOMPARE(f.plateforme.adresses,
+             QStringList{QStringLiteral("http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
+    QVERIFY(f.plateforme.appels.isEmpty());
+}
+
+VANTORI_FENETRE_MAIN(TestRevueFenetre)
+#include "tst_revue_fenetre.moc"

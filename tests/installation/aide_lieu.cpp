@@ -1,0 +1,47 @@
+// A separate process for the settings-location tests, run where the test cannot be itself:
+// under a read-only mount of a private mount namespace, or as an unprivileged user.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+
+#include <QString>
+
+#include <iostream>
+#include <string>
+
+namespace {
+
+void afficher(const QString& texte) {
+    std::cout << texte.toUtf8().constData() << '\n' << std::flush;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    if (mode == "choisir" && argc == 4) {
+        // The settings path chosen for an executable at argv[2] with argv[3] as the user's folder.
+        afficher(FonctionsINI::choisirFichierINI(QString::fromLocal8Bit(argv[2]),
+                                                 QString::fromLocal8Bit(argv[3])));
+        return 0;
+    }
+    if (mode == "ecrire" && argc == 2) {
+        // What this very executable uses, then one write through the default path, as the
+        // program's close does; no application object, as in the store's own callers' tests.
+        afficher(FonctionsINI::FichierINI());
+        afficher(FonctionsINI::NomProgramme());
+        try {
+            FonctionsINI::EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true);
+            FonctionsINI::EcrireINI(FonctionsINI::NomProgramme(), QStringLiteral("POSITION"),
+                                    QStringLiteral("1:2:3:4"));
+        } catch (const Erreur& erreur) {
+            afficher(erreur.message());
+            return 2;
+        }
+        afficher(QStringLiteral("écrit"));
+        return 0;
+    }
+    std::cerr << "usage: aide_lieu choisir EXECUTABLE DOSSIER_CONFIG\n"
+                 "       aide_lieu ecrire\n";
+    return 64;
+}

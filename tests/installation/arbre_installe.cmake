@@ -1,0 +1,57 @@
+# `cmake --install` into DEST: every file of the desktop integration in its place, the menu
+# entry and the AppStream description accepted by their validators.
+# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P arbre_installe.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
+
+file(REMOVE_RECURSE "${DEST}")
+executer(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${DEST}")
+
+set(desktop "${DEST}/share/applications/vantori.desktop")
+set(metainfo "${DEST}/share/metainfo/${APPSTREAM_ID}.metainfo.xml")
+set(png "${DEST}/share/icons/hicolor/32x32/apps/vantori.png")
+set(svg "${DEST}/share/icons/hicolor/scalable/apps/vantori.svg")
+foreach(f "${DEST}/bin/vantori" "${desktop}" "${metainfo}" "${png}" "${svg}")
+  if(NOT EXISTS "${f}" OR IS_DIRECTORY "${f}")
+    echec("not installed: ${f}")
+  endif()
+endforeach()
+executer(test -x "${DEST}/bin/vantori")
+sans_chemin_de_recherche("${DEST}/bin/vantori")
+
+# The icon is the size its folder says.
+file(READ "${png}" entete LIMIT 24 HEX)
+if(NOT entete MATCHES "^89504e470d0a1a0a0000000d49484452(........)(........)$")
+  echec("${png} is not a PNG file")
+endif()
+if(NOT CMAKE_MATCH_1 STREQUAL "00000020" OR NOT CMAKE_MATCH_2 STREQUAL "00000020")
+  echec("${png} is not 32x32 (width ${CMAKE_MATCH_1}, height ${CMAKE_MATCH_2}, hexadecimal)")
+endif()
+
+# The menu starts the program by name, with no file argument (it reads none), and shows the
+# installed icon.
+cle_desktop("${desktop}" Exec exec)
+cle_desktop("${desktop}" Icon icone)
+cle_desktop("${desktop}" Type type)
+if(NOT exec STREQUAL "vantori" OR NOT icone STREQUAL "vantori" OR NOT type STREQUAL "Application")
+  echec("vantori.desktop: Exec='${exec}' Icon='${icone}' Type='${type}'")
+endif()
+
+# The description names this desktop entry and this release.
+file(READ "${metainfo}" xml)
+if(NOT xml MATCHES "<launchable type=\"desktop-id\">vantori\\.desktop</launchable>")
+  echec("${metainfo} does not launch vantori.desktop")
+endif()
+if(NOT xml MATCHES "<id>${APPSTREAM_ID}</id>")
+  echec("${metainfo} does not have the id ${APPSTREAM_ID}")
+endif()
+if(NOT xml MATCHES "<release version=\"${VERSION}\"")
+  echec("${metainfo} has no release ${VERSION}, the project's version")
+endif()
+
+outil(desktop_file_validate desktop-file-validate desktop-file-utils)
+outil(appstreamcli appstreamcli appstream)
+valider(${desktop_file_validate} "${desktop}")
+valider(${appstreamcli} validate --no-net "${metainfo}")
+valider(${appstreamcli} validate-tree --no-net "${DEST}")
+message(STATUS "install tree in ${DEST}: complete and valid")

@@ -1,0 +1,92 @@
+# `cpack -G DEB` into DEST: the package holds the installed files under /usr and depends on
+# the libraries it links and on the data it reads at run time.
+# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P paquet_debian.cmake
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
+
+outil(cpack cpack cmake)
+outil(dpkg_deb dpkg-deb dpkg)
+outil(dpkg_shlibdeps dpkg-shlibdeps dpkg-dev)
+
+file(REMOVE_RECURSE "${DEST}")
+executer(${cpack} -G DEB -B "${DEST}" --config "${BUILD_DIR}/CPackConfig.cmake")
+file(GLOB paquets "${DEST}/*.deb")
+list(LENGTH paquets n)
+if(NOT n EQUAL 1)
+  echec("cpack made ${n} packages in ${DEST}: ${paquets}")
+endif()
+get_filename_component(nom "${paquets}" NAME)
+if(NOT nom MATCHES "^vantori_${VERSION}_[a-z0-9]+\\.deb$")
+  echec("package file named ${nom}, not vantori_${VERSION}_<arch>.deb")
+endif()
+
+# Control fields.
+function(champ nomChamp variable)
+  execute_process(COMMAND ${dpkg_deb} -f "${paquets}" ${nomChamp} RESULT_VARIABLE code
+                  OUTPUT_VARIABLE valeur OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT code EQUAL 0)
+    echec("dpkg-deb -f ${nom} ${nomChamp} failed")
+  endif()
+  set(${variable} "${valeur}" PARENT_SCOPE)
+endfunction()
+champ(Package paquet)
+champ(Version version)
+champ(Depends depends)
+champ(Maintainer mainteneur)
+champ(Section section)
+champ(Description description)
+message(STATUS "Depends: ${depends}")
+if(NOT paquet STREQUAL "vantori" OR NOT version STREQUAL "${VERSION}")
+  echec("package ${paquet} ${version}, not vantori ${VERSION}")
+endif()
+if(mainteneur STREQUAL "" OR section STREQUAL "" OR description STREQUAL "")
+  echec("Maintainer, Section or Description missing")
+endif()
+
+# Each dependency as a package name, versions dropped.
+string(REGEX REPLACE "\\([^)]*\\)" "" noms "${depends}")
+string(REGEX REPLACE "[ \t]" "" noms "${noms}")
+string(REPLACE "|" "," noms "${noms}")
+string(REPLACE "," ";" noms "${noms}")
+set(requis libqt6widgets6 libqt6gui6 libqt6core6 qt6-translations-l10n fonts-dejavu-core)
+# The beep's library, when the program was built with it.
+execute_process(COMMAND readelf -d "${BUILD_DIR}/app/vantori" OUTPUT_VARIABLE dynamique)
+if(dynamique MATCHES "libcanberra\\.so")
+  list(APPEND requis libcanberra0)
+endif()
+foreach(r ${requis})
+  if(NOT r IN_LIST noms)
+    echec("Depends lacks ${r}: ${depends}")
+  endif()
+endforeach()
+
+# The file list: everything under /usr, the program and its desktop files among it.
+execute_process(COMMAND ${dpkg_deb} -c "${paquets}" RESULT_VARIABLE code OUTPUT_VARIABLE liste)
+if(NOT code EQUAL 0)
+  echec("dpkg-deb -c ${nom} failed")
+endif()
+string(REGEX REPLACE "\n$" "" liste "${liste}")
+string(REPLACE "\n" ";" lignes "${liste}")
+set(chemins)
+foreach(ligne ${lignes})
+  string(REGEX REPLACE "^.* \\./" "/" chemin "${ligne}")
+  string(REGEX REPLACE " -> .*$" "" chemin "${chemin}")
+  if(NOT chemin MATCHES "^/usr/")
+    echec("file outside /usr in the package: ${ligne}")
+  endif()
+  list(APPEND chemins "${chemin}")
+endforeach()
+foreach(f /usr/bin/vantori
+          /usr/share/applications/vantori.desktop
+          /usr/share/icons/hicolor/32x32/apps/vantori.png
+          /usr/share/icons/hicolor/scalable/apps/vantori.svg
+          /usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml)
+  if(NOT f IN_LIST chemins)
+    echec("${f} missing from the package:\n${liste}")
+  endif()
+endforeach()
+string(REGEX MATCH "[^\n]* \\./usr/bin/vantori(\n|$)" ligne_programme "${liste}")
+if(NOT ligne_programme MATCHES "^-rwxr-xr-x root/root ")
+  echec("/usr/bin/vantori is not an executable owned by root: ${ligne_programme}")
+endif()
+message(STATUS "${nom}: files and dependencies as expected")
