@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -56,7 +57,12 @@ qsizetype sizeHint(std::FILE* f) {
 // Reads to the end of file, whatever the size said at the start: a file that grows or
 // shrinks meanwhile gives what was read. Returns the bytes, or sets errorNumber.
 QByteArray readAll(std::FILE* f, int& errorNumber) {
-    QByteArray buf(sizeHint(f), Qt::Uninitialized);
+    // A little room beyond the size so that turning lone line breaks into CR LF usually grows
+    // the buffer in place instead of moving the whole text to a new block.
+    const qsizetype hint = sizeHint(f);
+    QByteArray buf;
+    buf.reserve(hint + hint / 32 + 64);
+    buf.resize(hint);
     qsizetype filled = 0;
     for (;;) {
         errno = 0;
@@ -178,67 +184,48 @@ void decodeUtf8InPlace(QByteArray& bytes) {
 
 // --- Line ends ---------------------------------------------------------------------------
 
-// Last position before `limit` holding `ch`, or -1.
-qsizetype findBack(const char* data, qsizetype limit, char ch) {
-    if (limit <= 0)
-        return -1;
-#if defined(__GLIBC__)
-    const void* hit = ::memrchr(data, ch, size_t(limit));
-    return hit ? static_cast<const char*>(hit) - data : -1;
-#else
-    for (qsizetype i = limit - 1; i >= 0; --i)
-        if (data[i] == ch)
-            return i;
-    return -1;
-#endif
-}
-
-// Number of CR and LF bytes that are not part of a CR LF pair: each needs one more byte.
-qsizetype countLoneBreaks(const char* data, qsizetype size) {
-    qsizetype lone = 0;
+// Positions of the CR and LF bytes that are not part of a CR LF pair, in order: each needs
+// one more byte. One forward pass per byte value.
+std::vector<qsizetype> loneBreaks(const char* data, qsizetype size) {
+    std::vector<qsizetype> lone;
     const char* const end = data + size;
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
         if (p == data || p[-1] != '\r')
-            ++lone;
+            lone.push_back(p - data);
     }
+    const size_t loneLf = lone.size();
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
         if (p + 1 == end || p[1] != '\n')
-            ++lone;
+            lone.push_back(p - data);
     }
+    if (loneLf != lone.size() && loneLf != 0)
+        std::inplace_merge(lone.begin(), lone.begin() + qsizetype(loneLf), lone.end());
     return lone;
 }
 
 // Turns every lone CR and lone LF into CR LF, growing the buffer once and moving the text
-// backwards in place; a text already in CR LF throughout is left untouched.
+// backwards in place, one stretch between two lone breaks at a time; a text already in CR LF
+// throughout is left untouched.
 void normaliseLineEnds(QByteArray& bytes) {
     const qsizetype size = bytes.size();
-    const qsizetype extra = countLoneBreaks(bytes.constData(), size);
-    if (extra == 0)
+    const std::vector<qsizetype> lone = loneBreaks(bytes.constData(), size);
+    if (lone.empty())
         return;
-    bytes.resize(size + extra);
+    bytes.resize(size + qsizetype(lone.size()));
     char* const data = bytes.data();
-
-    qsizetype srcEnd = size;         // text still to move: [0, srcEnd)
-    qsizetype dstEnd = size + extra; // where it ends once moved
-    qsizetype lastLf = findBack(data, srcEnd, '\n');
-    qsizetype lastCr = findBack(data, srcEnd, '\r');
-    // Once nothing is left to widen, the rest already stands where it belongs.
-    while (dstEnd != srcEnd) {
-        const qsizetype brk = std::max(lastLf, lastCr);
-        Q_ASSERT(brk >= 0);
+    qsizetype srcEnd = size;                            // text still to move: [0, srcEnd)
+    qsizetype dstEnd = size + qsizetype(lone.size());   // where it ends once moved
+    for (auto it = lone.rbegin(); it != lone.rend(); ++it) {
+        const qsizetype brk = *it;
         const qsizetype tail = srcEnd - (brk + 1);
         dstEnd -= tail;
         std::memmove(data + dstEnd, data + brk + 1, size_t(tail));
-        // A CR found here is lone: a CR followed by LF goes with that LF, which comes later.
-        srcEnd = (data[brk] == '\n' && brk > 0 && data[brk - 1] == '\r') ? brk - 1 : brk;
         dstEnd -= 2;
         data[dstEnd] = '\r';
         data[dstEnd + 1] = '\n';
-        if (lastLf >= srcEnd)
-            lastLf = findBack(data, srcEnd, '\n');
-        if (lastCr >= srcEnd)
-            lastCr = findBack(data, srcEnd, '\r');
+        srcEnd = brk;
     }
+    Q_ASSERT(dstEnd == srcEnd);
 }
 
 // Trailing blanks, control characters and full stops: the error box adds its own full stop.
