@@ -3,14 +3,15 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 out="${1:-$top/docs/screenshot.png}"
+build="${VANTORI_BUILD_DIR:-$top/build}"   # another build folder, if one is given
 "$top/scripts/deps.sh" shot
-cmake -S "$top" -B "$top/build" -DVANTORI_BENCH=OFF >/dev/null
-cmake --build "$top/build" --target vantori -j"$(nproc)"
+cmake -S "$top" -B "$build" -DVANTORI_BENCH=OFF >/dev/null
+cmake --build "$build" --target vantori -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
-cp "$top/build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
+cp "$build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=:$((90 + RANDOM % 9))
 Xvfb "$display" -screen 0 1100x700x24 -nolisten tcp &
@@ -27,5 +28,6 @@ xdotool type --delay 30 JKHD001
 xdotool key Return
 sleep 0.8
 mkdir -p "$(dirname "$out")"
-/usr/bin/import -window root -crop 830x590+10+10 "$out"
+# The window with its frame and title bar, whatever its size.
+/usr/bin/import -window "$win" -frame "$out"
 echo "$out"

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <iterator>
 
@@ -191,7 +192,10 @@ QString LireINI(const QString& section, const QString& cle, const QString& defau
         iniLire(contenu, QFile::encodeName(section), QFile::encodeName(cle));
     if (!valeur)
         return defaut;
-    return plafonner(QFile::decodeName(*valeur));
+    // Not decodeName: it takes a leading U+FEFF of the value for a byte-order mark and drops it.
+    QStringDecoder decodeur(QStringDecoder::System, QStringDecoder::Flag::Stateless |
+                                                        QStringDecoder::Flag::ConvertInitialBom);
+    return plafonner(decodeur(*valeur));
 }
 
 void EcrireINI(const QString& section, const QString& cle, const QString& valeur,

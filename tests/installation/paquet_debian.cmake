@@ -80,7 +80,8 @@ foreach(f /usr/bin/vantori
           /usr/share/applications/vantori.desktop
           /usr/share/icons/hicolor/32x32/apps/vantori.png
           /usr/share/icons/hicolor/scalable/apps/vantori.svg
-          /usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml)
+          /usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml
+          /usr/share/doc/vantori/README.md)
   if(NOT f IN_LIST chemins)
     echec("${f} missing from the package:\n${liste}")
   endif()
