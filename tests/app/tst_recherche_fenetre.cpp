@@ -573,8 +573,11 @@ void TestRechercheFenetre::lectureAuClavier()
     QVERIFY(f.montrer());
     const Reference ref(nomenclature());
     TForm1& w = *f.w;
+    // Vertical moves start from a line's start: where Down lands from elsewhere depends on
+    // the font.
     const qsizetype ligne2 = ref.ligne(0).longueur;
-    QVERIFY(ref.ligne(ligne2).longueur > 8);
+    const qsizetype finLigne2 = ligne2 + ref.ligne(ligne2).longueur - 2;
+    QVERIFY(finLigne2 - ligne2 > 8);
 
     QVERIFY(Fenetre::focaliser(f.vue()));
     const struct {
@@ -584,9 +587,12 @@ void TestRechercheFenetre::lectureAuClavier()
     } pas[] = {
         {Qt::Key_Right, {}, {1, 0}},
         {Qt::Key_Right, {}, {2, 0}},
-        {Qt::Key_Down, {}, {ligne2 + 2, 0}},
-        {Qt::Key_Right, Qt::ShiftModifier, {ligne2 + 2, 1}},
-        {Qt::Key_Right, Qt::ShiftModifier, {ligne2 + 2, 2}},
+        {Qt::Key_Home, {}, {0, 0}},
+        {Qt::Key_Down, {}, {ligne2, 0}},
+        {Qt::Key_End, {}, {finLigne2, 0}},
+        {Qt::Key_Home, {}, {ligne2, 0}},
+        {Qt::Key_Right, Qt::ShiftModifier, {ligne2, 1}},
+        {Qt::Key_Right, Qt::ShiftModifier, {ligne2, 2}},
         {Qt::Key_Home, {}, {ligne2, 0}},
         {Qt::Key_Up, {}, {0, 0}},
     };
