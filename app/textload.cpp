@@ -17,6 +17,10 @@
 
 #include <sys/stat.h>
 #include <sys/types.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -29,7 +33,22 @@ std::FILE* openForReading(const QString& fileName) {
 #ifdef _WIN32
     return ::_wfopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), L"rb");
 #else
-    return std::fopen(QFile::encodeName(fileName).constData(), "rb");
+    // Opened without waiting: a named pipe that no one writes to would otherwise hold the window
+    // for good; it reads as empty instead. Reads then wait as usual.
+    const int fd =
+        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    const int flags = ::fcntl(fd, F_GETFL);
+    std::FILE* f = nullptr;
+    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
+        f = ::fdopen(fd, "rb");
+    if (!f) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+    }
+    return f;
 #endif
 }
 

@@ -15,8 +15,7 @@
 
 namespace {
 
-int octetWindows1252(char32_t point)
-{
+int octetWindows1252(char32_t point) {
     static const std::unordered_map<char32_t, int> table = [] {
         std::unordered_map<char32_t, int> t;
         for (int b = 0; b < 256; ++b)
@@ -28,8 +27,7 @@ int octetWindows1252(char32_t point)
 }
 
 // The file's text as the panes should hold it, and whether it was read as UTF-8.
-QByteArray attendu(const QByteArray& brut, bool& utf8)
-{
+QByteArray attendu(const QByteArray& brut, bool& utf8) {
     std::u32string points;
     utf8 = reference::decoderUtf8(brut, &points) && reference::aDesOctetsHauts(brut);
     if (!utf8)
@@ -43,16 +41,14 @@ QByteArray attendu(const QByteArray& brut, bool& utf8)
     return reference::finsDeLigneCrLf(texte);
 }
 
-QString fichierDeTravail()
-{
+QString fichierDeTravail() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("texte.txt"));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray brut(reinterpret_cast<const char*>(data), qsizetype(size));
     bool utf8 = false;
     const QByteArray texte = attendu(brut, utf8);

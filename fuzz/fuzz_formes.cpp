@@ -3,7 +3,8 @@
 // EcrireBoolINI), and the splitter Decouper.
 //
 // Input: [0] flags, then the text, 0xFF, then the separator. Bit 0 of the flags takes the
-// bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also goes through a file.
+// bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also reads the text as a
+// boolean from a file, bit 3 then writes a boolean (bit 2) over it.
 
 #include "Erreur.h"
 #include "FonctionsINI.h"
@@ -12,6 +13,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -25,8 +27,7 @@ namespace {
 // Optional leading spaces, an optional sign, then decimal digits, or hexadecimal digits behind
 // "$", "x", "X", "0x" or "0X", and nothing after. Decimal must lie in the 32-bit range;
 // hexadecimal is a 32-bit pattern (up to eight significant digits), negated by a "-".
-std::optional<qint32> entier(const QString& t)
-{
+std::optional<qint32> entier(const QString& t) {
     qsizetype i = 0;
     while (i < t.size() && t[i] == u' ')
         ++i;
@@ -45,8 +46,8 @@ std::optional<qint32> entier(const QString& t)
     QString chiffres = t.mid(i);
     if (chiffres.isEmpty())
         return std::nullopt;
-    const QString permis = base == 16 ? QStringLiteral("0123456789abcdefABCDEF")
-                                      : QStringLiteral("0123456789");
+    const QString permis =
+        base == 16 ? QStringLiteral("0123456789abcdefABCDEF") : QStringLiteral("0123456789");
     for (QChar c : chiffres)
         if (!permis.contains(c))
             return std::nullopt;
@@ -62,8 +63,7 @@ std::optional<qint32> entier(const QString& t)
 }
 
 // Cut at each leftmost occurrence of the separator, scanning position by position.
-QStringList champs(const QString& texte, const QString& sep)
-{
+QStringList champs(const QString& texte, const QString& sep) {
     QStringList l;
     qsizetype debut = 0;
     qsizetype i = 0;
@@ -81,8 +81,7 @@ QStringList champs(const QString& texte, const QString& sep)
     return l;
 }
 
-QString texteDe(const char* octets, qsizetype n, bool utf16)
-{
+QString texteDe(const char* octets, qsizetype n, bool utf16) {
     if (!utf16)
         return QString::fromLatin1(octets, n);
     QString s;
@@ -91,21 +90,18 @@ QString texteDe(const char* octets, qsizetype n, bool utf16)
     return s;
 }
 
-bool blanc(char c)
-{
+bool blanc(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-QString fichierDeTravail()
-{
+QString fichierDeTravail() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("formes.INI"));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const unsigned drapeaux = data[0];
@@ -145,14 +141,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         valeur.remove(0, 1);
     while (!valeur.isEmpty() && blanc(valeur.back()))
         valeur.chop(1);
-    const QList<uint> points = QString::fromUtf8(valeur).toUcs4();
-    const std::optional<qint32> n = entier(QString::fromUcs4(
-        reinterpret_cast<const char32_t*>(points.constData()), std::min<qsizetype>(points.size(), 2047)));
+    // At most 2047 characters are read back, every character kept.
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+    const QList<uint> points = QString(decodeur(valeur)).toUcs4();
+    QString lu;
+    for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
+        lu += QChar::fromUcs4(char32_t(points[i]));
+    const std::optional<qint32> n = entier(lu);
     for (bool defaut : {false, true}) {
         const bool lu = FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("word"),
                                                   defaut, chemin);
         VERIFIER_DETAIL(lu == (n ? *n != 0 : defaut), detail);
     }
+    // The write (a lock file, a temporary file, a rename) only for one input in two.
+    if (!(drapeaux & 8))
+        return 0;
     const bool ecrit = drapeaux & 4;
     try {
         FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,

@@ -16,7 +16,9 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -41,8 +43,7 @@ struct Texte {
     QList<Ligne> lignes;
 };
 
-Texte enLignes(const QByteArray& c)
-{
+Texte enLignes(const QByteArray& c) {
     Texte t;
     qsizetype i = 0;
     if (c.startsWith(kMarque)) {
@@ -51,8 +52,11 @@ Texte enLignes(const QByteArray& c)
     }
     while (i < c.size()) {
         Ligne l;
-        while (i < c.size() && c[i] != '\r' && c[i] != '\n')
-            l.texte += c[i++];
+        qsizetype fin = i;
+        while (fin < c.size() && c[fin] != '\r' && c[fin] != '\n')
+            ++fin;
+        l.texte = c.mid(i, fin - i);
+        i = fin;
         if (i < c.size()) {
             const bool crlf = c[i] == '\r' && i + 1 < c.size() && c[i + 1] == '\n';
             l.fin = c.mid(i, crlf ? 2 : 1);
@@ -63,21 +67,18 @@ Texte enLignes(const QByteArray& c)
     return t;
 }
 
-QByteArray enTexte(const Texte& t)
-{
+QByteArray enTexte(const Texte& t) {
     QByteArray c = t.marque;
     for (const Ligne& l : t.lignes)
         c += l.texte + l.fin;
     return c;
 }
 
-bool blanc(char c)
-{
+bool blanc(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-QByteArray sansBlancs(const QByteArray& s)
-{
+QByteArray sansBlancs(const QByteArray& s) {
     qsizetype debut = 0;
     qsizetype fin = s.size();
     while (debut < fin && blanc(s[debut]))
@@ -87,25 +88,30 @@ QByteArray sansBlancs(const QByteArray& s)
     return s.mid(debut, fin - debut);
 }
 
-QByteArray minusculesAscii(QByteArray s)
-{
+QByteArray minusculesAscii(QByteArray s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z')
             c = char(c + 32);
     return s;
 }
 
+// UTF-8 to text, every character kept (a leading U+FEFF too: it is part of a name or value).
+QString depuisUtf8(const QByteArray& octets) {
+    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+    return decodeur(octets);
+}
+
 // Names compare without regard to letter case: ASCII letters always, other letters when both
 // names are well-formed UTF-8.
-bool memesNoms(const QByteArray& a, const QByteArray& b)
-{
+bool memesNoms(const QByteArray& a, const QByteArray& b) {
     const QByteArray x = sansBlancs(a);
     const QByteArray y = sansBlancs(b);
     if (minusculesAscii(x) == minusculesAscii(y))
         return true;
     if (!reference::decoderUtf8(x) || !reference::decoderUtf8(y))
         return false;
-    return QString::fromUtf8(x).compare(QString::fromUtf8(y), Qt::CaseInsensitive) == 0;
+    return depuisUtf8(x).compare(depuisUtf8(y), Qt::CaseInsensitive) == 0;
 }
 
 enum class Genre { Autre, Section, Entree };
@@ -116,8 +122,7 @@ struct Sens {
     QByteArray valeur;
 };
 
-Sens lire(const QByteArray& ligne)
-{
+Sens lire(const QByteArray& ligne) {
     const QByteArray net = sansBlancs(ligne);
     if (net.isEmpty() || net[0] == ';')
         return {};
@@ -131,8 +136,7 @@ Sens lire(const QByteArray& ligne)
 
 // The first section of that name counts, and in it the first entry of that key.
 std::optional<QByteArray> valeurDe(const Texte& t, const QByteArray& section,
-                                   const QByteArray& cle)
-{
+                                   const QByteArray& cle) {
     bool dedans = false;
     for (const Ligne& l : t.lignes) {
         const Sens s = lire(l.texte);
@@ -147,43 +151,63 @@ std::optional<QByteArray> valeurDe(const Texte& t, const QByteArray& section,
     return std::nullopt;
 }
 
-bool sansSaut(const QByteArray& s)
-{
+// One spelling for all the names memesNoms takes as equal.
+QByteArray nomCanonique(const QByteArray& nom) {
+    const QByteArray net = sansBlancs(nom);
+    if (reference::decoderUtf8(net))
+        return "U" + depuisUtf8(net).toCaseFolded().toUtf8();
+    return "B" + minusculesAscii(net);
+}
+
+// Every entry that a read finds, by section and key: the first section of a name, and in it
+// the first entry of a key.
+QHash<QByteArray, QByteArray> entrees(const Texte& t) {
+    QHash<QByteArray, QByteArray> vues;
+    QSet<QByteArray> sections;
+    QByteArray courante;
+    bool lisible = false;
+    for (const Ligne& l : t.lignes) {
+        const Sens s = lire(l.texte);
+        if (s.genre == Genre::Section) {
+            courante = nomCanonique(s.nom);
+            lisible = !sections.contains(courante);
+            sections.insert(courante);
+        } else if (s.genre == Genre::Entree && lisible) {
+            const QByteArray cle = courante + '\0' + nomCanonique(s.nom);
+            if (!vues.contains(cle))
+                vues.insert(cle, s.valeur);
+        }
+    }
+    return vues;
+}
+
+bool sansSaut(const QByteArray& s) {
     return !s.contains('\r') && !s.contains('\n');
 }
 
 // An entry that the store can write and find again.
-bool entreeValide(const QByteArray& section, const QByteArray& cle, const QByteArray& valeur)
-{
+bool entreeValide(const QByteArray& section, const QByteArray& cle, const QByteArray& valeur) {
     const QByteArray net = sansBlancs(cle);
     return sansSaut(section) && sansSaut(cle) && sansSaut(valeur) && !net.isEmpty() &&
            !net.contains('=') && net[0] != '[' && net[0] != ';';
 }
 
-// UTF-8 to text, every character kept (a leading U+FEFF too: it is part of a name or value).
-QString depuisUtf8(const QByteArray& octets)
-{
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-    return decodeur(octets);
-}
-
 // The value LireINI gives for the value bytes: decoded, then at most 2047 characters.
-QString valeurLue(const QByteArray& octets)
-{
+QString valeurLue(const QByteArray& octets) {
+    // Not QString::fromUcs4: it takes a leading U+FEFF for a byte-order mark and drops it.
     const QList<uint> points = depuisUtf8(octets).toUcs4();
-    const qsizetype n = std::min<qsizetype>(points.size(), 2047);
-    return QString::fromUcs4(reinterpret_cast<const char32_t*>(points.constData()), n);
+    QString texte;
+    for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
+        texte += QChar::fromUcs4(char32_t(points[i]));
+    return texte;
 }
 
-QString fichierDeTravail()
-{
+QString fichierDeTravail() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("reglages.INI"));
 }
 
-QList<QByteArray> champs(const QByteArray& entree)
-{
+QList<QByteArray> champs(const QByteArray& entree) {
     QList<QByteArray> c;
     qsizetype debut = 0;
     for (int i = 0; i < 3; ++i) {
@@ -202,8 +226,7 @@ QList<QByteArray> champs(const QByteArray& entree)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
     const unsigned drapeaux = data[0];
@@ -217,10 +240,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VERIFIER(enTexte(avant) == contenu);
 
     // Reading agrees with the reference, for the key to write and for the entries present.
-    VERIFIER_DETAIL(iniLire(contenu, section, cle) ==
-                        (iniEntreeValide(section, cle, {}) ? valeurDe(avant, section, cle)
-                                                           : std::nullopt),
-                    detail);
+    VERIFIER_DETAIL(
+        iniLire(contenu, section, cle) ==
+            (entreeValide(section, cle, {}) ? valeurDe(avant, section, cle) : std::nullopt),
+        detail);
     QByteArray sectionCourante;
     int vues = 0;
     for (const Ligne& l : avant.lignes) {
@@ -248,18 +271,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VERIFIER_DETAIL(iniLire(*ecrit, section, cle) == sansBlancs(valeur), detailApres);
 
     // Every other entry reads as before.
-    sectionCourante.clear();
-    for (const Ligne& l : avant.lignes) {
-        const Sens s = lire(l.texte);
-        if (s.genre == Genre::Section) {
-            sectionCourante = s.nom;
-        } else if (s.genre == Genre::Entree &&
-                   !(memesNoms(sectionCourante, section) && memesNoms(s.nom, cle))) {
-            VERIFIER_DETAIL(valeurDe(apres, sectionCourante, s.nom) ==
-                                valeurDe(avant, sectionCourante, s.nom),
-                            detailApres);
-        }
-    }
+    QHash<QByteArray, QByteArray> attendues = entrees(avant);
+    attendues.insert(nomCanonique(section) + '\0' + nomCanonique(cle), sansBlancs(valeur));
+    VERIFIER_DETAIL(entrees(apres) == attendues, detailApres);
 
     // Line by line: the same lines, but for the entry rewritten or the lines put in.
     VERIFIER_DETAIL(apres.marque == avant.marque, detailApres);
@@ -323,8 +337,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VERIFIER(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         VERIFIER(f.write(*ecrit) == ecrit->size());
         f.close();
-        const QString lu = FonctionsINI::LireINI(depuisUtf8(section), depuisUtf8(cle), QStringLiteral("\x01"),
-                                                 chemin);
+        const QString lu = FonctionsINI::LireINI(depuisUtf8(section), depuisUtf8(cle),
+                                                 QStringLiteral("\x01"), chemin);
         VERIFIER_DETAIL(lu == valeurLue(sansBlancs(valeur)), detailApres);
     }
     return 0;

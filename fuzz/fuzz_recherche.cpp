@@ -27,8 +27,7 @@ struct Tables {
     std::array<bool, 256> mot{};
 };
 
-const Tables& tables()
-{
+const Tables& tables() {
     static const Tables t = [] {
         Tables r;
         for (int b = 0; b < 256; ++b) {
@@ -54,8 +53,7 @@ const Tables& tables()
 }
 
 qsizetype naif(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-               bool casse)
-{
+               bool casse) {
     const Tables& t = tables();
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
     const qsizetype n = qsizetype(texte.size());
@@ -83,8 +81,7 @@ qsizetype naif(std::string_view texte, qsizetype depuis, std::string_view aiguil
 
 // The whole-line highlight: from the start of the line holding `position` to the start of the
 // next line (just after its LF), or to the end of the text on the last line.
-Selection ligneDe(const QByteArray& texte, qsizetype position)
-{
+Selection ligneDe(const QByteArray& texte, qsizetype position) {
     qsizetype debut = position;
     while (debut > 0 && texte[debut - 1] != '\n')
         --debut;
@@ -97,8 +94,7 @@ Selection ligneDe(const QByteArray& texte, qsizetype position)
 }
 
 QByteArray decrire(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-                   bool casse)
-{
+                   bool casse) {
     return "texte " + QByteArray(texte.data(), qsizetype(texte.size())).toHex() + " depuis " +
            QByteArray::number(depuis) + " aiguille " +
            QByteArray(aiguille.data(), qsizetype(aiguille.size())).toHex() + " mot " +
@@ -107,8 +103,7 @@ QByteArray decrire(std::string_view texte, qsizetype depuis, std::string_view ai
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5)
         return 0;
     const unsigned drapeaux = data[0];
@@ -153,8 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         VERIFIER_DETAIL(obtenu.has_value(), detail);
-        const Selection attendu = choix.wholeLine ? ligneDe(octets, p + qsizetype(m))
-                                                  : Selection{p, qsizetype(m)};
+        const Selection attendu =
+            choix.wholeLine ? ligneDe(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
         VERIFIER_DETAIL(*obtenu == attendu, detail);
     }
     return 0;

@@ -17,16 +17,14 @@
 
 namespace {
 
-QStringList lignes(const QString& texte)
-{
+QStringList lignes(const QString& texte) {
     QStringList l = texte.split(u'\n');
     if (l.last().isEmpty())
         l.removeLast(); // a final line break (or an empty text) opens no line
     return l;
 }
 
-QString sansBlancs(const QString& s)
-{
+QString sansBlancs(const QString& s) {
     // Blanks are the characters of code 32 or less, at either end only.
     QString r = s;
     while (!r.isEmpty() && r.front().unicode() <= 32)
@@ -36,16 +34,14 @@ QString sansBlancs(const QString& s)
     return r;
 }
 
-QByteArray decrire(const QString& texte, qsizetype debut, const QString& selection)
-{
+QByteArray decrire(const QString& texte, qsizetype debut, const QString& selection) {
     return "texte " + texte.toUtf8().toHex() + " debut " + QByteArray::number(debut) +
            " selection " + selection.toUtf8().toHex();
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3)
         return 0;
     const qsizetype debut = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
@@ -82,8 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VERIFIER_DETAIL(r.titre == liste[indice], detail);
         VERIFIER_DETAIL(r.debutSuppression == depart, detail);
         const bool avecSaut = depart + liste[indice].size() < texte.size();
-        VERIFIER_DETAIL(r.longueurSuppression == liste[indice].size() + (avecSaut ? 1 : 0),
-                        detail);
+        VERIFIER_DETAIL(r.longueurSuppression == liste[indice].size() + (avecSaut ? 1 : 0), detail);
     }
     VERIFIER_DETAIL(r.debutSuppression >= 0 && r.longueurSuppression >= 0 &&
                         r.debutSuppression + r.longueurSuppression <= texte.size(),

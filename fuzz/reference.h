@@ -16,8 +16,7 @@ namespace reference {
 
 /// Stops the run with what failed, and the input's bytes in hexadecimal when short enough.
 [[noreturn]] inline void echec(const char* fichier, int ligne, const char* condition,
-                               const QByteArray& detail = {})
-{
+                               const QByteArray& detail = {}) {
     std::fprintf(stderr, "\n%s:%d: invariant faux : %s\n", fichier, ligne, condition);
     if (!detail.isEmpty())
         std::fprintf(stderr, "  %s\n", detail.left(4000).constData());
@@ -45,8 +44,7 @@ inline constexpr std::array<char16_t, 32> kWindows1252Haut = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
 
 /// The character of one Windows-1252 byte.
-inline char32_t caractere(unsigned char octet)
-{
+inline char32_t caractere(unsigned char octet) {
     if (octet >= 0x80 && octet <= 0x9F)
         return kWindows1252Haut[octet - 0x80];
     return octet;
@@ -54,8 +52,7 @@ inline char32_t caractere(unsigned char octet)
 
 /// The Windows-1252 byte of a code point, or -1 when the code page lacks it: a search of all
 /// 256 bytes.
-inline int octetDe(char32_t point)
-{
+inline int octetDe(char32_t point) {
     for (int b = 0; b < 256; ++b)
         if (caractere(static_cast<unsigned char>(b)) == point)
             return b;
@@ -63,8 +60,7 @@ inline int octetDe(char32_t point)
 }
 
 /// Every CR LF, lone CR and lone LF as CR LF, one byte at a time.
-inline QByteArray finsDeLigneCrLf(const QByteArray& octets)
-{
+inline QByteArray finsDeLigneCrLf(const QByteArray& octets) {
     QByteArray sortie;
     for (qsizetype i = 0; i < octets.size(); ++i) {
         const char c = octets[i];
@@ -83,8 +79,7 @@ inline QByteArray finsDeLigneCrLf(const QByteArray& octets)
 /// The code points of `octets` when they are well-formed UTF-8 (RFC 3629: shortest form, no
 /// surrogates, nothing above U+10FFFF), decoded by value then checked against each length's
 /// range; false otherwise.
-inline bool decoderUtf8(const QByteArray& octets, std::basic_string<char32_t>* points = nullptr)
-{
+inline bool decoderUtf8(const QByteArray& octets, std::basic_string<char32_t>* points = nullptr) {
     const auto u = [&](qsizetype i) { return static_cast<unsigned char>(octets[i]); };
     for (qsizetype i = 0; i < octets.size();) {
         const unsigned char tete = u(i);
@@ -119,8 +114,7 @@ inline bool decoderUtf8(const QByteArray& octets, std::basic_string<char32_t>* p
 }
 
 /// True when some byte is 0x80 or above.
-inline bool aDesOctetsHauts(const QByteArray& octets)
-{
+inline bool aDesOctetsHauts(const QByteArray& octets) {
     for (char c : octets)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;

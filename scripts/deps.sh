@@ -5,7 +5,9 @@ set -euo pipefail
 base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev fonts-dejavu-core)
 case "${1:-test}" in
   run)  wanted=("${base[@]}") ;;
-  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file) ;;
+  # clang-14 and its runtimes build the fuzz targets; mount and util-linux (unshare, setpriv)
+  # let the fault tests refuse writes even to root.
+  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev mount util-linux desktop-file-utils appstream dpkg-dev file) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
   *) echo "usage: $0 run|test|shot" >&2; exit 2 ;;
 esac

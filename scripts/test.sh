@@ -12,3 +12,16 @@ jobs=$(nproc)
 cmake -S "$top" -B "$top/build" >/dev/null
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+
+# The whole suite once more, every library and test built with AddressSanitizer and
+# UndefinedBehaviorSanitizer (preset "asan", folder build-asan).
+cd "$top"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ctest --preset asan -j"$jobs"
+
+# A short run of each libFuzzer target (clang-14, preset "fuzz", folder build-fuzz); new
+# inputs go to a scratch corpus in the build tree, never into fuzz/corpus.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"$jobs"
+ctest --preset fuzz -j"$jobs"

@@ -5,12 +5,16 @@
 #include "plateforme_systeme.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <iterator>
 
@@ -30,6 +34,7 @@ constexpr int attenteVerrou = 3000; // ms; past it the write fails rather than h
 // Longer than the wait, so that a live copy is never robbed of its lock; a lock left by a dead
 // process on this machine is taken over at once whatever its age.
 constexpr int verrouPerime = 5000;
+constexpr qint64 verrouVide = 200; // ms; a live copy fills its lock file at once
 constexpr int profondeurLiens = 40;
 
 const QString clePosition = QStringLiteral("POSITION");
@@ -102,6 +107,45 @@ int valeurChiffre(QChar c, int base) {
     else if (u >= 'A' && u <= 'F')
         valeur = u - 'A' + 10;
     return valeur < base ? valeur : -1;
+}
+
+// Takes the lock, waiting while other copies hold it in turn: the write gives up only when one
+// holder keeps the lock for attenteVerrou. (QLockFile::tryLock(timeout) sleeps 100 ms, then
+// 200, 400..., and against copies that write without pause it can miss every free moment and
+// fail while the file keeps moving.) A lock file left empty by a copy killed between creating
+// and filling it names no owner to check, and QLockFile would keep it until it is verrouPerime
+// old: once it has stayed empty for verrouVide it is removed, as QLockFile removes stale ones
+// (one remover at a time, and never while a live process holds its native lock).
+bool prendreVerrou(QLockFile& verrou) {
+    QDeadlineTimer limite(attenteVerrou);
+    QString dernierDetenteur;
+    const auto age = [&] {
+        return QFileInfo(verrou.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
+    };
+    for (;;) {
+        if (verrou.tryLock(0))
+            return true;
+        if (verrou.error() != QLockFile::LockFailedError)
+            return false;
+        qint64 pid = 0;
+        if (verrou.getLockInfo(&pid, nullptr, nullptr)) {
+            const QString detenteur =
+                QString::number(pid) + u'@' +
+                QString::number(QFileInfo(verrou.fileName()).lastModified().toMSecsSinceEpoch());
+            if (detenteur != dernierDetenteur) {
+                dernierDetenteur = detenteur;
+                limite.setRemainingTime(attenteVerrou);
+            }
+        } else if (QFileInfo::exists(verrou.fileName()) && age() > verrouVide) {
+            QLockFile retrait(verrou.fileName() + QStringLiteral(".rmlock"));
+            if (retrait.tryLock(0) && !verrou.getLockInfo(nullptr, nullptr, nullptr) &&
+                age() > verrouVide && verrou.removeStaleLockFile())
+                continue;
+        }
+        if (limite.hasExpired())
+            return false;
+        QThread::msleep(QRandomGenerator::global()->bounded(1u, 8u));
+    }
 }
 
 // Reads the old content and writes the new one whole; the caller holds the lock when it can.
@@ -219,7 +263,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
     // read-modify-write cycles that overlap would lose one of the two entries.
     QLockFile verrou(cible + QStringLiteral(".lock"));
     verrou.setStaleLockTime(verrouPerime);
-    if (!verrou.tryLock(attenteVerrou)) {
+    if (!prendreVerrou(verrou)) {
         // A folder that refuses the lock file may still hold a file we may write in place.
         const QFileInfo info(cible);
         const bool enPlace =

@@ -1,0 +1,195 @@
+// A separate process that writes settings through FonctionsINI::EcrireINI with an explicit
+// file path, for the fault tests: one that loops until it is killed, one of several copies
+// writing at once, and one that meets a settings file it cannot write.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString argument(char** argv, int i) {
+    return QString::fromLocal8Bit(argv[i]);
+}
+
+void afficher(const QByteArray& ligne) {
+    std::cout << ligne.constData() << '\n' << std::flush;
+}
+
+QByteArray lire(const QString& chemin) {
+    QFile f(chemin);
+    if (!f.open(QIODevice::ReadOnly))
+        return "illisible";
+    return f.readAll().toHex();
+}
+
+// The symbolic name of the errors a refused write meets.
+QByteArray nomErreur(int e) {
+    switch (e) {
+    case EROFS:
+        return "EROFS";
+    case EACCES:
+        return "EACCES";
+    case EPERM:
+        return "EPERM";
+    case ENOSPC:
+        return "ENOSPC";
+    case EISDIR:
+        return "EISDIR";
+    case EDQUOT:
+        return "EDQUOT";
+    default:
+        return "errno" + QByteArray::number(e);
+    }
+}
+
+// "ok", or the name of the failure, for a file made next to the settings file and for the
+// settings file opened for writing (without changing it).
+QByteArray sonde(const QString& chemin) {
+    QByteArray r;
+    const QByteArray voisin = QFile::encodeName(chemin + QStringLiteral(".sonde"));
+    const int fd = ::open(voisin.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        const bool ecrit = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+        const int e = errno;
+        ::close(fd);
+        ::unlink(voisin.constData());
+        r += ecrit ? QByteArray("creation=ok") : "creation=" + nomErreur(e);
+    } else {
+        r += "creation=" + nomErreur(errno);
+    }
+    const int fe = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_APPEND);
+    if (fe >= 0) {
+        ::close(fe);
+        r += " ouverture=ok";
+    } else {
+        r += " ouverture=" + nomErreur(errno);
+    }
+    return r;
+}
+
+// Fills the file system that holds `dossier` and then frees `libre` bytes of it again.
+bool remplir(const QString& dossier, long libre) {
+    const QByteArray chemin = QFile::encodeName(dossier + QStringLiteral("/remplissage"));
+    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    static char bloc[4096];
+    std::memset(bloc, 'r', sizeof bloc);
+    long total = 0;
+    for (;;) {
+        const ssize_t n = ::write(fd, bloc, sizeof bloc);
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    const bool plein = errno == ENOSPC;
+    const bool ok = plein && ::ftruncate(fd, total > libre ? total - libre : 0) == 0;
+    ::close(fd);
+    return ok;
+}
+
+int usage() {
+    std::cerr << "usage: ecrivain_ini boucle FICHIER GENERATION\n"
+                 "       ecrivain_ini serie FICHIER PREFIXE N\n"
+                 "       ecrivain_ini refus FICHIER LONGUEUR [ANCIEN_HEX LIBRE]\n";
+    return 64;
+}
+
+} // namespace
+
+/// The settings the looping writer rewrites: its sections and keys.
+static const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral("FICHIER"),
+                                      QStringLiteral("LISTE"), QStringLiteral("VANTORI")};
+static constexpr int kClesParSection = 8;
+
+int main(int argc, char** argv) {
+    const std::string mode = argc > 1 ? argv[1] : "";
+    try {
+        if (mode == "boucle" && argc == 4) {
+            // Rewrites every key in turn with a value of this generation, reporting each write
+            // once it has returned, until it is killed.
+            const QString fichier = argument(argv, 2);
+            const QString generation = argument(argv, 3);
+            for (long n = 0;; ++n) {
+                const int k = int(n % (kSections.size() * kClesParSection));
+                const QString section = kSections[k / kClesParSection];
+                const QString cle = QStringLiteral("CLE%1").arg(k % kClesParSection);
+                // A long value makes each write take a while, so kills land inside writes.
+                const QString valeur =
+                    QStringLiteral("g%1-n%2-").arg(generation).arg(n) + QString(300, QChar(u'é'));
+                FonctionsINI::EcrireINI(section, cle, valeur, fichier);
+                afficher(QByteArray::number(n));
+            }
+        }
+        if (mode == "serie" && argc == 5) {
+            // Writes PREFIXE0..PREFIXE(N-1) once the test says go, so that copies start together.
+            const QString fichier = argument(argv, 2);
+            const QString prefixe = argument(argv, 3);
+            const int n = std::atoi(argv[4]);
+            std::string go;
+            std::getline(std::cin, go);
+            for (int i = 0; i < n; ++i) {
+                const QString cle = prefixe + QString::number(i);
+                FonctionsINI::EcrireINI(QStringLiteral("PARTAGE"), cle, cle, fichier);
+            }
+            afficher("fini");
+            return 0;
+        }
+        if (mode == "refus" && (argc == 4 || argc == 6)) {
+            // Reports whether the folder and the file really refuse writes, then tries one.
+            const QString fichier = argument(argv, 2);
+            const int longueur = std::atoi(argv[3]);
+            if (argc == 6) {
+                // On a file system of its own: put the old file there, then fill it up to LIBRE
+                // bytes (a negative LIBRE leaves it as it is).
+                QFile f(fichier);
+                if (!f.open(QIODevice::WriteOnly) ||
+                    f.write(QByteArray::fromHex(argv[4])) != qsizetype(std::strlen(argv[4]) / 2) ||
+                    !f.flush())
+                    return 5;
+                f.close();
+                const long libre = std::atol(argv[5]);
+                if (libre >= 0 && !remplir(QFileInfo(fichier).absolutePath(), libre))
+                    return 6;
+            }
+            afficher("sonde " + sonde(fichier));
+            afficher("avant " + lire(fichier));
+            try {
+                FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
+                                        QString(longueur, QChar(u'v')), fichier);
+                afficher("reussite");
+            } catch (const Erreur& erreur) {
+                afficher("echec " + erreur.message().toUtf8());
+            }
+            afficher("apres " + lire(fichier));
+            const QStringList noms = QDir(QFileInfo(fichier).absolutePath())
+                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                        QDir::NoDotAndDotDot,
+                                                    QDir::Name);
+            afficher("dossier " + noms.join(u'/').toUtf8());
+            return 0;
+        }
+    } catch (const Erreur& erreur) {
+        afficher("erreur " + erreur.message().toUtf8());
+        return 3;
+    }
+    return usage();
+}

@@ -1,0 +1,282 @@
+// A settings file that cannot be written: replaced by a folder, its folder mounted read-only,
+// folder and file belonging to another user, the disk full. Through the store's file-path
+// argument, in a writer process that runs where the refusal holds even for root (a private
+// mount namespace, another user); and once through the window's close.
+
+#include "Erreur.h"
+#include "FonctionsINI.h"
+#include "tst_fenetre_commun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+
+#include <unistd.h>
+
+namespace {
+
+const QString kEcrivain = QStringLiteral(VANTORI_ECRIVAIN_INI);
+const QByteArray kAncien =
+    QStringLiteral("; Réglages\r\n[OPTIONS]\r\nWORD=1\r\n[FICHIER]\r\n"
+                   "OUVRIR=/home/u/CCAM.TXT\r\n[LISTE]\r\nOUVRIR=GYNECO.TXT\r\n")
+        .toUtf8();
+
+QString messageEcriture(const QString& chemin) {
+    return QStringLiteral("Impossible d'écrire dans ") + chemin;
+}
+
+QByteArray lireOctets(const QString& chemin) {
+    QFile f(chemin);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
+    QFile f(chemin);
+    return f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
+}
+
+QStringList contenuDuDossier(const QString& dossier) {
+    return QDir(dossier).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What the writer reported: one value per line keyword (sonde, avant, echec or reussite, ...).
+QHash<QString, QString> rapport(const QByteArray& sortie) {
+    QHash<QString, QString> r;
+    for (const QByteArray& ligne : sortie.split('\n')) {
+        const qsizetype blanc = ligne.indexOf(' ');
+        if (!ligne.isEmpty())
+            r.insert(QString::fromUtf8(ligne.left(blanc < 0 ? ligne.size() : blanc)),
+                     blanc < 0 ? QString() : QString::fromUtf8(ligne.mid(blanc + 1)));
+    }
+    return r;
+}
+
+// The command prefix that runs a program in a mount namespace of its own: as root directly,
+// otherwise as root of a new user namespace where the kernel allows it.
+std::optional<QStringList> espaceDeMontage(QString& raison) {
+    const QStringList prefixe =
+        ::geteuid() == 0
+            ? QStringList{QStringLiteral("unshare"), QStringLiteral("-m")}
+            : QStringList{QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("-m")};
+    QProcess essai;
+    essai.start(prefixe[0], prefixe.mid(1) + QStringList{QStringLiteral("true")});
+    if (!essai.waitForFinished(60000) || essai.exitStatus() != QProcess::NormalExit ||
+        essai.exitCode() != 0) {
+        raison = QStringLiteral("pas d'espace de montage privé (%1) : %2")
+                     .arg(prefixe.join(u' '),
+                          QString::fromLocal8Bit(essai.readAllStandardError()).trimmed());
+        return std::nullopt;
+    }
+    return prefixe;
+}
+
+} // namespace
+
+class TestEcritureImpossible : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parLeStockage_data();
+    void parLeStockage();
+    void dossierALaPlaceDuFichier();
+    void fermetureDeLaFenetre();
+};
+
+void TestEcritureImpossible::parLeStockage_data() {
+    QTest::addColumn<QString>("facon");
+    QTest::addColumn<int>("libre");     // bytes left free on the small disk, -1: not filled
+    QTest::addColumn<int>("longueur");  // of the value written
+    QTest::addColumn<bool>("refusee");  // the write must fail
+    QTest::addColumn<QString>("sonde"); // what a plain write next to the file meets
+
+    QTest::newRow("dossier monté en lecture seule")
+        << "lecture-seule" << -1 << 10 << true << "creation=EROFS ouverture=EROFS";
+    QTest::newRow("dossier et fichier d'un autre utilisateur, sans droit d'écriture")
+        << "autre-utilisateur" << -1 << 10 << true << "creation=EACCES ouverture=EACCES";
+    QTest::newRow("disque plein") << "petit-disque" << 0 << 10 << true
+                                  << "creation=ENOSPC ouverture=ok";
+    QTest::newRow("disque presque plein : le verrou tient, le nouveau fichier non")
+        << "petit-disque" << 8192 << 20000 << true << "creation=ok ouverture=ok";
+    QTest::newRow("témoin : le même petit disque, avec de la place")
+        << "petit-disque" << -1 << 20000 << false << "creation=ok ouverture=ok";
+}
+
+void TestEcritureImpossible::parLeStockage() {
+    QFETCH(QString, facon);
+    QFETCH(int, libre);
+    QFETCH(int, longueur);
+    QFETCH(bool, refusee);
+    QFETCH(QString, sonde);
+
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    const QString dossier = racine.filePath(QStringLiteral("programme"));
+    QVERIFY(QDir().mkdir(dossier));
+    const QString chemin = dossier + QStringLiteral("/VANTORI.INI");
+
+    QString programme = kEcrivain;
+    QStringList arguments{QStringLiteral("refus"), chemin, QString::number(longueur)};
+    QStringList attendus{QStringLiteral("VANTORI.INI")};
+    QString raison;
+    if (facon == QLatin1String("lecture-seule")) {
+        QVERIFY(ecrireOctets(chemin, kAncien));
+        const std::optional<QStringList> prefixe = espaceDeMontage(raison);
+        if (!prefixe)
+            QSKIP(qPrintable(raison));
+        programme = prefixe->front();
+        arguments = prefixe->mid(1) +
+                    QStringList{QStringLiteral("sh"),
+                                QStringLiteral("-c"),
+                                QStringLiteral("mount --bind \"$1\" \"$1\" && "
+                                               "mount -o remount,bind,ro \"$1\" \"$1\" && "
+                                               "shift && exec \"$@\""),
+                                QStringLiteral("sh"),
+                                dossier,
+                                kEcrivain} +
+                    arguments;
+    } else if (facon == QLatin1String("autre-utilisateur")) {
+        QVERIFY(ecrireOctets(chemin, kAncien));
+        // The folder and the file stay readable by all and writable by their owner alone.
+        const auto lecture = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+                             QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(racine.path(), lecture | QFile::WriteOwner));
+        if (::geteuid() == 0) {
+            // Root passes over permissions: the writer runs as nobody.
+            QVERIFY(QFile::setPermissions(dossier, lecture | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner |
+                                                      QFile::ReadGroup | QFile::ReadOther));
+            programme = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (programme.isEmpty())
+                QSKIP("setpriv manque pour écrire sous un autre utilisateur");
+            arguments =
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), kEcrivain} +
+                arguments;
+        } else {
+            QVERIFY(QFile::setPermissions(dossier, lecture));
+            QVERIFY(QFile::setPermissions(chemin,
+                                          QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+    } else {
+        // A 64 KB disk of its own, mounted over the folder; the writer puts the old file there
+        // and fills the disk up to `libre` bytes.
+        const std::optional<QStringList> prefixe = espaceDeMontage(raison);
+        if (!prefixe)
+            QSKIP(qPrintable(raison));
+        if (libre >= 0) {
+            arguments << QString::fromLatin1(kAncien.toHex()) << QString::number(libre);
+            attendus << QStringLiteral("remplissage");
+        } else {
+            arguments << QString::fromLatin1(kAncien.toHex()) << QStringLiteral("-1");
+        }
+        programme = prefixe->front();
+        arguments = prefixe->mid(1) +
+                    QStringList{QStringLiteral("sh"),
+                                QStringLiteral("-c"),
+                                QStringLiteral("mount -t tmpfs -o size=64k vantori \"$1\" && "
+                                               "shift && exec \"$@\""),
+                                QStringLiteral("sh"),
+                                dossier,
+                                kEcrivain} +
+                    arguments;
+    }
+    attendus.sort();
+
+    QProcess ecrivain;
+    ecrivain.start(programme, arguments);
+    QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
+    const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());
+    const QHash<QString, QString> r = rapport(ecrivain.readAllStandardOutput());
+    if (ecrivain.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
+        erreurs.contains(QLatin1String("mount")))
+        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + erreurs.trimmed()));
+    QVERIFY2(ecrivain.exitStatus() == QProcess::NormalExit && ecrivain.exitCode() == 0,
+             qPrintable(QStringLiteral("code %1 : %2").arg(ecrivain.exitCode()).arg(erreurs)));
+
+    // The refusal really held (as root too), and the write reported it.
+    QCOMPARE(r.value(QStringLiteral("sonde")), sonde);
+    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
+    if (refusee) {
+        QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
+                 messageEcriture(chemin));
+        QVERIFY(!r.contains(QStringLiteral("reussite")));
+        // The old file is whole, byte for byte, and nothing was left beside it.
+        QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
+    } else {
+        QVERIFY2(r.contains(QStringLiteral("reussite")), qPrintable(r.value("echec")));
+        QVERIFY(r.value(QStringLiteral("apres")) != r.value(QStringLiteral("avant")));
+    }
+    QCOMPARE(r.value(QStringLiteral("dossier")), attendus.join(u'/'));
+    // Outside the namespace the folder is as it was.
+    if (facon != QLatin1String("petit-disque"))
+        QCOMPARE(lireOctets(chemin), kAncien);
+}
+
+void TestEcritureImpossible::dossierALaPlaceDuFichier() {
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
+    QVERIFY(QDir().mkdir(chemin));
+    QVERIFY(ecrireOctets(chemin + QStringLiteral("/dedans.txt"), kAncien));
+
+    std::optional<QString> message;
+    try {
+        FonctionsINI::EcrireINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
+                                QStringLiteral("0"), chemin);
+    } catch (const Erreur& e) {
+        message = e.message();
+    }
+    QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), messageEcriture(chemin));
+    QVERIFY(QFileInfo(chemin).isDir());
+    QCOMPARE(contenuDuDossier(chemin), QStringList{QStringLiteral("dedans.txt")});
+    QCOMPARE(lireOctets(chemin + QStringLiteral("/dedans.txt")), kAncien);
+    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
+}
+
+void TestEcritureImpossible::fermetureDeLaFenetre() {
+    Banc banc;
+    QVERIFY(banc.dossier.isValid());
+    QVERIFY(banc.ecrireFichiersCourts());
+    // The settings file is a folder: every read gives its default, every write fails.
+    QVERIFY(QDir().mkdir(banc.ini));
+    TForm1& f = banc.construire();
+    QVERIFY(banc.montrer());
+    QCOMPARE(banc.plateforme.appels.size(), 0);
+
+    QVERIFY(!f.close());
+    const QString message = messageEcriture(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
+    QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{message});
+    QVERIFY(f.isVisible());
+    QCOMPARE(banc.plateforme.fins, 0);
+
+    // The window goes on answering: a search finds the code.
+    f.chk_ligne->setChecked(false);
+    f.Edit1->setText(QStringLiteral("JKHD001"));
+    f.Chercher->trigger();
+    const qsizetype attendu = f.RichEdit1->text().bytes().indexOf("JKHD001");
+    QVERIFY(attendu >= 0);
+    QCOMPARE(f.RichEdit1->selectionStart(), attendu);
+    QCOMPARE(f.RichEdit1->selectionLength(), qsizetype(7));
+    QCOMPARE(banc.plateforme.bips, 0);
+
+    // Once the file can be written, the same close goes through and stores the options.
+    QVERIFY(QDir().rmdir(banc.ini));
+    QVERIFY(f.close());
+    QCOMPARE(banc.plateforme.fins, 1);
+    QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(banc.lire(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
+}
+
+VANTORI_TEST_FENETRE_MAIN(TestEcritureImpossible)
+#include "tst_ecriture_impossible.moc"

@@ -1,0 +1,257 @@
+// Files no one should open, chosen in the open dialog of either pane: the publisher's binary
+// spreadsheet formats, random bytes, NUL bytes, 100 MB without a line break, a file that goes
+// away between the choice and the load, a folder, an empty file, invalid UTF-8, and pipes whose
+// size is unknown while they are read. Each is shown as text or refused with its French
+// message, and the window goes on answering: a search after it gives what a plain scan gives.
+
+#include "controles.h"
+#include "cp1252.h"
+#include "textload.h"
+#include "tst_fenetre_commun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray auHasard(qsizetype taille, quint32 graine) {
+    QByteArray octets(taille, Qt::Uninitialized);
+    QRandomGenerator hasard(graine);
+    hasard.fillRange(reinterpret_cast<quint32*>(octets.data()), taille / 4);
+    for (qsizetype i = taille / 4 * 4; i < taille; ++i)
+        octets[i] = char(hasard.bounded(256));
+    return octets;
+}
+
+// A text as the export writes it, repeated up to `taille` bytes without any line break.
+QByteArray sansSautDeLigne(qsizetype taille) {
+    const QByteArray motif = cp1252::encodeLossy(QStringLiteral("JKHD001\tColposcopie\t30,00\t"));
+    QByteArray octets(taille, Qt::Uninitialized);
+    for (qsizetype i = 0; i < taille; i += motif.size())
+        std::memcpy(octets.data() + i, motif.constData(), size_t(qMin(motif.size(), taille - i)));
+    return octets;
+}
+
+// The error box's text for a message: a full stop after a last character that comes after it.
+QString enBoite(const QString& message) {
+    return message.back() > u'.' ? message + u'.' : message;
+}
+
+QString messageOuverture(const QString& chemin, int erreur) {
+    return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+        .arg(QFileInfo(chemin).absoluteFilePath(), textload::raisonSysteme(erreur));
+}
+
+// A search text taken from the pane: four characters from its end that the search box can
+// hold, or a code when there are none.
+QByteArray aiguilleDe(const QByteArray& texte) {
+    for (qsizetype i = texte.size() - 4; i >= 0 && i >= texte.size() - 100000; --i) {
+        const QByteArray morceau = texte.mid(i, 4);
+        bool lisible = true;
+        for (char c : morceau)
+            lisible &= static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        if (lisible)
+            return morceau;
+    }
+    return "JKHD001";
+}
+
+// Writes `octets` into a named pipe from a thread, in pieces, through a descriptor opened
+// before the load: the reader meets a file of unknown size that grows as it reads, and the
+// end of file once everything is written (more than the pipe holds, so the thread finishes
+// only while the load reads).
+class Ecrivain {
+public:
+    Ecrivain(const QString& tube, QByteArray octets) : m_octets(std::move(octets)) {
+        m_fd = ::open(QFile::encodeName(tube).constData(), O_RDWR);
+        if (m_fd >= 0)
+            m_fil = std::thread([this] {
+                for (qsizetype fait = 0; fait < m_octets.size();) {
+                    const ssize_t n =
+                        ::write(m_fd, m_octets.constData() + fait,
+                                size_t(qMin<qsizetype>(4096, m_octets.size() - fait)));
+                    if (n <= 0)
+                        break;
+                    fait += n;
+                }
+                ::close(m_fd);
+            });
+    }
+    ~Ecrivain() {
+        if (m_fil.joinable())
+            m_fil.join();
+    }
+    bool pret() const { return m_fd >= 0; }
+
+private:
+    QByteArray m_octets;
+    int m_fd = -1;
+    std::thread m_fil;
+};
+
+} // namespace
+
+class TestFichiersHostiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ouverture_data();
+    void ouverture();
+};
+
+void TestFichiersHostiles::ouverture_data() {
+    QTest::addColumn<QString>("sorte");
+    QTest::addColumn<bool>("liste");      // the old-list pane, else the nomenclature pane
+    QTest::addColumn<QString>("attendu"); // "texte", "capacite", or "ouverture" with its errno
+    QTest::addColumn<int>("erreur");
+
+    struct Ligne {
+        const char* nom;
+        const char* sorte;
+        const char* nomenclature;
+        const char* liste;
+        int erreur;
+    };
+    const Ligne lignes[] = {
+        {"tableur binaire OLE2 (.xls)", "ole2", "texte", "texte", 0},
+        {"classeur ZIP (.xlsx)", "zip", "texte", "texte", 0},
+        {"octets au hasard", "hasard", "texte", "texte", 0},
+        {"octets NUL", "nul", "texte", "texte", 0},
+        {"100 Mo sans saut de ligne", "long", "texte", "capacite", 0},
+        {"effacé entre le choix et la lecture", "efface", "ouverture", "ouverture", ENOENT},
+        {"un dossier", "dossier", "ouverture", "ouverture", EISDIR},
+        {"fichier vide", "vide", "texte", "texte", 0},
+        {"UTF-8 invalide", "utf8", "texte", "texte", 0},
+        {"tube nommé rempli pendant la lecture", "tube", "texte", "texte", 0},
+        {"tube nommé sans écrivain", "tube-vide", "texte", "texte", 0},
+    };
+    for (const Ligne& l : lignes) {
+        QTest::addRow("%s, nomenclature", l.nom)
+            << l.sorte << false << l.nomenclature
+            << (QLatin1String(l.nomenclature) == "ouverture" ? l.erreur : 0);
+        QTest::addRow("%s, ancienne liste", l.nom)
+            << l.sorte << true << l.liste << (QLatin1String(l.liste) == "ouverture" ? l.erreur : 0);
+    }
+}
+
+void TestFichiersHostiles::ouverture() {
+    QFETCH(QString, sorte);
+    QFETCH(bool, liste);
+    QFETCH(QString, attendu);
+    QFETCH(int, erreur);
+
+    Banc banc;
+    QVERIFY(banc.dossier.isValid());
+    QVERIFY(banc.ecrireFichiersCourts());
+    TForm1& f = banc.construire();
+    QCOMPARE(banc.plateforme.appels.size(), 0);
+    const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
+    const QString listeAvant = f.Memo1->texteBrut();
+    const QStringList instantaneAvant = f.Memo2;
+
+    // The file, and what a load of it holds when it can be read.
+    const QString chemin = banc.chemin(QStringLiteral("choisi.TXT"));
+    QByteArray contenu;
+    std::unique_ptr<Ecrivain> ecrivain;
+    if (sorte == QLatin1String("ole2"))
+        contenu = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + auHasard(64 * 1024, 1);
+    else if (sorte == QLatin1String("zip"))
+        contenu = QByteArray("PK\x03\x04", 4) + auHasard(64 * 1024, 2);
+    else if (sorte == QLatin1String("hasard"))
+        contenu = auHasard(1024 * 1024, 3);
+    else if (sorte == QLatin1String("nul"))
+        contenu = QByteArray(64 * 1024, '\0');
+    else if (sorte == QLatin1String("long"))
+        contenu = sansSautDeLigne(100 * 1000 * 1000);
+    else if (sorte == QLatin1String("utf8"))
+        contenu = QByteArray("Colposcopie \xC3\xA9t\xC3\xA9 \xC3\x28 \xED\xA0\x80 \xF0\x9F\x98\r\n"
+                             "\xC0\xAF\xE9t\xE9\n\xFF\xFE");
+    else if (sorte == QLatin1String("tube") || sorte == QLatin1String("tube-vide"))
+        QCOMPARE(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
+    if (sorte == QLatin1String("dossier"))
+        QVERIFY(QDir().mkdir(chemin));
+    else if (!sorte.startsWith(QLatin1String("tube")))
+        QVERIFY(banc.ecrire(chemin, contenu));
+    if (sorte == QLatin1String("tube")) {
+        contenu = auHasard(1024 * 1024, 4);
+        ecrivain = std::make_unique<Ecrivain>(chemin, contenu);
+        QVERIFY(ecrivain->pret());
+    }
+    if (sorte == QLatin1String("efface")) {
+        // Chosen while it exists; gone when the load opens it.
+        banc.plateforme.pendantBoite = [&](const FakePlateforme::Appel& appel) {
+            if (appel.genre == QLatin1String("openFile"))
+                QFile::remove(chemin);
+        };
+    }
+
+    banc.plateforme.reponsesDialogue.push_back(chemin);
+    // Through the actions, as the menu runs them: an error ends in the error box.
+    (liste ? f.FileOPEN_old : f.FileOpen)->trigger();
+    ecrivain.reset();
+    QCOMPARE(banc.plateforme.textes(QStringLiteral("openFile")).size(), 1);
+    if (sorte == QLatin1String("efface"))
+        QVERIFY(!QFileInfo::exists(chemin));
+
+    const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
+    if (attendu == QLatin1String("texte")) {
+        QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList());
+        const QByteArray texte = textload::normaliserTexte(contenu);
+        if (liste) {
+            QString lignes = cp1252::decode(texte);
+            lignes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QVERIFY(f.Memo1->texteBrut() == lignes);
+        } else {
+            QVERIFY(f.RichEdit1->text().bytes() == texte);
+        }
+        QCOMPARE(banc.lire(section, QStringLiteral("OUVRIR")), chemin);
+    } else {
+        const QString message = attendu == QLatin1String("capacite")
+                                    ? QStringLiteral("Le texte dépasse la capacité du mémo")
+                                    : messageOuverture(chemin, erreur);
+        QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{enBoite(message)});
+        // The pane keeps what it showed, and the stored name does not change.
+        QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
+        QCOMPARE(f.Memo1->texteBrut(), listeAvant);
+        QCOMPARE(banc.lire(section, QStringLiteral("OUVRIR")), QString());
+    }
+    // The old-list command never touches the undo snapshot.
+    QCOMPARE(f.Memo2, instantaneAvant);
+
+    // The window answers: a search gives what a plain scan of the pane gives.
+    const QByteArray volet = f.RichEdit1->text().bytes();
+    const QByteArray aiguille = aiguilleDe(volet);
+    f.chk_ligne->setChecked(false);
+    f.chk_match->setChecked(true);
+    f.chk_word->setChecked(false);
+    f.Edit1->setText(cp1252::decode(aiguille));
+    const int bipsAvant = banc.plateforme.bips;
+    f.Chercher->trigger();
+    const qsizetype p = volet.indexOf(aiguille);
+    if (p < 0) {
+        QCOMPARE(banc.plateforme.bips, bipsAvant + 1);
+    } else {
+        QCOMPARE(banc.plateforme.bips, bipsAvant);
+        QCOMPARE(f.RichEdit1->selectionStart(), p);
+        QCOMPARE(f.RichEdit1->selectionLength(), aiguille.size());
+    }
+}
+
+VANTORI_TEST_FENETRE_MAIN(TestFichiersHostiles)
+#include "tst_fichiers_hostiles.moc"
