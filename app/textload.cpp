@@ -15,6 +15,9 @@
 #include <new>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <sys/stat.h>
 #include <sys/types.h>
 #ifndef _WIN32
@@ -203,15 +206,43 @@ void decodeUtf8InPlace(QByteArray& bytes) {
 
 // --- Line ends ---------------------------------------------------------------------------
 
+// Number of `ch` bytes: per-lane byte counters, summed before they can overflow.
+qsizetype countByte(const char* data, qsizetype size, char ch) {
+    qsizetype count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi8(ch);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= size) {
+        __m128i lanes = zero;
+        const qsizetype stop = std::min(size - 15, i + 255 * 16);
+        for (; i < stop; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#endif
+    for (; i < size; ++i)
+        count += data[i] == ch;
+    return count;
+}
+
 // Positions of the CR and LF bytes that are not part of a CR LF pair, in order: each needs
-// one more byte. One forward pass per byte value.
+// one more byte. The CRs are looked at one by one only when some CR is not part of a pair.
 std::vector<qsizetype> loneBreaks(const char* data, qsizetype size) {
     std::vector<qsizetype> lone;
     const char* const end = data + size;
+    qsizetype pairs = 0;
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
         if (p == data || p[-1] != '\r')
             lone.push_back(p - data);
+        else
+            ++pairs;
     }
+    if (countByte(data, size, '\r') == pairs)
+        return lone;
     const size_t loneLf = lone.size();
     for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
         if (p + 1 == end || p[1] != '\n')
