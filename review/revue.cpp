@@ -1,5 +1,7 @@
 #include "revue.h"
 
+#include "saisie.h"
+
 #include <algorithm>
 
 namespace revue {
@@ -18,21 +20,9 @@ QStringList lignesDe(const QString& texte) {
     return lignes;
 }
 
-QString rogner(const QString& selection) {
-    // Not QString::trimmed(): that also strips U+00A0 and other Unicode blanks, which a
-    // selected code can legitimately end with.
-    qsizetype debut = 0;
-    qsizetype fin = selection.size();
-    while (debut < fin && selection[debut].unicode() <= 32)
-        ++debut;
-    while (fin > debut && selection[fin - 1].unicode() <= 32)
-        --fin;
-    return selection.mid(debut, fin - debut);
-}
-
 ResultatRevue revoir(const QString& texte, qsizetype debutSelection, const QString& selection) {
     ResultatRevue r;
-    r.recherche = rogner(selection);
+    r.recherche = rognerControles(selection);
     r.instantane = lignesDe(texte);
 
     const qsizetype position = std::clamp<qsizetype>(debutSelection, 0, texte.size());

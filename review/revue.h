@@ -35,7 +35,4 @@ QString texteAnnulation(const QStringList& instantane);
 /// The snapshot before any file was loaded into it: the single line "Memo2".
 QStringList instantaneInitial();
 
-/// The selected text without the characters of code 32 or less at either end.
-QString rogner(const QString& selection);
-
 } // namespace revue
