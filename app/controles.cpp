@@ -1,5 +1,7 @@
 #include "controles.h"
 
+#include "saisie.h"
+
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -45,17 +47,14 @@ void MemoAncienneListe::mouseDoubleClickEvent(QMouseEvent* event)
 
 QValidator::State ValidateurUneLigne::validate(QString& input, int& pos) const
 {
-    // The cursor stands after what was just inserted: drop from its first line break to there.
-    const qsizetype end = qBound(qsizetype(0), qsizetype(pos), input.size());
-    for (qsizetype i = 0; i < input.size(); ++i) {
-        const QChar c = input[i];
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            const qsizetype cutEnd = qMax(end, i + 1);
-            input.remove(i, cutEnd - i);
-            pos = int(i);
-            // Any further break (inserted text with several) goes the same way.
-            return validate(input, pos);
-        }
+    // The box never holds a line break, so the first one lies in what was just inserted, which
+    // ends at the cursor: keep what precedes it, drop the rest of the insertion.
+    for (;;) {
+        const qsizetype brk = couperALaLigne(input).size();
+        if (brk == input.size())
+            return Acceptable;
+        const qsizetype end = qMax(qBound(qsizetype(0), qsizetype(pos), input.size()), brk + 1);
+        input = couperALaLigne(input.left(end)) + input.mid(end);
+        pos = int(brk);
     }
-    return Acceptable;
 }
