@@ -1,0 +1,482 @@
+// What the user waits for: a fresh process, from its launch until its event loop is idle with
+// the file shown (bench_startup_window, the program's own entry with a watch on its loop), on
+// the real export's bytes and on the shapes of text that cost most, each against floors
+// measured in the same run:
+//   cat+count   `cat FILE > /dev/null` (a process, as the launch is) plus a memchr line count;
+//   read+count  reading the file into a newly allocated buffer plus the same count.
+// "ready" is the launch-to-idle time less an empty window's (measured alongside, row by row).
+// Peak memory is the child's peak resident set (its VmHWM at idle) less the empty window's, per
+// byte of the file. The 10 MB line row also times the first Ctrl+End and horizontal scroll steps.
+//
+// Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <spawn.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+std::int64_t nowNs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_startup: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string loadAverage() {
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return "?";
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() >= 3 ? (parts[0] + " " + parts[1] + " " + parts[2]).toStdString() : "?";
+}
+
+// --- Floors --------------------------------------------------------------------------------
+
+qsizetype countLines(const char* p, qsizetype size) {
+    qsizetype lines = 1;
+    const char* const end = p + size;
+    while (const void* hit = std::memchr(p, '\n', size_t(end - p))) {
+        ++lines;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return lines;
+}
+
+struct Child {
+    std::int64_t launchNs = 0; // CLOCK_MONOTONIC just before posix_spawn
+    double wallMs = 0;
+    int status = 0;
+    std::string out;
+};
+
+// Runs `argv` in `folder` with `env`, stdout to `outFile` (read back), stderr discarded.
+Child spawn(const std::vector<std::string>& argv, const std::string& folder,
+            const std::vector<std::string>& env, const std::string& outFile) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& e : env)
+        envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+
+    Child child;
+    pid_t pid = 0;
+    const std::int64_t t0 = nowNs();
+    child.launchNs = t0;
+    if (posix_spawn(&pid, args[0], &actions, nullptr, args.data(),
+                    env.empty() ? environ : envp.data()) != 0)
+        fail("cannot start " + argv[0]);
+    posix_spawn_file_actions_destroy(&actions);
+    rusage usage{};
+    // A child that never gets idle (a box nobody answers) is stopped after two minutes.
+    std::mutex lock;
+    std::condition_variable ended;
+    bool exited = false;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (!ended.wait_for(guard, std::chrono::minutes(2), [&] { return exited; }))
+            kill(pid, SIGKILL);
+    });
+    pid_t r = 0;
+    do
+        r = wait4(pid, &child.status, 0, &usage);
+    while (r < 0 && errno == EINTR);
+    child.wallMs = double(nowNs() - t0) / 1e6;
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        exited = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    if (r != pid)
+        fail("wait4 failed");
+    QFile out(QString::fromStdString(outFile));
+    if (out.open(QIODevice::ReadOnly))
+        child.out = out.readAll().trimmed().toStdString();
+    return child;
+}
+
+double catMs(const std::string& file, const std::string& scratch) {
+    return spawn({"/bin/cat", file}, {}, {}, scratch).wallMs;
+}
+
+// Reads the whole file into a buffer allocated for it, untouched before the read (as a
+// loader's is: the read brings its pages in), and counts the lines.
+double readAndCountMs(const std::string& file, qsizetype* lines) {
+    const std::int64_t t0 = nowNs();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        fail("cannot open " + file);
+    struct stat st {};
+    fstat(fd, &st);
+    const qsizetype size = st.st_size;
+    const std::unique_ptr<char[]> bytes(new char[size_t(std::max<qsizetype>(size, 1))]);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes.get() + done, size_t(size - done));
+        if (n <= 0)
+            fail("short read on " + file);
+        done += n;
+    }
+    ::close(fd);
+    *lines = countLines(bytes.get(), size);
+    return double(nowNs() - t0) / 1e6;
+}
+
+// The count alone, over bytes already in memory.
+double countMs(const QByteArray& bytes) {
+    const std::int64_t t0 = nowNs();
+    volatile qsizetype lines = countLines(bytes.constData(), bytes.size());
+    (void)lines;
+    return double(nowNs() - t0) / 1e6;
+}
+
+// --- Test files ----------------------------------------------------------------------------
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("cannot read " + path.toStdString());
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        fail("cannot write " + path.toStdString());
+}
+
+// `unit` repeated up to `size` bytes; the last copy cut after a line end.
+void writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        fail("cannot write " + path.toStdString());
+    qsizetype written = 0;
+    while (written + unit.size() <= size) {
+        f.write(unit);
+        written += unit.size();
+    }
+    const qsizetype cut = unit.lastIndexOf('\n', size - written - 1);
+    if (cut >= 0)
+        f.write(unit.constData(), cut + 1);
+}
+
+struct Row {
+    std::string name;
+    QString file;    // becomes CCAM.TXT
+    QString oldList; // becomes GYNECO.TXT
+    int runs;
+    bool keys = false;
+    bool wholeStartup = false; // also shown as a whole start-up against the empty window's
+};
+
+// --- The program's runs ----------------------------------------------------------------------
+
+struct Startup {
+    double readyMs = 0; // launch to idle
+    long peakKiB = 0;
+    qsizetype bytes = 0;
+    qsizetype lines = 0;
+    std::vector<std::pair<std::string, double>> keys;
+};
+
+class Launcher {
+public:
+    Launcher(const QString& root, const QString& program) : m_root(root) {
+        m_folder = root + QStringLiteral("/run");
+        QDir().mkpath(m_folder);
+        QDir().mkpath(root + QStringLiteral("/home/.config"));
+        QDir().mkpath(root + QStringLiteral("/runtime"));
+        ::chmod(QFile::encodeName(root + QStringLiteral("/runtime")).constData(), 0700);
+        // The program under its own name in the folder, so that its settings are beside it.
+        m_program = m_folder + QStringLiteral("/vantori");
+        QFile::remove(m_program);
+        if (!QFile::copy(program, m_program))
+            fail("cannot copy " + program.toStdString());
+        const std::string platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                                         ? std::string("offscreen")
+                                         : qgetenv("QT_QPA_PLATFORM").toStdString();
+        const std::string r = root.toStdString();
+        m_env = {"QT_QPA_PLATFORM=" + platform,
+                 "HOME=" + r + "/home",
+                 "XDG_CONFIG_HOME=" + r + "/home/.config",
+                 "XDG_RUNTIME_DIR=" + r + "/runtime",
+                 "LANG=fr_FR.UTF-8",
+                 "PATH=/usr/bin:/bin"};
+        for (const char* keep : {"DISPLAY", "XAUTHORITY"})
+            if (const char* v = std::getenv(keep))
+                m_env.push_back(std::string(keep) + "=" + v);
+    }
+
+    // Puts `file` and `oldList` in the folder as CCAM.TXT and GYNECO.TXT (hard links, or
+    // copies across file systems); empty names give empty files.
+    void place(const QString& file, const QString& oldList) {
+        placeOne(file, QStringLiteral("CCAM.TXT"));
+        placeOne(oldList, QStringLiteral("GYNECO.TXT"));
+        QFile::remove(m_folder + QStringLiteral("/vantori.INI"));
+    }
+
+    Startup run(bool keys) {
+        std::vector<std::string> argv = {m_program.toStdString()};
+        if (keys)
+            argv.push_back("--keys");
+        const Child c = spawn(argv, m_folder.toStdString(), m_env,
+                              (m_root + QStringLiteral("/out.txt")).toStdString());
+        const QList<QByteArray> words = QByteArray::fromStdString(c.out).split(' ');
+        if (words.value(0) != "idle" || words.size() < 5)
+            fail("the program did not get idle: \"" + c.out + "\"");
+        Startup s;
+        s.readyMs = double(words[1].toLongLong() - c.launchNs) / 1e6;
+        s.peakKiB = words[4].toLong();
+        s.bytes = words[2].toLongLong();
+        s.lines = words[3].toLongLong();
+        for (qsizetype i = 5; i + 1 < words.size(); i += 2)
+            s.keys.emplace_back(words[i].toStdString(), words[i + 1].toDouble());
+        return s;
+    }
+
+private:
+    void placeOne(const QString& source, const QString& name) {
+        const QString target = m_folder + u'/' + name;
+        QFile::remove(target);
+        if (source.isEmpty()) {
+            writeFile(target, {});
+            return;
+        }
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) !=
+                0 &&
+            !QFile::copy(source, target))
+            fail("cannot place " + source.toStdString());
+    }
+
+    QString m_root;
+    QString m_folder;
+    QString m_program;
+    std::vector<std::string> m_env;
+};
+
+} // namespace
+
+namespace {
+
+struct Options {
+    int runs = 0; // 0: each row's own
+    QString dir;
+    QStringList rows;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a == QLatin1String("--runs") && i + 1 < argc)
+            o.runs = std::atoi(argv[++i]);
+        else if (a == QLatin1String("--dir") && i + 1 < argc)
+            o.dir = QString::fromLocal8Bit(argv[++i]);
+        else
+            o.rows << a;
+    }
+    return o;
+}
+
+// The test files, written once per run of the bench.
+std::vector<Row> makeRows(const QString& dir) {
+    const QString examples = QStringLiteral(VANTORI_EXAMPLES);
+    const QByteArray ccam = readFile(examples + QStringLiteral("/CCAM.TXT"));
+    QByteArray lfOnly = ccam;
+    lfOnly.replace("\r\n", "\n");
+    const auto path = [&](const char* name) { return dir + u'/' + QLatin1String(name); };
+    writeRepeated(path("ccam30"), ccam, 30'000'000);
+    writeRepeated(path("ccam300"), ccam, 300'000'000);
+    writeRepeated(path("lf30"), lfOnly, 30'000'000);
+    writeRepeated(path("lf300"), lfOnly, 300'000'000);
+    writeFile(path("breaks20"), QByteArray(20'000'000, '\n'));
+    QByteArray line;
+    const QByteArray piece = "JKHD001\t\tColposcopie avec biopsie, \xe9l\xe9ment \x80 12,50 ";
+    while (line.size() < 10'000'000)
+        line += piece;
+    writeFile(path("line10"), line);
+    const QString gyneco = examples + QStringLiteral("/GYNECO.TXT");
+    return {
+        {"sample 2.5 MB start-up", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, true},
+        {"CCAM x 30 MB", path("ccam30"), {}, 7},
+        {"CCAM x 300 MB", path("ccam300"), {}, 5},
+        {"LF-only 30 MB", path("lf30"), {}, 7},
+        {"LF-only 300 MB", path("lf300"), {}, 5},
+        {"only LF 20 MB", path("breaks20"), {}, 7},
+        {"one 10 MB line", path("line10"), {}, 7, true},
+    };
+}
+
+struct Measured {
+    std::vector<double> ready, empty, cat, count, read;
+    std::vector<long> peak, emptyPeak;
+    std::vector<std::vector<std::pair<std::string, double>>> keys;
+    qsizetype bytes = 0, paneLines = 0, lines = 0;
+    std::string loadBefore, loadAfter;
+};
+
+Measured measure(Launcher& launcher, const Row& row, int runs, const QString& scratch) {
+    Measured m;
+    m.loadBefore = loadAverage();
+    const std::string file = row.file.toStdString();
+    const QByteArray bytes = readFile(row.file); // warms the page cache; the count's input
+    m.bytes = bytes.size();
+    for (int i = 0; i < runs; ++i) {
+        launcher.place({}, {});
+        const Startup e = launcher.run(false);
+        m.empty.push_back(e.readyMs);
+        m.emptyPeak.push_back(e.peakKiB);
+        launcher.place(row.file, row.oldList);
+        const Startup s = launcher.run(row.keys);
+        m.ready.push_back(s.readyMs);
+        m.peak.push_back(s.peakKiB);
+        m.keys.push_back(s.keys);
+        m.paneLines = s.lines;
+        m.cat.push_back(catMs(file, scratch.toStdString()));
+        m.count.push_back(countMs(bytes));
+        m.read.push_back(readAndCountMs(file, &m.lines));
+    }
+    m.loadAfter = loadAverage();
+    return m;
+}
+
+double medianKey(const Measured& m, const std::string& name) {
+    std::vector<double> v;
+    for (const auto& run : m.keys)
+        for (const auto& [key, ms] : run)
+            if (key == name)
+                v.push_back(ms);
+    return median(v);
+}
+
+double medianPeak(const std::vector<long>& v) {
+    std::vector<double> d(v.begin(), v.end());
+    return median(d) / 1024.0;
+}
+
+void report(const Row& row, const Measured& m) {
+    const double ready = median(m.ready);
+    const double empty = median(m.empty);
+    const double net = ready - empty;
+    const double cat = median(m.cat);
+    const double count = median(m.count);
+    const double read = median(m.read);
+    const double peak = medianPeak(m.peak);
+    const double emptyPeak = medianPeak(m.emptyPeak);
+    const double fileMiB = double(m.bytes) / kMiB;
+    std::printf("%-24s %7.1f %9lld %8.1f %7.1f %8.1f | %6.1f %6.1f %6.2f %7.1f %6.2f | %7.1f "
+                "%6.2f | %s\n",
+                row.name.c_str(), fileMiB, static_cast<long long>(m.paneLines), ready, empty, net,
+                cat, count, net / (cat + count), read, net / read, peak,
+                m.bytes > 0 ? (peak - emptyPeak) / fileMiB : 0.0,
+                (m.loadBefore + " -> " + m.loadAfter).c_str());
+    if (m.paneLines != m.lines)
+        std::printf("%-24s (memchr counts %lld lines)\n", "", static_cast<long long>(m.lines));
+    if (row.wholeStartup)
+        std::printf("%-24s whole start-up (both sample files) %.1f ms; empty window %.1f ms; "
+                    "ratio %.2f\n",
+                    "", ready, empty, ready / empty);
+    if (row.keys) {
+        std::printf("%-24s open to idle beyond the empty window %.1f ms (goal < 50); first "
+                    "Ctrl+End %.2f ms (goal < 20); scroll step median %.3f ms, max %.3f ms "
+                    "(goal < 2); Ctrl+Home %.2f ms\n",
+                    "", net, medianKey(m, "ctrlend"), medianKey(m, "scroll_median"),
+                    medianKey(m, "scroll_max"), medianKey(m, "home"));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parse(argc, argv);
+    std::unique_ptr<QTemporaryDir> temporary;
+    QString root = options.dir;
+    if (root.isEmpty()) {
+        temporary = std::make_unique<QTemporaryDir>();
+        if (!temporary->isValid())
+            fail("no temporary folder");
+        root = temporary->path();
+    }
+    QDir().mkpath(root + QStringLiteral("/data"));
+    const std::vector<Row> rows = makeRows(root + QStringLiteral("/data"));
+    Launcher launcher(root, QStringLiteral(VANTORI_STARTUP_WINDOW));
+    const QString scratch = root + QStringLiteral("/cat.out");
+
+    std::printf("bench_startup: fresh process, launch to idle event loop with the file shown; "
+                "QT_QPA_PLATFORM=%s; nproc %ld\n",
+                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
+                    ? "offscreen"
+                    : qgetenv("QT_QPA_PLATFORM").constData(),
+                sysconf(_SC_NPROCESSORS_ONLN));
+    std::printf("medians in ms; launch = launch to idle; empty = the same with empty files; "
+                "ready = launch - empty; x = ready / the floor before it;\npeak = the child's "
+                "VmHWM in MiB; x file = (peak - the empty window's) / file size. Goals: 30/300 MB "
+                "CCAM ready <= 2 x "
+                "cat+count; memory <= 1.3 (exports), <= 3 (any)\n\n");
+    std::printf("%-24s %7s %9s %8s %7s %8s | %6s %6s %6s %7s %6s | %7s %6s | %s\n", "row", "MiB",
+                "lines", "launch", "empty", "ready", "cat", "count", "x", "read+c", "x", "peak",
+                "x file", "load average before -> after");
+    for (const Row& row : rows) {
+        if (!options.rows.isEmpty()) {
+            bool wanted = false;
+            for (const QString& r : options.rows)
+                wanted |= QString::fromStdString(row.name).contains(r, Qt::CaseInsensitive);
+            if (!wanted)
+                continue;
+        }
+        const Measured m =
+            measure(launcher, row, options.runs > 0 ? options.runs : row.runs, scratch);
+        report(row, m);
+        std::fflush(stdout);
+    }
+    return 0;
+}
