@@ -17,6 +17,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VANTORI_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The same address as the AppStream description's homepage.
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantori.fr/")
 # The synopsis line comes from the summary; CPack indents these lines as debian/control wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vantori opens the CCAM (Classification commune des actes médicaux), saved as

@@ -1,5 +1,6 @@
 # What `cmake --install` puts beside the executable for the desktop: the menu entry, the icon
-# in the hicolor theme and the AppStream description read by software centres.
+# in the hicolor theme and the AppStream description read by software centres; and what a
+# Debian user looks for: the manual page, the copyright file and the changelog.
 include(GNUInstallDirs)
 
 set(VANTORI_APPSTREAM_ID fr.vantori.Vantori)
@@ -12,5 +13,28 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/icons/vantori.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VANTORI_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantori)
+
+# Debian compresses manual pages and changelogs with `gzip -9n`: best compression, and neither
+# name nor time stamp in the header, so the same sources give the same package.
+if(UNIX)
+  find_program(VANTORI_GZIP gzip REQUIRED)
+  set(compresses)
+  foreach(source vantori.1 changelog)
+    set(copie ${PROJECT_BINARY_DIR}/packaging/${source})
+    add_custom_command(
+      OUTPUT ${copie}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${source} ${copie}
+      COMMAND ${VANTORI_GZIP} -9nf ${copie}
+      DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${source}
+      COMMENT "Compressing ${source}"
+      VERBATIM)
+    list(APPEND compresses ${copie}.gz)
+  endforeach()
+  add_custom_target(vantori_documents ALL DEPENDS ${compresses})
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/vantori.1.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantori)
+endif()

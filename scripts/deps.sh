@@ -7,7 +7,7 @@ case "${1:-test}" in
   run)  wanted=("${base[@]}") ;;
   # clang-14 and its runtimes build the fuzz targets; mount and util-linux (unshare, setpriv)
   # let the fault tests refuse writes even to root.
-  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev mount util-linux desktop-file-utils appstream dpkg-dev file) ;;
+  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
   *) echo "usage: $0 run|test|shot" >&2; exit 2 ;;
 esac

@@ -1,5 +1,5 @@
-# `cmake --install` into DEST: every file of the desktop integration in its place, the menu
-# entry and the AppStream description accepted by their validators.
+# `cmake --install` into DEST: every file of the desktop integration and of the documentation
+# in its place, the menu entry and the AppStream description accepted by their validators.
 # cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P arbre_installe.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
@@ -11,7 +11,10 @@ set(desktop "${DEST}/share/applications/vantori.desktop")
 set(metainfo "${DEST}/share/metainfo/${APPSTREAM_ID}.metainfo.xml")
 set(png "${DEST}/share/icons/hicolor/32x32/apps/vantori.png")
 set(svg "${DEST}/share/icons/hicolor/scalable/apps/vantori.svg")
-foreach(f "${DEST}/bin/vantori" "${desktop}" "${metainfo}" "${png}" "${svg}")
+set(page "${DEST}/share/man/man1/vantori.1.gz")
+set(doc "${DEST}/share/doc/vantori")
+foreach(f "${DEST}/bin/vantori" "${desktop}" "${metainfo}" "${png}" "${svg}" "${page}"
+          "${doc}/copyright" "${doc}/changelog.gz" "${doc}/README.md")
   if(NOT EXISTS "${f}" OR IS_DIRECTORY "${f}")
     echec("not installed: ${f}")
   endif()
@@ -48,10 +51,28 @@ endif()
 if(NOT xml MATCHES "<release version=\"${VERSION}\"")
   echec("${metainfo} has no release ${VERSION}, the project's version")
 endif()
+# The screenshot is the one published with this version, at an address that names it.
+if(NOT xml MATCHES "<image type=\"source\"[^>]*>https://[^<]*/${VERSION}/[^<]*\\.png</image>")
+  echec("${metainfo}: no screenshot at an https address naming version ${VERSION}")
+endif()
 
 outil(desktop_file_validate desktop-file-validate desktop-file-utils)
 outil(appstreamcli appstreamcli appstream)
 valider(${desktop_file_validate} "${desktop}")
 valider(${appstreamcli} validate --no-net "${metainfo}")
 valider(${appstreamcli} validate-tree --no-net "${DEST}")
+
+# The manual page is found by name in the installed tree and renders without a message from
+# groff (the check lintian makes).
+outil(man man man-db)
+execute_process(COMMAND ${man} --warnings -E UTF-8 -l -Tutf8 -Z "${page}" RESULT_VARIABLE code
+                OUTPUT_QUIET ERROR_VARIABLE messages)
+if(NOT code EQUAL 0 OR NOT messages STREQUAL "")
+  echec("man -l ${page} (${code}):\n${messages}")
+endif()
+execute_process(COMMAND ${man} -M "${DEST}/share/man" -w vantori RESULT_VARIABLE code
+                OUTPUT_VARIABLE trouve OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT code EQUAL 0 OR NOT trouve STREQUAL page)
+  echec("man -M ${DEST}/share/man -w vantori gives '${trouve}', not ${page}")
+endif()
 message(STATUS "install tree in ${DEST}: complete and valid")

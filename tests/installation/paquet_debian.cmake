@@ -1,5 +1,6 @@
-# `cpack -G DEB` into DEST: the package holds the installed files under /usr and depends on
-# the libraries it links and on the data it reads at run time.
+# `cpack -G DEB` into DEST: the package holds the installed files under /usr, depends on the
+# libraries it links and on the data it reads at run time, and keeps Debian's conventions as
+# lintian checks them (copyright file, changelog, manual page).
 # cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P paquet_debian.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
@@ -7,6 +8,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
 outil(cpack cpack cmake)
 outil(dpkg_deb dpkg-deb dpkg)
 outil(dpkg_shlibdeps dpkg-shlibdeps dpkg-dev)
+outil(lintian lintian lintian)
 
 file(REMOVE_RECURSE "${DEST}")
 executer(${cpack} -G DEB -B "${DEST}" --config "${BUILD_DIR}/CPackConfig.cmake")
@@ -35,6 +37,7 @@ champ(Depends depends)
 champ(Maintainer mainteneur)
 champ(Section section)
 champ(Description description)
+champ(Homepage homepage)
 message(STATUS "Depends: ${depends}")
 if(NOT paquet STREQUAL "vantori" OR NOT version STREQUAL "${VERSION}")
   echec("package ${paquet} ${version}, not vantori ${VERSION}")
@@ -81,7 +84,10 @@ foreach(f /usr/bin/vantori
           /usr/share/icons/hicolor/32x32/apps/vantori.png
           /usr/share/icons/hicolor/scalable/apps/vantori.svg
           /usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml
-          /usr/share/doc/vantori/README.md)
+          /usr/share/doc/vantori/README.md
+          /usr/share/doc/vantori/copyright
+          /usr/share/doc/vantori/changelog.gz
+          /usr/share/man/man1/vantori.1.gz)
   if(NOT f IN_LIST chemins)
     echec("${f} missing from the package:\n${liste}")
   endif()
@@ -90,4 +96,27 @@ string(REGEX MATCH "[^\n]* \\./usr/bin/vantori(\n|$)" ligne_programme "${liste}"
 if(NOT ligne_programme MATCHES "^-rwxr-xr-x root/root ")
   echec("/usr/bin/vantori is not an executable owned by root: ${ligne_programme}")
 endif()
-message(STATUS "${nom}: files and dependencies as expected")
+
+# The changelog's latest entry is this version, and the software centres' homepage is the
+# package's.
+set(racine "${DEST}/racine")
+executer(${dpkg_deb} -x "${paquets}" "${racine}")
+execute_process(COMMAND gzip -dc "${racine}/usr/share/doc/vantori/changelog.gz"
+                RESULT_VARIABLE code OUTPUT_VARIABLE changelog)
+if(NOT code EQUAL 0 OR NOT changelog MATCHES "^vantori \\(${VERSION}\\) ")
+  string(REGEX MATCH "^[^\n]*" premiere "${changelog}")
+  echec("changelog.gz does not start with version ${VERSION}: '${premiere}'")
+endif()
+file(READ "${racine}/usr/share/metainfo/${APPSTREAM_ID}.metainfo.xml" xml)
+if(NOT xml MATCHES "<url type=\"homepage\">([^<]*)</url>" OR NOT CMAKE_MATCH_1 STREQUAL "${homepage}")
+  echec("AppStream homepage '${CMAKE_MATCH_1}' is not the package's Homepage '${homepage}'")
+endif()
+
+# Debian's own checks: no error and no warning (the informational tags are allowed).
+execute_process(COMMAND ${lintian} --fail-on error,warning "${paquets}"
+                RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
+message(STATUS "lintian ${nom}:\n${sortie}")
+if(NOT code EQUAL 0)
+  echec("lintian found errors or warnings (${code}) in ${nom}:\n${sortie}")
+endif()
+message(STATUS "${nom}: files, dependencies and Debian conventions as expected")
