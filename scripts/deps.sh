@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a step needs, only those missing. Usage: deps.sh run|test
+# Installs the Debian packages a step needs, only those missing. Usage: deps.sh run|package|test
+# Run it as root, or as a user who may use sudo.
 set -euo pipefail
 
 base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev fonts-dejavu-core)
 case "${1:-test}" in
   run)  wanted=("${base[@]}") ;;
+  # cpack's Debian generator lists the shared libraries with dpkg-shlibdeps and file.
+  package) wanted=("${base[@]}" dpkg-dev file) ;;
   # clang-14 and its runtimes build the fuzz targets; mount and util-linux (unshare, setpriv)
   # let the fault tests refuse writes even to root.
   test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
-  *) echo "usage: $0 run|test|shot" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|shot" >&2; exit 2 ;;
 esac
 
 missing=()
