@@ -1,6 +1,7 @@
 #include "recherche.h"
 
 #include "cp1252.h"
+#include "wordchar.h"
 
 #include <algorithm>
 #include <array>
@@ -50,23 +51,6 @@ constexpr Table makePartner()
     return t;
 }
 constexpr Table kPartner = makePartner();
-
-// Letters and digits. The modifier circumflex ˆ (0x88), superscripts and fractions are not
-// part of words: they stand alone in text like punctuation.
-constexpr std::array<bool, 256> makeWord()
-{
-    std::array<bool, 256> t{};
-    for (int b = '0'; b <= '9'; ++b)
-        t[b] = true;
-    for (int b = 'A'; b <= 'Z'; ++b)
-        t[b] = t[b + 0x20] = true;
-    for (int b = 0xC0; b <= 0xFF; ++b)
-        t[b] = b != 0xD7 && b != 0xF7; // × ÷
-    for (int b : {0x83, 0x8A, 0x8C, 0x8E, 0x9A, 0x9C, 0x9E, 0x9F, 0xAA, 0xB5, 0xBA})
-        t[b] = true; // ƒ Š Œ Ž š œ ž Ÿ ª µ º
-    return t;
-}
-constexpr std::array<bool, 256> kWord = makeWord();
 
 // Bytes of French nomenclature text from the most to the least frequent (measured on the
 // CCAM export); the scan keys on the rarest bytes of the needle to meet few false candidates.
@@ -123,7 +107,7 @@ std::pair<Pivot, Pivot> choosePivots(std::string_view folded)
 
 bool isWholeWord(const unsigned char* s, qsizetype n, qsizetype p, qsizetype m)
 {
-    return (p == 0 || !kWord[s[p - 1]]) && (p + m == n || !kWord[s[p + m]]);
+    return (p == 0 || !wordchar::isWordChar(s[p - 1])) && (p + m == n || !wordchar::isWordChar(s[p + m]));
 }
 
 bool hasCasedByte(std::string_view needle)

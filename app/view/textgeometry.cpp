@@ -45,7 +45,6 @@ void TextGeometry::setFont(const QFont& font, QPaintDevice* device)
         }
         m_advance[b] = adv;
         m_glyph[b] = glyph;
-        m_word[b] = ch.isLetterOrNumber();
         m_maxAdvance = std::max(m_maxAdvance, adv);
     }
     m_tab = std::max<Fixed>(kUnit, toFixed(kTabColumns * fm.averageCharWidth()));

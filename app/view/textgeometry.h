@@ -1,6 +1,7 @@
 #pragma once
 
 #include "textbuffer.h"
+#include "wordchar.h"
 
 #include <QFont>
 #include <QRawFont>
@@ -59,8 +60,8 @@ public:
     quint32 glyph(unsigned char byte) const { return m_glyph[byte]; }
     /// The font the glyphs are taken from.
     const QRawFont& rawFont() const { return m_rawFont; }
-    /// True for the characters a word is made of: letters (accented ones too) and digits.
-    bool isWordChar(unsigned char byte) const { return m_word[byte]; }
+    /// True for the characters a word is made of (the text library's word rule).
+    bool isWordChar(unsigned char byte) const { return wordchar::isWordChar(byte); }
 
 private:
     const std::vector<Fixed>& checkpoints(qsizetype line, Fixed untilX, qsizetype untilColumn) const;
@@ -68,7 +69,6 @@ private:
     const TextBuffer* m_text = nullptr;
     std::array<Fixed, 256> m_advance{};
     std::array<quint32, 256> m_glyph{};
-    std::array<bool, 256> m_word{};
     Fixed m_tab = 8 * kUnit;
     Fixed m_maxAdvance = 8 * kUnit;
     int m_lineHeight = 1;

@@ -98,14 +98,21 @@ public:
     const QByteArray& octets() const { return m_octets; }
     const QString& texte() const { return m_texte; }
 
+    /// Letters (not modifier letters such as ˆ) and the digits 0 to 9 make words; superscripts
+    /// and fractions do not.
+    static bool estCaractereDeMot(QChar c)
+    {
+        return (c.isLetter() && c.category() != QChar::Letter_Modifier) || (c >= u'0' && c <= u'9');
+    }
+
     /// First occurrence of `aiguille` at or after `depuis`, or -1.
     qsizetype trouver(const QString& aiguille, qsizetype depuis, bool mot, bool casse) const
     {
         const Qt::CaseSensitivity cs = casse ? Qt::CaseSensitive : Qt::CaseInsensitive;
         for (qsizetype p = depuis; (p = m_texte.indexOf(aiguille, p, cs)) >= 0; ++p) {
             const qsizetype fin = p + aiguille.size();
-            const bool bordGauche = p == 0 || !m_texte[p - 1].isLetterOrNumber();
-            const bool bordDroit = fin == m_texte.size() || !m_texte[fin].isLetterOrNumber();
+            const bool bordGauche = p == 0 || !estCaractereDeMot(m_texte[p - 1]);
+            const bool bordDroit = fin == m_texte.size() || !estCaractereDeMot(m_texte[fin]);
             if (!mot || (bordGauche && bordDroit))
                 return p;
         }
