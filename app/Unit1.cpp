@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 #include "constantes.h"
 #include "controles.h"
@@ -10,7 +10,7 @@
 #include "positionfenetre.h"
 #include "recherche.h"
 #include "revue.h"
-#include "saisie.h"
+#include "inputrules.h"
 #include "separateur.h"
 #include "textload.h"
 
@@ -247,7 +247,7 @@ bool TForm1::proteger(const std::function<void()>& corps)
     try {
         corps();
         return true;
-    } catch (const Erreur& e) {
+    } catch (const UserError& e) {
         montrerErreur(e.message());
     } catch (const std::bad_alloc&) {
         montrerErreur(QStringLiteral("Mémoire insuffisante"));
@@ -331,15 +331,15 @@ bool TForm1::FormClose(QObject*)
 
 void TForm1::chargerNomenclature(const QString& nom)
 {
-    RichEdit1->setText(TextBuffer(textload::chargerFichierTexte(nom)));
+    RichEdit1->setText(TextBuffer(textload::loadTextFile(nom)));
 }
 
 QString TForm1::chargerListe(const QString& nom) const
 {
-    const QByteArray octets = textload::chargerFichierTexte(nom);
+    const QByteArray octets = textload::loadTextFile(nom);
     const TextBuffer lignes(octets);
     if (octets.size() > constantes::kCapaciteMemo || lignes.longestLine() > constantes::kCapaciteLigneMemo)
-        throw Erreur(QStringLiteral("Le texte dépasse la capacité du mémo"));
+        throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));
     QString texte = cp1252::decode(octets);
     texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return texte;
@@ -405,7 +405,7 @@ void TForm1::Timer1Timer(QObject*)
     if (!m_montree || !chk_clip->isChecked() || !Edit1->text().isEmpty())
         return;
     Edit1->paste();
-    Edit1->setText(rognerControles(Edit1->text()));
+    Edit1->setText(trimControls(Edit1->text()));
     // A clipboard with no text to search does nothing, so notices never pile up.
     if (Edit1->text().isEmpty())
         return;

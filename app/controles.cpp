@@ -1,6 +1,6 @@
 #include "controles.h"
 
-#include "saisie.h"
+#include "inputrules.h"
 
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -50,11 +50,11 @@ QValidator::State ValidateurUneLigne::validate(QString& input, int& pos) const
     // The box never holds a line break, so the first one lies in what was just inserted, which
     // ends at the cursor: keep what precedes it, drop the rest of the insertion.
     for (;;) {
-        const qsizetype brk = couperALaLigne(input).size();
+        const qsizetype brk = keepFirstLine(input).size();
         if (brk == input.size())
             return Acceptable;
         const qsizetype end = qMax(qBound(qsizetype(0), qsizetype(pos), input.size()), brk + 1);
-        input = couperALaLigne(input.left(end)) + input.mid(end);
+        input = keepFirstLine(input.left(end)) + input.mid(end);
         pos = int(brk);
     }
 }

@@ -73,7 +73,7 @@ LoadSplit loadAndPaint(NomenclatureView& view, const QString& path)
     LoadSplit split;
     QElapsedTimer timer;
     timer.start();
-    QByteArray bytes = textload::chargerFichierTexte(path);
+    QByteArray bytes = textload::loadTextFile(path);
     split.loader = double(timer.nsecsElapsed()) / 1e6;
     TextBuffer text(std::move(bytes));
     split.index = double(timer.nsecsElapsed()) / 1e6 - split.loader;
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         qFatal("no temporary folder");
-    const QByteArray ccamText = textload::chargerFichierTexte(ccam);
+    const QByteArray ccamText = textload::loadTextFile(ccam);
     const QString file30 = dir.filePath(QStringLiteral("ccam30.txt"));
     const QString file300 = dir.filePath(QStringLiteral("ccam300.txt"));
     writeRepeated(file30, ccamText, 30'000'000);
@@ -236,14 +236,14 @@ int main(int argc, char** argv)
         view.viewport()->repaint();
     };
     const auto reopen = [&] {
-        view.setText(TextBuffer(textload::chargerFichierTexte(file10)));
+        view.setText(TextBuffer(textload::loadTextFile(file10)));
         view.viewport()->repaint();
     };
     std::vector<double> open, paint, end, home, ctrlEnd;
     for (int i = 0; i < 5; ++i) {
         view.setText(TextBuffer());
         open.push_back(milliseconds(
-            [&] { view.setText(TextBuffer(textload::chargerFichierTexte(file10))); }));
+            [&] { view.setText(TextBuffer(textload::loadTextFile(file10))); }));
         paint.push_back(milliseconds([&] { view.viewport()->repaint(); }));
         end.push_back(milliseconds([&] { keyAndPaint(Qt::Key_End, Qt::NoModifier); }));
         home.push_back(milliseconds([&] { keyAndPaint(Qt::Key_Home, Qt::NoModifier); }));

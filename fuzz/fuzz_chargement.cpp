@@ -1,8 +1,8 @@
-// The text load: whatever the bytes, normaliserTexte gives what a naive reading of the rules
+// The text load: whatever the bytes, normalizeText gives what a naive reading of the rules
 // gives (the UTF-8 decision, the Windows-1252 conversion, every line break as CR LF), and the
 // load of a file holding them gives the same.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "reference.h"
 #include "textload.h"
 
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool utf8 = false;
     const QByteArray texte = attendu(brut, utf8);
 
-    VERIFIER(textload::estUtf8MultiOctet(brut) == utf8);
-    const QByteArray obtenu = textload::normaliserTexte(brut);
+    VERIFIER(textload::isMultiByteUtf8(brut) == utf8);
+    const QByteArray obtenu = textload::normalizeText(brut);
     VERIFIER_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
 
     // One input in four also goes through a real file, so the reading loop is covered too.
@@ -65,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         VERIFIER(f.write(brut) == brut.size());
         f.close();
         try {
-            VERIFIER(textload::chargerFichierTexte(chemin) == texte);
-        } catch (const Erreur&) {
+            VERIFIER(textload::loadTextFile(chemin) == texte);
+        } catch (const UserError&) {
             VERIFIER(!"the load of a readable regular file failed");
         }
     }

@@ -6,7 +6,7 @@
 // bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also reads the text as a
 // boolean from a file, bit 3 then writes a boolean (bit 2) over it.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 #include "reference.h"
 
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,
                                     chemin);
-    } catch (const Erreur&) {
+    } catch (const UserError&) {
         VERIFIER(!"writing a boolean into a writable file failed");
     }
     QFile f(chemin);

@@ -1,6 +1,6 @@
 #include "revue.h"
 
-#include "saisie.h"
+#include "inputrules.h"
 
 #include <algorithm>
 
@@ -22,7 +22,7 @@ QStringList lignesDe(const QString& texte) {
 
 ResultatRevue revoir(const QString& texte, qsizetype debutSelection, const QString& selection) {
     ResultatRevue r;
-    r.recherche = rognerControles(selection);
+    r.recherche = trimControls(selection);
     r.instantane = lignesDe(texte);
 
     const qsizetype position = std::clamp<qsizetype>(debutSelection, 0, texte.size());

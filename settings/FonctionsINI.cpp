@@ -1,6 +1,6 @@
 #include "FonctionsINI.h"
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "initexte.h"
 #include "plateforme_systeme.h"
 
@@ -155,18 +155,18 @@ void remplacerEntree(const QString& cible, const QByteArray& section, const QByt
     const QFileInfo info(cible);
     if (info.exists()) {
         if (!info.isFile())
-            throw Erreur(messageEcriture(nomAffiche));
+            throw UserError(messageEcriture(nomAffiche));
         QFile lecture(cible);
         if (!lecture.open(QIODevice::ReadOnly))
-            throw Erreur(messageEcriture(nomAffiche));
+            throw UserError(messageEcriture(nomAffiche));
         ancien = lecture.readAll();
         if (lecture.error() != QFileDevice::NoError)
-            throw Erreur(messageEcriture(nomAffiche));
+            throw UserError(messageEcriture(nomAffiche));
     }
 
     const std::optional<QByteArray> nouveau = iniEcrire(ancien, section, cle, valeur);
     if (!nouveau)
-        throw Erreur(messageEcriture(nomAffiche));
+        throw UserError(messageEcriture(nomAffiche));
 
     // A temporary file renamed over the old one: a failed write leaves the old file whole.
     // Unbuffered, because QSaveFile::commit() ignores a failure of its final flush and would
@@ -175,7 +175,7 @@ void remplacerEntree(const QString& cible, const QByteArray& section, const QByt
     sortie.setDirectWriteFallback(true);
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         sortie.write(*nouveau) != nouveau->size() || !sortie.flush() || !sortie.commit())
-        throw Erreur(messageEcriture(nomAffiche));
+        throw UserError(messageEcriture(nomAffiche));
 }
 
 } // namespace
@@ -246,7 +246,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
                const QString& fichier) {
     const QString chemin = cheminDuFichier(fichier);
     if (chemin.isEmpty())
-        throw Erreur(messageEcriture(chemin));
+        throw UserError(messageEcriture(chemin));
     if (fichier.isEmpty())
         preparerDossier(chemin);
     const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
@@ -256,7 +256,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
     const QByteArray valeurOctets = QFile::encodeName(valeur);
     // A line break in a name or a value would add sections or keys of its own.
     if (!iniEntreeValide(sectionOctets, cleOctets, valeurOctets))
-        throw Erreur(messageEcriture(nomAffiche));
+        throw UserError(messageEcriture(nomAffiche));
 
     const QString cible = suivreLiens(nomAffiche);
     // Copies of the program running at once share the file: without the lock, two
@@ -269,7 +269,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
         const bool enPlace =
             verrou.error() == QLockFile::PermissionError && info.isFile() && info.isWritable();
         if (!enPlace)
-            throw Erreur(messageEcriture(nomAffiche));
+            throw UserError(messageEcriture(nomAffiche));
     }
     remplacerEntree(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
 }
@@ -301,7 +301,7 @@ void LirePosition(FenetrePosition& fenetre, const QString& fichier) {
         const QString champ = i < champs.size() ? champs.at(i) : QString();
         const std::optional<qint32> nombre = lireEntier(champ);
         if (!nombre)
-            throw Erreur(messageEntier(champ));
+            throw UserError(messageEntier(champ));
         (fenetre.*reglages[i])(*nombre);
     }
 }

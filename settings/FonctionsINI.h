@@ -24,7 +24,7 @@ public:
 };
 
 /// The settings file beside the executable: free functions that each open the file, do one
-/// read or one write, and release it. Errors are raised as Erreur with the user's message.
+/// read or one write, and release it. Errors are raised as UserError with the user's message.
 /// Every `fichier` argument names another settings file; empty means FichierINI().
 namespace FonctionsINI {
 

@@ -1,6 +1,6 @@
 #include "textload.h"
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "cp1252.h"
 
 #include <QFile>
@@ -71,9 +71,9 @@ qsizetype sizeHint(std::FILE* f) {
 }
 
 [[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber) {
-    throw Erreur(
+    throw UserError(
         QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-            .arg(QFileInfo(fileName).absoluteFilePath(), textload::raisonSysteme(errorNumber)));
+            .arg(QFileInfo(fileName).absoluteFilePath(), textload::systemReason(errorNumber)));
 }
 
 // Reads to the end of file, whatever the size said at the start: a file that grows or
@@ -291,7 +291,7 @@ QString trimReason(QString reason) {
 
 namespace textload {
 
-bool estUtf8MultiOctet(const QByteArray& bytes) {
+bool isMultiByteUtf8(const QByteArray& bytes) {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto* const end = p + bytes.size();
     bool multiByte = false;
@@ -307,14 +307,14 @@ bool estUtf8MultiOctet(const QByteArray& bytes) {
     }
 }
 
-QByteArray normaliserTexte(QByteArray raw) {
-    if (estUtf8MultiOctet(raw))
+QByteArray normalizeText(QByteArray raw) {
+    if (isMultiByteUtf8(raw))
         decodeUtf8InPlace(raw);
     normaliseLineEnds(raw);
     return raw;
 }
 
-QByteArray chargerFichierTexte(const QString& fileName) {
+QByteArray loadTextFile(const QString& fileName) {
     QByteArray bytes;
     {
         errno = 0;
@@ -332,13 +332,13 @@ QByteArray chargerFichierTexte(const QString& fileName) {
             raiseOpenError(fileName, errorNumber);
     }
     try {
-        return normaliserTexte(std::move(bytes));
+        return normalizeText(std::move(bytes));
     } catch (const std::bad_alloc&) {
         raiseOpenError(fileName, ENOMEM);
     }
 }
 
-QString raisonSysteme(int errorNumber) {
+QString systemReason(int errorNumber) {
     switch (errorNumber) {
     case ENOENT:
         return QStringLiteral("Aucun fichier ou dossier de ce nom");

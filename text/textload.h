@@ -11,16 +11,16 @@ namespace textload {
 /// CR and lone LF turned into CR LF. A file that is valid UTF-8 and holds at least one
 /// multi-byte sequence is decoded as UTF-8 (a leading byte-order mark dropped, a character
 /// Windows-1252 lacks becoming `?`); every other file is taken byte for byte.
-/// Raises Erreur "Impossible d'ouvrir le fichier "%s". %s" when the file cannot be read.
-QByteArray chargerFichierTexte(const QString& fileName);
+/// Raises UserError "Impossible d'ouvrir le fichier "%s". %s" when the file cannot be read.
+QByteArray loadTextFile(const QString& fileName);
 
 /// The same conversion on bytes already read (works in place when it can).
-QByteArray normaliserTexte(QByteArray raw);
+QByteArray normalizeText(QByteArray raw);
 
 /// True when `bytes` is valid UTF-8 holding at least one multi-byte sequence.
-bool estUtf8MultiOctet(const QByteArray& bytes);
+bool isMultiByteUtf8(const QByteArray& bytes);
 
 /// The French description of an errno value, without trailing blanks or full stops.
-QString raisonSysteme(int errorNumber);
+QString systemReason(int errorNumber);
 
 } // namespace textload

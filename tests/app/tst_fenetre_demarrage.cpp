@@ -469,7 +469,7 @@ private slots:
         QAction* commande = f.findChild<QAction*>(item);
         QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
         const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". "
-                               + textload::raisonSysteme(errno_) + ".";
+                               + textload::systemReason(errno_) + ".";
         QCOMPARE(appels().value(1), erreur);
         QCOMPARE(texteDuVolet(*f.RichEdit1), nomenclature);
         QCOMPARE(f.Memo1->texteBrut(), liste);
@@ -517,7 +517,7 @@ private slots:
             << "absent.txt"
             << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D",
                            "box:My Vantori |Impossible d'ouvrir le fichier \"%D/absent.txt\". "
-                               + textload::raisonSysteme(ENOENT) + ".|" + QString::number(QMessageBox::Critical)}
+                               + textload::systemReason(ENOENT) + ".|" + QString::number(QMessageBox::Critical)}
             << false;
     }
     void vraiesBoitesAuPremierDemarrage()

@@ -1,7 +1,7 @@
 // A separate process for the settings-location tests, run where the test cannot be itself:
 // under a read-only mount of a private mount namespace, or as an unprivileged user.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 
 #include <QString>
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             FonctionsINI::EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true);
             FonctionsINI::EcrireINI(FonctionsINI::NomProgramme(), QStringLiteral("POSITION"),
                                     QStringLiteral("1:2:3:4"));
-        } catch (const Erreur& erreur) {
+        } catch (const UserError& erreur) {
             afficher(erreur.message());
             return 2;
         }

@@ -2,7 +2,7 @@
 // file path, for the fault tests: one that loops until it is killed, one of several copies
 // writing at once, and one that meets a settings file it cannot write.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 
 #include <QByteArray>
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
                 FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                         QString(longueur, QChar(u'v')), fichier);
                 afficher("reussite");
-            } catch (const Erreur& erreur) {
+            } catch (const UserError& erreur) {
                 afficher("echec " + erreur.message().toUtf8());
             }
             afficher("apres " + lire(fichier));
@@ -187,7 +187,7 @@ int main(int argc, char** argv) {
             afficher("dossier " + noms.join(u'/').toUtf8());
             return 0;
         }
-    } catch (const Erreur& erreur) {
+    } catch (const UserError& erreur) {
         afficher("erreur " + erreur.message().toUtf8());
         return 3;
     }

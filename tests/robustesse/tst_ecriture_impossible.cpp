@@ -3,7 +3,7 @@
 // argument, in a writer process that runs where the refusal holds even for root (a private
 // mount namespace, another user); and once through the window's close.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 #include "tst_fenetre_commun.h"
 
@@ -234,7 +234,7 @@ void TestEcritureImpossible::dossierALaPlaceDuFichier() {
     try {
         FonctionsINI::EcrireINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
                                 QStringLiteral("0"), chemin);
-    } catch (const Erreur& e) {
+    } catch (const UserError& e) {
         message = e.message();
     }
     QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), messageEcriture(chemin));

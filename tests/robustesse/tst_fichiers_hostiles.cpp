@@ -55,7 +55,7 @@ QString enBoite(const QString& message) {
 
 QString messageOuverture(const QString& chemin, int erreur) {
     return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-        .arg(QFileInfo(chemin).absoluteFilePath(), textload::raisonSysteme(erreur));
+        .arg(QFileInfo(chemin).absoluteFilePath(), textload::systemReason(erreur));
 }
 
 // A search text taken from the pane: four characters from its end that the search box can
@@ -212,7 +212,7 @@ void TestFichiersHostiles::ouverture() {
     const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
     if (attendu == QLatin1String("texte")) {
         QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList());
-        const QByteArray texte = textload::normaliserTexte(contenu);
+        const QByteArray texte = textload::normalizeText(contenu);
         if (liste) {
             QString lignes = cp1252::decode(texte);
             lignes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

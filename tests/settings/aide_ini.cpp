@@ -2,7 +2,7 @@
 // a lock holder that can be killed, a write under a file-size limit, and the paths seen by an
 // executable that lives in a test folder.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 
 #include <QCoreApplication>
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
                          .arg(relue.height()));
             return 0;
         }
-    } catch (const Erreur& erreur) {
+    } catch (const UserError& erreur) {
         afficher(erreur.message());
         return 2;
     }

@@ -1,6 +1,6 @@
 // The settings store on real files, each test in a folder of its own.
 
-#include "Erreur.h"
+#include "usererror.h"
 #include "FonctionsINI.h"
 
 #include <QCoreApplication>
@@ -57,7 +57,7 @@ QString messageEntier(const QString& champ) {
 template <typename F> std::optional<QString> erreurDe(F&& appel) {
     try {
         appel();
-    } catch (const Erreur& erreur) {
+    } catch (const UserError& erreur) {
         return erreur.message();
     }
     return std::nullopt;

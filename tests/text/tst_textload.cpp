@@ -1,4 +1,4 @@
-#include "Erreur.h"
+#include "usererror.h"
 #include "cp1252.h"
 #include "textload.h"
 
@@ -121,8 +121,8 @@ void TestTextLoad::lineEnds() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("t.txt"));
     QVERIFY(writeFile(path, raw));
-    QCOMPARE(textload::chargerFichierTexte(path), expected);
-    QCOMPARE(textload::normaliserTexte(raw), expected);
+    QCOMPARE(textload::loadTextFile(path), expected);
+    QCOMPARE(textload::normalizeText(raw), expected);
 }
 
 void TestTextLoad::lineEndsMatchByteRule() {
@@ -141,7 +141,7 @@ void TestTextLoad::lineEndsMatchByteRule() {
         }
         const QString path = dir.filePath(QStringLiteral("r%1.txt").arg(round));
         QVERIFY(writeFile(path, raw));
-        QCOMPARE(textload::chargerFichierTexte(path), referenceLineEnds(raw));
+        QCOMPARE(textload::loadTextFile(path), referenceLineEnds(raw));
     }
 }
 
@@ -196,7 +196,7 @@ void TestTextLoad::characterSets() {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("c.txt"));
     QVERIFY(writeFile(path, raw));
-    QCOMPARE(textload::chargerFichierTexte(path), expected);
+    QCOMPARE(textload::loadTextFile(path), expected);
 }
 
 void TestTextLoad::utf8Detection_data() {
@@ -232,20 +232,20 @@ void TestTextLoad::utf8Detection_data() {
 void TestTextLoad::utf8Detection() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, expected);
-    QCOMPARE(textload::estUtf8MultiOctet(bytes), expected);
+    QCOMPARE(textload::isMultiByteUtf8(bytes), expected);
 }
 
 void TestTextLoad::utf8VariantOfTheRealFile() {
     const QString original = QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT");
     const QByteArray raw = readRaw(original);
     QVERIFY(!raw.isEmpty());
-    QVERIFY(!textload::estUtf8MultiOctet(raw));
+    QVERIFY(!textload::isMultiByteUtf8(raw));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString utf8Path = dir.filePath(QStringLiteral("CCAM-utf8.TXT"));
     QVERIFY(writeFile(utf8Path, cp1252::decode(raw).toUtf8()));
-    QCOMPARE(textload::chargerFichierTexte(utf8Path), textload::chargerFichierTexte(original));
+    QCOMPARE(textload::loadTextFile(utf8Path), textload::loadTextFile(original));
 }
 
 void TestTextLoad::realFileLines() {
@@ -257,7 +257,7 @@ void TestTextLoad::realFileLines() {
         if (line.endsWith('\r'))
             line.chop(1);
     }
-    const QByteArray loaded = textload::chargerFichierTexte(path);
+    const QByteArray loaded = textload::loadTextFile(path);
     QCOMPARE(splitOnCrLf(loaded), expected);
     QVERIFY(!loaded.contains("\r\r"));
 }
@@ -268,7 +268,7 @@ void TestTextLoad::fileWithoutSize() {
     const QString path = QStringLiteral("/proc/self/cmdline");
     const QByteArray raw = readRaw(path);
     QVERIFY(raw.size() > 1);
-    QCOMPARE(textload::chargerFichierTexte(path), textload::normaliserTexte(raw));
+    QCOMPARE(textload::loadTextFile(path), textload::normalizeText(raw));
 #else
     QSKIP("needs a file whose size the system does not report");
 #endif
@@ -298,9 +298,9 @@ void TestTextLoad::cannotOpen() {
 
     const QString path = dir.filePath(name);
     try {
-        textload::chargerFichierTexte(path);
+        textload::loadTextFile(path);
         QFAIL("the load should have failed");
-    } catch (const Erreur& e) {
+    } catch (const UserError& e) {
         QCOMPARE(e.message(), openMessage(QFileInfo(path).absoluteFilePath(), reason));
     }
 }
@@ -312,8 +312,8 @@ void TestTextLoad::relativeNameReportedAbsolute() {
     QVERIFY(QDir::setCurrent(dir.path()));
     QString message;
     try {
-        textload::chargerFichierTexte(QStringLiteral("GYNECO.TXT"));
-    } catch (const Erreur& e) {
+        textload::loadTextFile(QStringLiteral("GYNECO.TXT"));
+    } catch (const UserError& e) {
         message = e.message();
     }
     QVERIFY(QDir::setCurrent(previous));
@@ -341,16 +341,16 @@ void TestTextLoad::reasons_data() {
 void TestTextLoad::reasons() {
     QFETCH(int, errorNumber);
     QFETCH(QString, expected);
-    QCOMPARE(textload::raisonSysteme(errorNumber), expected);
+    QCOMPARE(textload::systemReason(errorNumber), expected);
 }
 
 void TestTextLoad::unknownReasonFromSystem() {
     // A value outside the French table falls back to the system's text, cleaned for the box.
-    const QString reason = textload::raisonSysteme(ECHILD);
+    const QString reason = textload::systemReason(ECHILD);
     QVERIFY(!reason.isEmpty());
     const QChar last = reason.back();
     QVERIFY(last.unicode() > 32 && last != u'.');
-    QVERIFY(reason != textload::raisonSysteme(ENOENT));
+    QVERIFY(reason != textload::systemReason(ENOENT));
 }
 
 QTEST_GUILESS_MAIN(TestTextLoad)

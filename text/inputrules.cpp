@@ -1,6 +1,6 @@
-#include "saisie.h"
+#include "inputrules.h"
 
-QString couperALaLigne(const QString& inserted)
+QString keepFirstLine(const QString& inserted)
 {
     for (qsizetype i = 0; i < inserted.size(); ++i)
         if (inserted[i] == u'\r' || inserted[i] == u'\n')
@@ -8,7 +8,7 @@ QString couperALaLigne(const QString& inserted)
     return inserted;
 }
 
-QString rognerControles(const QString& s)
+QString trimControls(const QString& s)
 {
     // QString::trimmed() would also take the non-breaking space and other Unicode blanks.
     const auto isControl = [](QChar c) { return c.unicode() <= 32; };

@@ -1,20 +1,20 @@
-#include "saisie.h"
+#include "inputrules.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-class TestSaisie : public QObject {
+class TestInputRules : public QObject {
     Q_OBJECT
 
 private slots:
-    void couper_data();
-    void couper();
-    void rogner_data();
-    void rogner();
+    void insertionCutAtLineBreak_data();
+    void insertionCutAtLineBreak();
+    void controlsTrimmed_data();
+    void controlsTrimmed();
 };
 
-void TestSaisie::couper_data()
+void TestInputRules::insertionCutAtLineBreak_data()
 {
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<QString>("expected");
@@ -27,14 +27,14 @@ void TestSaisie::couper_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestSaisie::couper()
+void TestInputRules::insertionCutAtLineBreak()
 {
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
-    QCOMPARE(couperALaLigne(inserted), expected);
+    QCOMPARE(keepFirstLine(inserted), expected);
 }
 
-void TestSaisie::rogner_data()
+void TestInputRules::controlsTrimmed_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
@@ -51,12 +51,12 @@ void TestSaisie::rogner_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestSaisie::rogner()
+void TestInputRules::controlsTrimmed()
 {
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(rognerControles(text), expected);
+    QCOMPARE(trimControls(text), expected);
 }
 
-QTEST_GUILESS_MAIN(TestSaisie)
-#include "tst_saisie.moc"
+QTEST_GUILESS_MAIN(TestInputRules)
+#include "tst_inputrules.moc"
