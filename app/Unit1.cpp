@@ -4,11 +4,11 @@
 #include "FonctionsINI.h"
 #include "constantes.h"
 #include "controles.h"
-#include "lecture.h"
+#include "caretreadout.h"
 #include "nomenclatureview.h"
 #include "pane.h"
 #include "positionfenetre.h"
-#include "recherche.h"
+#include "search.h"
 #include "revue.h"
 #include "inputrules.h"
 #include "separateur.h"
@@ -378,7 +378,7 @@ void TForm1::ChercherExecute(QObject*)
     }
     const Selection actuelle{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
     const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked()};
-    const std::optional<Selection> trouve = chercher(RichEdit1->text(), actuelle, texte, options);
+    const std::optional<Selection> trouve = searchStep(RichEdit1->text(), actuelle, texte, options);
     if (!trouve) {
         m_plateforme.beep();
         return;
@@ -414,7 +414,7 @@ void TForm1::Timer1Timer(QObject*)
 
 void TForm1::RichEdit1SelectionChange(QObject*)
 {
-    StatusPanel->setText(lectureCurseur(RichEdit1->text(), RichEdit1->selectionStart(),
+    StatusPanel->setText(caretReadout(RichEdit1->text(), RichEdit1->selectionStart(),
                                         RichEdit1->selectionLength()));
 }
 

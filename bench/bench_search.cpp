@@ -1,7 +1,7 @@
 // One search step against glibc memmem over the same bytes, for the four combinations of
 // whole word and match case, on the real CCAM export and on a 300 MB text made of its lines.
 
-#include "recherche.h"
+#include "search.h"
 #include "textbuffer.h"
 #include "cp1252.h"
 
@@ -70,11 +70,11 @@ void run(const char* textName, const TextBuffer& text, const QString& needle, in
     for (const bool wholeWord : {false, true})
         for (const bool matchCase : {false, true}) {
             const SearchOptions options{wholeWord, matchCase, false};
-            const std::optional<Selection> found = chercher(text, {}, needle, options);
+            const std::optional<Selection> found = searchStep(text, {}, needle, options);
             // memmem covers what the step had to cover: up to the occurrence, or everything.
             const qsizetype span = found ? found->start + found->length : text.size();
             const double stepMs = bestMs(runs, [&] {
-                const auto s = chercher(text, {}, needle, options);
+                const auto s = searchStep(text, {}, needle, options);
                 return s ? s->start : -1;
             });
             const double memmemMs = bestMs(runs, [&] {

@@ -27,16 +27,16 @@ struct Selection {
 /// The step starts just after a non-empty selection, at 0 after an empty one, and runs to the
 /// end of the text. An empty search text, or one holding a character Windows-1252 lacks, finds
 /// nothing (the empty box's notice is the caller's business).
-std::optional<Selection> chercher(const TextBuffer& text, Selection current,
+std::optional<Selection> searchStep(const TextBuffer& text, Selection current,
                                   const QString& searchText, SearchOptions options);
 
 /// Position of the first occurrence of `needle` starting at or after `from` in `text`, or -1.
 /// An empty needle is never found.
-qsizetype trouver(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
+qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
                   bool matchCase);
 
 namespace detail {
-/// `trouver` without SSE2, built on every machine so that the tests cover it too.
-qsizetype trouverPortable(std::string_view text, qsizetype from, std::string_view needle,
+/// `findOccurrence` without SSE2, built on every machine so that the tests cover it too.
+qsizetype findOccurrencePortable(std::string_view text, qsizetype from, std::string_view needle,
                           bool wholeWord, bool matchCase);
 } // namespace detail

@@ -1,11 +1,11 @@
-#include "lecture.h"
+#include "caretreadout.h"
 #include "textbuffer.h"
 
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
-class TestLecture : public QObject {
+class TestCaretReadout : public QObject {
     Q_OBJECT
 
 private slots:
@@ -13,7 +13,7 @@ private slots:
     void readout();
 };
 
-void TestLecture::readout_data()
+void TestCaretReadout::readout_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qsizetype>("selStart");
@@ -48,14 +48,14 @@ void TestLecture::readout_data()
         << u"Ligne 1 : Colonne 12346 : Caractère 10000"_s;
 }
 
-void TestLecture::readout()
+void TestCaretReadout::readout()
 {
     QFETCH(QByteArray, text);
     QFETCH(qsizetype, selStart);
     QFETCH(qsizetype, selLength);
     QFETCH(QString, expected);
-    QCOMPARE(lectureCurseur(TextBuffer(text), selStart, selLength), expected);
+    QCOMPARE(caretReadout(TextBuffer(text), selStart, selLength), expected);
 }
 
-QTEST_GUILESS_MAIN(TestLecture)
-#include "tst_lecture.moc"
+QTEST_GUILESS_MAIN(TestCaretReadout)
+#include "tst_caretreadout.moc"

@@ -1,5 +1,5 @@
 #include "cp1252.h"
-#include "recherche.h"
+#include "search.h"
 #include "textbuffer.h"
 
 #include <QFile>
@@ -132,7 +132,7 @@ QByteArray randomPiece(QRandomGenerator& random, int maxTokens)
 
 } // namespace
 
-class TestRecherche : public QObject {
+class TestSearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -146,7 +146,7 @@ private slots:
     void oldListCodesInNomenclature();
 };
 
-void TestRecherche::steps_data()
+void TestSearch::steps_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("selStart");
@@ -291,7 +291,7 @@ void TestRecherche::steps_data()
         true, true, true, {sel(14, 4), kNothing});
 }
 
-void TestRecherche::steps()
+void TestSearch::steps()
 {
     QFETCH(QString, text);
     QFETCH(qsizetype, selStart);
@@ -305,22 +305,22 @@ void TestRecherche::steps()
     const TextBuffer buffer(bytesOf(text));
     Selection current{selStart, selLength};
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const Step found = chercher(buffer, current, searchText, {wholeWord, matchCase, wholeLine});
+        const Step found = searchStep(buffer, current, searchText, {wholeWord, matchCase, wholeLine});
         QCOMPARE(found, expected[i]);
         if (found)
             current = *found;
     }
 }
 
-void TestRecherche::emptySearchText()
+void TestSearch::emptySearchText()
 {
     const TextBuffer buffer(QByteArrayLiteral("acte"));
     for (const bool option : {false, true})
-        QCOMPARE(chercher(buffer, {}, QString(), {option, option, option}), kNothing);
-    QCOMPARE(trouver(buffer.view(), 0, {}, false, false), -1);
+        QCOMPARE(searchStep(buffer, {}, QString(), {option, option, option}), kNothing);
+    QCOMPARE(findOccurrence(buffer.view(), 0, {}, false, false), -1);
 }
 
-void TestRecherche::differentialRandom()
+void TestSearch::differentialRandom()
 {
     // Fixed seed: a failure repeats. Lengths reach past the 32-byte blocks of the vector scan.
     QRandomGenerator random(20250201);
@@ -352,9 +352,9 @@ void TestRecherche::differentialRandom()
                                       + QByteArray::number(wholeWord) + " case "
                                       + QByteArray::number(matchCase));
                 };
-                const qsizetype fast = trouver(view, from, needleView, wholeWord, matchCase);
+                const qsizetype fast = findOccurrence(view, from, needleView, wholeWord, matchCase);
                 const qsizetype portable =
-                    detail::trouverPortable(view, from, needleView, wholeWord, matchCase);
+                    detail::findOccurrencePortable(view, from, needleView, wholeWord, matchCase);
                 if (fast != expected || portable != expected)
                     QFAIL(qPrintable(context() + " expected " + QByteArray::number(expected)
                                      + " got " + QByteArray::number(fast) + " / portable "
@@ -363,7 +363,7 @@ void TestRecherche::differentialRandom()
     }
 }
 
-void TestRecherche::differentialFixture_data()
+void TestSearch::differentialFixture_data()
 {
     QTest::addColumn<QString>("needle");
     QTest::newRow("act code") << u"JKHD001"_s;
@@ -378,7 +378,7 @@ void TestRecherche::differentialFixture_data()
     QTest::newRow("absent label") << u"curetage endométrial bilatéral"_s;
 }
 
-void TestRecherche::differentialFixture()
+void TestSearch::differentialFixture()
 {
     QFETCH(QString, needle);
     static const QByteArray text = readExample("CCAM.TXT");
@@ -392,8 +392,8 @@ void TestRecherche::differentialFixture()
             for (;;) {
                 const qsizetype expected = referenceFind(text, from, bytes, wholeWord, matchCase,
                                                          referenceFold, referenceWordChar);
-                QCOMPARE(trouver(view, from, needleView, wholeWord, matchCase), expected);
-                QCOMPARE(detail::trouverPortable(view, from, needleView, wholeWord, matchCase),
+                QCOMPARE(findOccurrence(view, from, needleView, wholeWord, matchCase), expected);
+                QCOMPARE(detail::findOccurrencePortable(view, from, needleView, wholeWord, matchCase),
                          expected);
                 if (expected < 0)
                     break;
@@ -402,7 +402,7 @@ void TestRecherche::differentialFixture()
         }
 }
 
-void TestRecherche::oldListCodesInNomenclature_data()
+void TestSearch::oldListCodesInNomenclature_data()
 {
     QTest::addColumn<bool>("wholeWord");
     QTest::addColumn<bool>("matchCase");
@@ -412,7 +412,7 @@ void TestRecherche::oldListCodesInNomenclature_data()
     QTest::newRow("whole word, same case") << true << true;
 }
 
-void TestRecherche::oldListCodesInNomenclature()
+void TestSearch::oldListCodesInNomenclature()
 {
     QFETCH(bool, wholeWord);
     QFETCH(bool, matchCase);
@@ -446,12 +446,12 @@ void TestRecherche::oldListCodesInNomenclature()
             const qsizetype end = lf < 0 ? ccam.size() : lf + 1;
             expected = Selection{start, end - start};
         }
-        const Step found = chercher(buffer, {}, code, {wholeWord, matchCase, true});
+        const Step found = searchStep(buffer, {}, code, {wholeWord, matchCase, true});
         if (found != expected)
             QFAIL(qPrintable(code.toLatin1() + ": expected " + describe(expected) + ", got "
                              + describe(found)));
     }
 }
 
-QTEST_GUILESS_MAIN(TestRecherche)
-#include "tst_recherche.moc"
+QTEST_GUILESS_MAIN(TestSearch)
+#include "tst_search.moc"

@@ -1,6 +1,6 @@
-#include "lecture.h"
+#include "caretreadout.h"
 
-QString lectureCurseur(const TextBuffer& text, qsizetype selStart, qsizetype selLength)
+QString caretReadout(const TextBuffer& text, qsizetype selStart, qsizetype selLength)
 {
     const qsizetype end = selStart + selLength;
     const qsizetype line = text.lineOf(end);

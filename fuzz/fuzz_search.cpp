@@ -1,4 +1,4 @@
-// The search, differential: trouver, its portable scan and chercher, for every combination of
+// The search, differential: findOccurrence, its portable scan and searchStep, for every combination of
 // the options, against a naive scan that tries each position in turn. The case folding and the
 // word characters of the reference come from Unicode (QChar), not from the search's tables.
 //
@@ -6,7 +6,7 @@
 // [4] selection length, then the needle, then the text.
 
 #include "cp1252.h"
-#include "recherche.h"
+#include "search.h"
 #include "reference.h"
 #include "textbuffer.h"
 
@@ -118,12 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool casse = options & 2;
         const qsizetype attendu = naif(vue, depuis, aiguille, mot, casse);
         const QByteArray detail = decrire(vue, depuis, aiguille, mot, casse);
-        VERIFIER_DETAIL(trouver(vue, depuis, aiguille, mot, casse) == attendu, detail);
-        VERIFIER_DETAIL(detail::trouverPortable(vue, depuis, aiguille, mot, casse) == attendu,
+        VERIFIER_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail);
+        VERIFIER_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
                         detail);
     }
 
-    // chercher on the same text, from a selection inside it, with the needle as typed text.
+    // searchStep on the same text, from a selection inside it, with the needle as typed text.
     const QByteArray octets(vue.data(), qsizetype(vue.size()));
     const TextBuffer texte(octets);
     const qsizetype n = octets.size();
@@ -138,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
     for (int options = 0; options < 8; ++options) {
         const SearchOptions choix{bool(options & 1), bool(options & 2), bool(options & 4)};
-        const std::optional<Selection> obtenu = chercher(texte, actuelle, saisie, choix);
+        const std::optional<Selection> obtenu = searchStep(texte, actuelle, saisie, choix);
         const qsizetype p =
             horsPage ? -1 : naif(vue, a, aiguille, choix.wholeWord, choix.matchCase);
         const QByteArray detail = decrire(vue, a, aiguille, choix.wholeWord, choix.matchCase) +

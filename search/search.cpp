@@ -1,4 +1,4 @@
-#include "recherche.h"
+#include "search.h"
 
 #include "cp1252.h"
 #include "wordchar.h"
@@ -263,19 +263,19 @@ qsizetype find(std::string_view text, qsizetype from, std::string_view needle, b
 
 } // namespace
 
-qsizetype trouver(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
+qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
                   bool matchCase)
 {
     return find(text, from, needle, wholeWord, matchCase, Scan::Best);
 }
 
-qsizetype detail::trouverPortable(std::string_view text, qsizetype from, std::string_view needle,
+qsizetype detail::findOccurrencePortable(std::string_view text, qsizetype from, std::string_view needle,
                                   bool wholeWord, bool matchCase)
 {
     return find(text, from, needle, wholeWord, matchCase, Scan::Portable);
 }
 
-std::optional<Selection> chercher(const TextBuffer& text, Selection current,
+std::optional<Selection> searchStep(const TextBuffer& text, Selection current,
                                   const QString& searchText, SearchOptions options)
 {
     if (searchText.isEmpty())
@@ -284,7 +284,7 @@ std::optional<Selection> chercher(const TextBuffer& text, Selection current,
     if (!needle)
         return std::nullopt; // a character the text cannot hold
     const qsizetype from = current.length != 0 ? current.start + current.length : 0;
-    const qsizetype p = trouver(text.view(), from, {needle->constData(), size_t(needle->size())},
+    const qsizetype p = findOccurrence(text.view(), from, {needle->constData(), size_t(needle->size())},
                                 options.wholeWord, options.matchCase);
     if (p < 0)
         return std::nullopt;
