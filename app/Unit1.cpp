@@ -9,7 +9,7 @@
 #include "pane.h"
 #include "positionfenetre.h"
 #include "search.h"
-#include "revue.h"
+#include "review.h"
 #include "inputrules.h"
 #include "separateur.h"
 #include "textload.h"
@@ -149,7 +149,7 @@ void TForm1::construireDesign()
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setPlainText(QStringLiteral("Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
     Memo1->setMinimumHeight(Separateur::kCollapsed);
-    Memo2 = revue::instantaneInitial();
+    Memo2 = review::initialSnapshot();
 
     auto* pane = new NomenclatureView;
     pane->setContextMenu(PopupMenu1);
@@ -310,7 +310,7 @@ void TForm1::FormCreate(QObject*)
                                   constantes::kAncienneListeParDefaut, ini);
     if (fichierExiste(liste)) {
         Memo1->setPlainText(chargerListe(liste));
-        Memo2 = revue::lignesDe(chargerListe(liste));
+        Memo2 = review::linesOf(chargerListe(liste));
     } else {
         m_plateforme.notice(this, liste + QStringLiteral(" non trouvé!"));
         FileOPEN_oldExecute(nullptr);
@@ -424,25 +424,25 @@ void TForm1::RichEdit1SelectionChange(QObject*)
 void TForm1::Memo1DblClick(QObject*)
 {
     const QTextCursor selection = Memo1->textCursor();
-    const revue::ResultatRevue r =
-        revue::revoir(Memo1->texteBrut(), selection.selectionStart(), Memo1->selectionBrute());
-    Edit1->setText(r.recherche);
+    const review::ReviewStep r =
+        review::reviewLine(Memo1->texteBrut(), selection.selectionStart(), Memo1->selectionBrute());
+    Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
     // An empty title would be replaced by the program's name.
-    setWindowTitle(r.titre.isEmpty() ? QStringLiteral(" ") : r.titre);
-    Memo2 = r.instantane;
+    setWindowTitle(r.title.isEmpty() ? QStringLiteral(" ") : r.title);
+    Memo2 = r.snapshot;
     QTextCursor c(Memo1->document());
-    c.setPosition(int(r.debutSuppression));
-    c.setPosition(int(r.debutSuppression + r.longueurSuppression), QTextCursor::KeepAnchor);
+    c.setPosition(int(r.removeStart));
+    c.setPosition(int(r.removeStart + r.removeLength), QTextCursor::KeepAnchor);
     c.removeSelectedText();
-    c.setPosition(int(r.curseur));
+    c.setPosition(int(r.caret));
     Memo1->setTextCursor(c);
     btnChercher->click();
 }
 
 void TForm1::Annuler1Click(QObject*)
 {
-    Memo1->setPlainText(revue::texteAnnulation(Memo2));
+    Memo1->setPlainText(review::undoText(Memo2));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,7 +7,7 @@
 #include "constantes.h"
 #include "controles.h"
 #include "qtplateforme.h"
-#include "revue.h"
+#include "review.h"
 #include "textload.h"
 
 #include <QAbstractButton>
@@ -213,7 +213,7 @@ private slots:
         const QStringList liste = lignesCrLf(enCrLf(lireOctets(m_banc->chemin("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
-        QCOMPARE(revue::lignesDe(f.Memo1->texteBrut()), f.Memo2);
+        QCOMPARE(review::linesOf(f.Memo1->texteBrut()), f.Memo2);
 
         // An undo before any review changes nothing.
         QVERIFY(m_banc->montrer());

@@ -1,33 +1,33 @@
-#include "revue.h"
+#include "review.h"
 
 #include <QTest>
 
 namespace {
 
 // What the window does with a review result: take the range out of the list's text.
-QString apply(const QString& texte, const revue::ResultatRevue& r) {
+QString apply(const QString& texte, const review::ReviewStep& r) {
     QString after = texte;
-    after.remove(r.debutSuppression, r.longueurSuppression);
+    after.remove(r.removeStart, r.removeLength);
     return after;
 }
 
 } // namespace
 
-class TestRevue : public QObject {
+class TestReview : public QObject {
     Q_OBJECT
 
 private slots:
-    void lignes_data();
-    void lignes();
-    void revue_data();
-    void revue();
-    void annulation_data();
-    void annulation();
-    void deuxRevuesPuisAnnulation();
-    void instantaneAuDepart();
+    void lines_data();
+    void lines();
+    void reviewSteps_data();
+    void reviewSteps();
+    void undo_data();
+    void undo();
+    void twoReviewsThenUndo();
+    void snapshotAtStart();
 };
 
-void TestRevue::lignes_data() {
+void TestReview::lines_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<QStringList>("expected");
 
@@ -43,13 +43,13 @@ void TestRevue::lignes_data() {
         << QStringLiteral(" A\t\n B ") << QStringList{" A\t", " B "};
 }
 
-void TestRevue::lignes() {
+void TestReview::lines() {
     QFETCH(QString, texte);
     QFETCH(QStringList, expected);
-    QCOMPARE(revue::lignesDe(texte), expected);
+    QCOMPARE(review::linesOf(texte), expected);
 }
 
-void TestRevue::revue_data() {
+void TestReview::reviewSteps_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<qsizetype>("debutSelection");
     QTest::addColumn<QString>("selection");
@@ -125,7 +125,7 @@ void TestRevue::revue_data() {
         << qsizetype(2);
 }
 
-void TestRevue::revue() {
+void TestReview::reviewSteps() {
     QFETCH(QString, texte);
     QFETCH(qsizetype, debutSelection);
     QFETCH(QString, selection);
@@ -135,19 +135,19 @@ void TestRevue::revue() {
     QFETCH(QString, texteApres);
     QFETCH(qsizetype, curseur);
 
-    const revue::ResultatRevue r = revue::revoir(texte, debutSelection, selection);
-    QCOMPARE(r.recherche, recherche);
-    QCOMPARE(r.titre, titre);
-    QCOMPARE(r.instantane, instantane);
+    const review::ReviewStep r = review::reviewLine(texte, debutSelection, selection);
+    QCOMPARE(r.searchText, recherche);
+    QCOMPARE(r.title, titre);
+    QCOMPARE(r.snapshot, instantane);
     QCOMPARE(apply(texte, r), texteApres);
-    QCOMPARE(r.curseur, curseur);
-    QVERIFY(r.curseur <= texteApres.size());
+    QCOMPARE(r.caret, curseur);
+    QVERIFY(r.caret <= texteApres.size());
     // The list loses at most the reviewed line and never any other.
-    const qsizetype before = revue::lignesDe(texte).size();
-    QCOMPARE(revue::lignesDe(texteApres).size(), before - (r.longueurSuppression > 0 ? 1 : 0));
+    const qsizetype before = review::linesOf(texte).size();
+    QCOMPARE(review::linesOf(texteApres).size(), before - (r.removeLength > 0 ? 1 : 0));
 }
 
-void TestRevue::annulation_data() {
+void TestReview::undo_data() {
     QTest::addColumn<QStringList>("instantane");
     QTest::addColumn<QString>("expected");
 
@@ -157,35 +157,35 @@ void TestRevue::annulation_data() {
         << QStringList{"A", "", "B"} << QStringLiteral("A\n\nB\n");
 }
 
-void TestRevue::annulation() {
+void TestReview::undo() {
     QFETCH(QStringList, instantane);
     QFETCH(QString, expected);
-    const QString texte = revue::texteAnnulation(instantane);
+    const QString texte = review::undoText(instantane);
     QCOMPARE(texte, expected);
-    QCOMPARE(revue::lignesDe(texte), instantane);
+    QCOMPARE(review::linesOf(texte), instantane);
 }
 
-void TestRevue::deuxRevuesPuisAnnulation() {
+void TestReview::twoReviewsThenUndo() {
     QString list = QStringLiteral("L1\tun\nL2\tdeux\nL3\ttrois\n");
 
-    const revue::ResultatRevue first = revue::revoir(list, 1, QStringLiteral("L1"));
+    const review::ReviewStep first = review::reviewLine(list, 1, QStringLiteral("L1"));
     list = apply(list, first);
-    QCOMPARE(first.titre, QStringLiteral("L1\tun"));
-    const revue::ResultatRevue second = revue::revoir(list, 0, QStringLiteral("L2\t"));
+    QCOMPARE(first.title, QStringLiteral("L1\tun"));
+    const review::ReviewStep second = review::reviewLine(list, 0, QStringLiteral("L2\t"));
     list = apply(list, second);
-    QCOMPARE(second.titre, QStringLiteral("L2\tdeux"));
+    QCOMPARE(second.title, QStringLiteral("L2\tdeux"));
     QCOMPARE(list, QStringLiteral("L3\ttrois\n"));
 
     // The undo brings back the list before the second review: the first stays done.
-    const QString undone = revue::texteAnnulation(second.instantane);
+    const QString undone = review::undoText(second.snapshot);
     QCOMPARE(undone, QStringLiteral("L2\tdeux\nL3\ttrois\n"));
-    QCOMPARE(revue::texteAnnulation(second.instantane), undone);
+    QCOMPARE(review::undoText(second.snapshot), undone);
 }
 
-void TestRevue::instantaneAuDepart() {
-    QCOMPARE(revue::instantaneInitial(), QStringList{QStringLiteral("Memo2")});
-    QCOMPARE(revue::texteAnnulation(revue::instantaneInitial()), QStringLiteral("Memo2\n"));
+void TestReview::snapshotAtStart() {
+    QCOMPARE(review::initialSnapshot(), QStringList{QStringLiteral("Memo2")});
+    QCOMPARE(review::undoText(review::initialSnapshot()), QStringLiteral("Memo2\n"));
 }
 
-QTEST_GUILESS_MAIN(TestRevue)
-#include "tst_revue.moc"
+QTEST_GUILESS_MAIN(TestReview)
+#include "tst_review.moc"

@@ -1,4 +1,4 @@
-// The old-list review: one revoir, then the undo of its snapshot, against a reference that
+// The old-list review: one reviewLine, then the undo of its snapshot, against a reference that
 // holds the list as a list of lines (cut at each line break, a final break opening none) and
 // finds the reviewed line by adding up line lengths.
 //
@@ -6,7 +6,7 @@
 // selection's text, then the list's text; bytes are characters (Latin-1).
 
 #include "reference.h"
-#include "revue.h"
+#include "review.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray detail = decrire(texte, debut, selection);
 
     const QStringList liste = lignes(texte);
-    VERIFIER_DETAIL(revue::lignesDe(texte) == liste, detail);
+    VERIFIER_DETAIL(review::linesOf(texte) == liste, detail);
 
-    const revue::ResultatRevue r = revue::revoir(texte, debut, selection);
-    VERIFIER_DETAIL(r.recherche == sansBlancs(selection), detail);
-    VERIFIER_DETAIL(r.instantane == liste, detail);
-    VERIFIER_DETAIL(r.curseur == r.debutSuppression, detail);
+    const review::ReviewStep r = review::reviewLine(texte, debut, selection);
+    VERIFIER_DETAIL(r.searchText == sansBlancs(selection), detail);
+    VERIFIER_DETAIL(r.snapshot == liste, detail);
+    VERIFIER_DETAIL(r.caret == r.removeStart, detail);
 
     // The line that owns the position: its characters and the break that ends it.
     const qsizetype position = std::clamp<qsizetype>(debut, 0, texte.size());
@@ -72,30 +72,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (indice < 0) {
         // Past the last line: nothing to take out.
-        VERIFIER_DETAIL(r.titre.isEmpty() && r.longueurSuppression == 0, detail);
-        VERIFIER_DETAIL(r.debutSuppression == texte.size(), detail);
+        VERIFIER_DETAIL(r.title.isEmpty() && r.removeLength == 0, detail);
+        VERIFIER_DETAIL(r.removeStart == texte.size(), detail);
     } else {
-        VERIFIER_DETAIL(r.titre == liste[indice], detail);
-        VERIFIER_DETAIL(r.debutSuppression == depart, detail);
+        VERIFIER_DETAIL(r.title == liste[indice], detail);
+        VERIFIER_DETAIL(r.removeStart == depart, detail);
         const bool avecSaut = depart + liste[indice].size() < texte.size();
-        VERIFIER_DETAIL(r.longueurSuppression == liste[indice].size() + (avecSaut ? 1 : 0), detail);
+        VERIFIER_DETAIL(r.removeLength == liste[indice].size() + (avecSaut ? 1 : 0), detail);
     }
-    VERIFIER_DETAIL(r.debutSuppression >= 0 && r.longueurSuppression >= 0 &&
-                        r.debutSuppression + r.longueurSuppression <= texte.size(),
+    VERIFIER_DETAIL(r.removeStart >= 0 && r.removeLength >= 0 &&
+                        r.removeStart + r.removeLength <= texte.size(),
                     detail);
     QString apres = texte;
-    apres.remove(r.debutSuppression, r.longueurSuppression);
+    apres.remove(r.removeStart, r.removeLength);
     QStringList attendu = liste;
     if (indice >= 0)
         attendu.removeAt(indice);
     VERIFIER_DETAIL(lignes(apres) == attendu, detail);
 
     // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
-    const QString annule = revue::texteAnnulation(r.instantane);
+    const QString annule = review::undoText(r.snapshot);
     QString concatene;
-    for (const QString& ligne : r.instantane)
+    for (const QString& ligne : r.snapshot)
         concatene += ligne + u'\n';
     VERIFIER_DETAIL(annule == concatene, detail);
-    VERIFIER_DETAIL(lignes(annule) == r.instantane, detail);
+    VERIFIER_DETAIL(lignes(annule) == r.snapshot, detail);
     return 0;
 }
