@@ -10,7 +10,7 @@ class QWidget;
 /// The main window's outer bounds (frame and title bar included) for the placement store.
 /// Frame margins are known only once the window is mapped: until then the bounds are kept
 /// aside and applied, exactly, when the window is first exposed.
-class PositionFenetre : public QObject, public FenetrePosition {
+class PositionFenetre : public QObject, public PlacedWindow {
 public:
     PositionFenetre(QWidget* window, QRect designBounds);
 

@@ -1,5 +1,5 @@
 // The value forms of the settings store against direct readings of their rules: the integer
-// text (lireEntier), the boolean read and write through a real file (LireBoolINI,
+// text (parseInteger), the boolean read and write through a real file (LireBoolINI,
 // EcrireBoolINI), and the splitter Decouper.
 //
 // Input: [0] flags, then the text, 0xFF, then the separator. Bit 0 of the flags takes the
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString sep = texteDe(partieSep.constData(), partieSep.size(), utf16);
     const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
 
-    VERIFIER_DETAIL(FonctionsINI::lireEntier(texte) == entier(texte), detail);
+    VERIFIER_DETAIL(FonctionsINI::parseInteger(texte) == entier(texte), detail);
 
     // Decouper appends after what the list holds, and copes with a text taken from that list.
     TarrayOfString liste{QStringLiteral("avant")};

@@ -1,4 +1,4 @@
-// The settings file's text rules: parse, write one entry with iniEcrire, parse again. Checked
+// The settings file's text rules: parse, write one entry with iniWrite, parse again. Checked
 // against a reference that holds the text as a list of lines and reads each line by the rules
 // of the store:
 //  - the written entry reads back as the value written, without blanks at either end, and
@@ -6,12 +6,12 @@
 //  - every other entry reads as before;
 //  - the new text is the old one with the entry's line rewritten in place, or with new lines
 //    put in: every other line, understood or not, is unchanged byte for byte;
-//  - iniLire and iniEntreeValide agree with the reference.
+//  - iniRead and iniEntryValid agree with the reference.
 //
 // Input: [0] flags, then section 0xFF key 0xFF value 0xFF, then the file's text.
 
 #include "FonctionsINI.h"
-#include "initexte.h"
+#include "initext.h"
 #include "reference.h"
 
 #include <QByteArray>
@@ -241,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Reading agrees with the reference, for the key to write and for the entries present.
     VERIFIER_DETAIL(
-        iniLire(contenu, section, cle) ==
+        iniRead(contenu, section, cle) ==
             (entreeValide(section, cle, {}) ? valeurDe(avant, section, cle) : std::nullopt),
         detail);
     QByteArray sectionCourante;
@@ -252,23 +252,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             sectionCourante = s.nom;
         else if (s.genre == Genre::Entree && entreeValide(sectionCourante, s.nom, {}) &&
                  ++vues <= 16)
-            VERIFIER_DETAIL(iniLire(contenu, sectionCourante, s.nom) ==
+            VERIFIER_DETAIL(iniRead(contenu, sectionCourante, s.nom) ==
                                 valeurDe(avant, sectionCourante, s.nom),
                             detail);
     }
 
     const bool valide = entreeValide(section, cle, valeur);
-    VERIFIER_DETAIL(iniEntreeValide(section, cle, valeur) == valide, detail);
-    const std::optional<QByteArray> ecrit = iniEcrire(contenu, section, cle, valeur);
+    VERIFIER_DETAIL(iniEntryValid(section, cle, valeur) == valide, detail);
+    const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
     VERIFIER_DETAIL(ecrit.has_value() == valide, detail);
     if (!ecrit)
         return 0;
     const Texte apres = enLignes(*ecrit);
     const QByteArray detailApres = detail + "\n  apres " + ecrit->toHex();
 
-    // The entry reads back, by the reference and by iniLire.
+    // The entry reads back, by the reference and by iniRead.
     VERIFIER_DETAIL(valeurDe(apres, section, cle) == sansBlancs(valeur), detailApres);
-    VERIFIER_DETAIL(iniLire(*ecrit, section, cle) == sansBlancs(valeur), detailApres);
+    VERIFIER_DETAIL(iniRead(*ecrit, section, cle) == sansBlancs(valeur), detailApres);
 
     // Every other entry reads as before.
     QHash<QByteArray, QByteArray> attendues = entrees(avant);

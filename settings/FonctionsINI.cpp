@@ -1,8 +1,8 @@
 #include "FonctionsINI.h"
 
 #include "usererror.h"
-#include "initexte.h"
-#include "plateforme_systeme.h"
+#include "initext.h"
+#include "os.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -21,11 +21,11 @@
 namespace {
 
 // The store's user texts, in one place.
-QString messageEcriture(const QString& chemin) {
+QString writeErrorMessage(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans %1").arg(chemin);
 }
 
-QString messageEntier(const QString& champ) {
+QString integerErrorMessage(const QString& champ) {
     return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(champ);
 }
 
@@ -37,21 +37,21 @@ constexpr int verrouPerime = 5000;
 constexpr qint64 verrouVide = 200; // ms; a live copy fills its lock file at once
 constexpr int profondeurLiens = 40;
 
-const QString clePosition = QStringLiteral("POSITION");
-const QString separateurPosition = QStringLiteral(":");
+const QString kPositionKey = QStringLiteral("POSITION");
+const QString kPositionSeparator = QStringLiteral(":");
 
 // The folder of the user's configuration that holds the settings file of an installed copy.
-const QString dossierDuProduit = QStringLiteral("vantori");
+const QString kProductFolder = QStringLiteral("vantori");
 
-QString cheminExecutable() {
+QString executablePath() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
-    return systeme::cheminExecutable();
+    return os::executablePath();
 }
 
 // The user's settings folder is made on the first write, for its owner alone; the folder
 // beside the executable always exists already.
-void preparerDossier(const QString& chemin) {
+void prepareFolder(const QString& chemin) {
     const QFileInfo info(chemin);
     const QString dossier = info.absolutePath();
     if (QFileInfo::exists(dossier))
@@ -62,12 +62,12 @@ void preparerDossier(const QString& chemin) {
                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-QString cheminDuFichier(const QString& fichier) {
+QString settingsPath(const QString& fichier) {
     return fichier.isEmpty() ? FonctionsINI::FichierINI() : fichier;
 }
 
 // Counted in characters, not UTF-16 units, so that no character is cut in two.
-QString plafonner(const QString& valeur) {
+QString capValue(const QString& valeur) {
     qsizetype fin = 0;
     for (qsizetype caracteres = 0; fin < valeur.size() && caracteres < longueurLue; ++caracteres) {
         const bool paire = valeur[fin].isHighSurrogate() && fin + 1 < valeur.size() &&
@@ -79,7 +79,7 @@ QString plafonner(const QString& valeur) {
 
 // The file a link chain ends at: writing there keeps the links, where a rename over the link
 // would replace it by a plain file.
-QString suivreLiens(QString chemin) {
+QString followLinks(QString chemin) {
     for (int i = 0; i < profondeurLiens; ++i) {
         const QFileInfo info(chemin);
         if (!info.isSymLink())
@@ -89,7 +89,7 @@ QString suivreLiens(QString chemin) {
     return chemin;
 }
 
-QString textePosition(const FenetrePosition& fenetre) {
+QString positionText(const PlacedWindow& fenetre) {
     return QStringLiteral("%1:%2:%3:%4")
         .arg(fenetre.left())
         .arg(fenetre.top())
@@ -97,7 +97,7 @@ QString textePosition(const FenetrePosition& fenetre) {
         .arg(fenetre.height());
 }
 
-int valeurChiffre(QChar c, int base) {
+int digitValue(QChar c, int base) {
     const char16_t u = c.unicode();
     int valeur = -1;
     if (u >= '0' && u <= '9')
@@ -116,7 +116,7 @@ int valeurChiffre(QChar c, int base) {
 // and filling it names no owner to check, and QLockFile would keep it until it is verrouPerime
 // old: once it has stayed empty for verrouVide it is removed, as QLockFile removes stale ones
 // (one remover at a time, and never while a live process holds its native lock).
-bool prendreVerrou(QLockFile& verrou) {
+bool takeLock(QLockFile& verrou) {
     QDeadlineTimer limite(attenteVerrou);
     QString dernierDetenteur;
     const auto age = [&] {
@@ -149,24 +149,24 @@ bool prendreVerrou(QLockFile& verrou) {
 }
 
 // Reads the old content and writes the new one whole; the caller holds the lock when it can.
-void remplacerEntree(const QString& cible, const QByteArray& section, const QByteArray& cle,
+void replaceEntry(const QString& cible, const QByteArray& section, const QByteArray& cle,
                      const QByteArray& valeur, const QString& nomAffiche) {
     QByteArray ancien;
     const QFileInfo info(cible);
     if (info.exists()) {
         if (!info.isFile())
-            throw UserError(messageEcriture(nomAffiche));
+            throw UserError(writeErrorMessage(nomAffiche));
         QFile lecture(cible);
         if (!lecture.open(QIODevice::ReadOnly))
-            throw UserError(messageEcriture(nomAffiche));
+            throw UserError(writeErrorMessage(nomAffiche));
         ancien = lecture.readAll();
         if (lecture.error() != QFileDevice::NoError)
-            throw UserError(messageEcriture(nomAffiche));
+            throw UserError(writeErrorMessage(nomAffiche));
     }
 
-    const std::optional<QByteArray> nouveau = iniEcrire(ancien, section, cle, valeur);
+    const std::optional<QByteArray> nouveau = iniWrite(ancien, section, cle, valeur);
     if (!nouveau)
-        throw UserError(messageEcriture(nomAffiche));
+        throw UserError(writeErrorMessage(nomAffiche));
 
     // A temporary file renamed over the old one: a failed write leaves the old file whole.
     // Unbuffered, because QSaveFile::commit() ignores a failure of its final flush and would
@@ -175,46 +175,46 @@ void remplacerEntree(const QString& cible, const QByteArray& section, const QByt
     sortie.setDirectWriteFallback(true);
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         sortie.write(*nouveau) != nouveau->size() || !sortie.flush() || !sortie.commit())
-        throw UserError(messageEcriture(nomAffiche));
+        throw UserError(writeErrorMessage(nomAffiche));
 }
 
 } // namespace
 
 namespace FonctionsINI {
 
-QString nomProgrammeDe(const QString& cheminExecutable) {
-    const QString nom = cheminExecutable.mid(cheminExecutable.lastIndexOf(u'/') + 1);
+QString programNameOf(const QString& executablePath) {
+    const QString nom = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
     const qsizetype point = nom.lastIndexOf(u'.');
     return point < 0 ? nom : nom.left(point);
 }
 
-QString fichierINIDe(const QString& cheminExecutable) {
-    const qsizetype barre = cheminExecutable.lastIndexOf(u'/');
-    if (cheminExecutable.size() == barre + 1)
+QString iniFileOf(const QString& executablePath) {
+    const qsizetype barre = executablePath.lastIndexOf(u'/');
+    if (executablePath.size() == barre + 1)
         return {};
-    return cheminExecutable.left(barre + 1) + nomProgrammeDe(cheminExecutable) +
+    return executablePath.left(barre + 1) + programNameOf(executablePath) +
            QStringLiteral(".INI");
 }
 
-QString choisirFichierINI(const QString& cheminExecutable, const QString& dossierConfig) {
-    const QString aCote = fichierINIDe(cheminExecutable);
+QString chooseIniFile(const QString& executablePath, const QString& dossierConfig) {
+    const QString aCote = iniFileOf(executablePath);
     if (aCote.isEmpty() || dossierConfig.isEmpty())
         return aCote;
     const QFileInfo info(aCote);
-    if (systeme::peutEcrire(aCote) || systeme::peutEcrire(info.absolutePath()))
+    if (os::canWrite(aCote) || os::canWrite(info.absolutePath()))
         return aCote;
     return dossierConfig + u'/' + info.fileName();
 }
 
 QString NomProgramme() {
-    return nomProgrammeDe(cheminExecutable());
+    return programNameOf(executablePath());
 }
 
 QString FichierINI() {
     try {
-        const QString base = systeme::dossierConfiguration();
-        return choisirFichierINI(cheminExecutable(),
-                                 base.isEmpty() ? QString() : base + u'/' + dossierDuProduit);
+        const QString base = os::configFolder();
+        return chooseIniFile(executablePath(),
+                                 base.isEmpty() ? QString() : base + u'/' + kProductFolder);
     } catch (...) {
         return {};
     }
@@ -222,7 +222,7 @@ QString FichierINI() {
 
 QString LireINI(const QString& section, const QString& cle, const QString& defaut,
                 const QString& fichier) {
-    const QString chemin = cheminDuFichier(fichier);
+    const QString chemin = settingsPath(fichier);
     // Only a regular file is read: opening a pipe or a device could block.
     if (chemin.isEmpty() || !QFileInfo(chemin).isFile())
         return defaut;
@@ -233,49 +233,49 @@ QString LireINI(const QString& section, const QString& cle, const QString& defau
     if (lecture.error() != QFileDevice::NoError)
         return defaut;
     const std::optional<QByteArray> valeur =
-        iniLire(contenu, QFile::encodeName(section), QFile::encodeName(cle));
+        iniRead(contenu, QFile::encodeName(section), QFile::encodeName(cle));
     if (!valeur)
         return defaut;
     // Not decodeName: it takes a leading U+FEFF of the value for a byte-order mark and drops it.
     QStringDecoder decodeur(QStringDecoder::System, QStringDecoder::Flag::Stateless |
                                                         QStringDecoder::Flag::ConvertInitialBom);
-    return plafonner(decodeur(*valeur));
+    return capValue(decodeur(*valeur));
 }
 
 void EcrireINI(const QString& section, const QString& cle, const QString& valeur,
                const QString& fichier) {
-    const QString chemin = cheminDuFichier(fichier);
+    const QString chemin = settingsPath(fichier);
     if (chemin.isEmpty())
-        throw UserError(messageEcriture(chemin));
+        throw UserError(writeErrorMessage(chemin));
     if (fichier.isEmpty())
-        preparerDossier(chemin);
+        prepareFolder(chemin);
     const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
 
     const QByteArray sectionOctets = QFile::encodeName(section);
     const QByteArray cleOctets = QFile::encodeName(cle);
     const QByteArray valeurOctets = QFile::encodeName(valeur);
     // A line break in a name or a value would add sections or keys of its own.
-    if (!iniEntreeValide(sectionOctets, cleOctets, valeurOctets))
-        throw UserError(messageEcriture(nomAffiche));
+    if (!iniEntryValid(sectionOctets, cleOctets, valeurOctets))
+        throw UserError(writeErrorMessage(nomAffiche));
 
-    const QString cible = suivreLiens(nomAffiche);
+    const QString cible = followLinks(nomAffiche);
     // Copies of the program running at once share the file: without the lock, two
     // read-modify-write cycles that overlap would lose one of the two entries.
     QLockFile verrou(cible + QStringLiteral(".lock"));
     verrou.setStaleLockTime(verrouPerime);
-    if (!prendreVerrou(verrou)) {
+    if (!takeLock(verrou)) {
         // A folder that refuses the lock file may still hold a file we may write in place.
         const QFileInfo info(cible);
         const bool enPlace =
             verrou.error() == QLockFile::PermissionError && info.isFile() && info.isWritable();
         if (!enPlace)
-            throw UserError(messageEcriture(nomAffiche));
+            throw UserError(writeErrorMessage(nomAffiche));
     }
-    remplacerEntree(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
+    replaceEntry(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
 }
 
 bool LireBoolINI(const QString& section, const QString& cle, bool defaut, const QString& fichier) {
-    const std::optional<qint32> nombre = lireEntier(LireINI(section, cle, QString(), fichier));
+    const std::optional<qint32> nombre = parseInteger(LireINI(section, cle, QString(), fichier));
     return nombre ? *nombre != 0 : defaut;
 }
 
@@ -284,24 +284,24 @@ void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
     EcrireINI(section, cle, valeur ? QStringLiteral("1") : QStringLiteral("0"), fichier);
 }
 
-void SauverPosition(const FenetrePosition& fenetre, const QString& fichier) {
-    EcrireINI(NomProgramme(), clePosition, textePosition(fenetre), fichier);
+void SauverPosition(const PlacedWindow& fenetre, const QString& fichier) {
+    EcrireINI(NomProgramme(), kPositionKey, positionText(fenetre), fichier);
 }
 
-void LirePosition(FenetrePosition& fenetre, const QString& fichier) {
-    const QString valeur = LireINI(NomProgramme(), clePosition, textePosition(fenetre), fichier);
+void LirePosition(PlacedWindow& fenetre, const QString& fichier) {
+    const QString valeur = LireINI(NomProgramme(), kPositionKey, positionText(fenetre), fichier);
     TarrayOfString champs;
-    Decouper(valeur, separateurPosition, champs);
+    Decouper(valeur, kPositionSeparator, champs);
 
-    using Reglage = void (FenetrePosition::*)(int);
-    static constexpr Reglage reglages[] = {&FenetrePosition::setLeft, &FenetrePosition::setTop,
-                                           &FenetrePosition::setWidth, &FenetrePosition::setHeight};
+    using Reglage = void (PlacedWindow::*)(int);
+    static constexpr Reglage reglages[] = {&PlacedWindow::setLeft, &PlacedWindow::setTop,
+                                           &PlacedWindow::setWidth, &PlacedWindow::setHeight};
     for (qsizetype i = 0; i < qsizetype(std::size(reglages)); ++i) {
         // A missing field is reported like an empty one.
         const QString champ = i < champs.size() ? champs.at(i) : QString();
-        const std::optional<qint32> nombre = lireEntier(champ);
+        const std::optional<qint32> nombre = parseInteger(champ);
         if (!nombre)
-            throw UserError(messageEntier(champ));
+            throw UserError(integerErrorMessage(champ));
         (fenetre.*reglages[i])(*nombre);
     }
 }
@@ -322,7 +322,7 @@ void Decouper(const QString& texte, const QString& separateur, TarrayOfString& l
         liste.append(reste.mid(debut));
 }
 
-std::optional<qint32> lireEntier(const QString& texte) {
+std::optional<qint32> parseInteger(const QString& texte) {
     const qsizetype taille = texte.size();
     qsizetype i = 0;
     while (i < taille && texte[i] == u' ')
@@ -348,7 +348,7 @@ std::optional<qint32> lireEntier(const QString& texte) {
     const quint64 limite = base == 16 ? 0xFFFFFFFFu : (negatif ? 0x80000000u : 0x7FFFFFFFu);
     quint64 valeur = 0;
     for (; i < taille; ++i) {
-        const int chiffre = valeurChiffre(texte[i], base);
+        const int chiffre = digitValue(texte[i], base);
         if (chiffre < 0)
             return std::nullopt;
         valeur = valeur * base + chiffre;

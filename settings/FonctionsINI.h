@@ -10,9 +10,9 @@ using TarrayOfString = QStringList;
 
 /// What the placement operations need of a window: its outer bounds (frame and title bar
 /// included), in screen pixels, read and set one at a time.
-class FenetrePosition {
+class PlacedWindow {
 public:
-    virtual ~FenetrePosition() = default;
+    virtual ~PlacedWindow() = default;
     virtual int left() const = 0;
     virtual int top() const = 0;
     virtual int width() const = 0;
@@ -32,7 +32,7 @@ namespace FonctionsINI {
 QString NomProgramme();
 /// The settings file's full path: the executable's path with its extension replaced by ".INI"
 /// when that file or its folder may be written, else the same name in the user's
-/// configuration folder, vantori/ (choisirFichierINI); the empty text when it cannot be formed.
+/// configuration folder, vantori/ (chooseIniFile); the empty text when it cannot be formed.
 QString FichierINI();
 
 /// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
@@ -49,27 +49,27 @@ void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
                    const QString& fichier = {});
 
 /// Stores left:top:width:height under POSITION in the section named by NomProgramme().
-void SauverPosition(const FenetrePosition& fenetre, const QString& fichier = {});
+void SauverPosition(const PlacedWindow& fenetre, const QString& fichier = {});
 /// Sets the bounds from POSITION one field at a time; raises
 /// "'%s' n'est pas une valeur entière correcte" at the first field that is not an integer text.
-void LirePosition(FenetrePosition& fenetre, const QString& fichier = {});
+void LirePosition(PlacedWindow& fenetre, const QString& fichier = {});
 
 /// Appends the fields of `texte` split at `separateur` to `liste` (never clears it).
 void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste);
 
-/// The base name NomProgramme() gives for an executable at `cheminExecutable`.
-QString nomProgrammeDe(const QString& cheminExecutable);
-/// The settings path FichierINI() gives for an executable at `cheminExecutable`; empty when
+/// The base name NomProgramme() gives for an executable at `executablePath`.
+QString programNameOf(const QString& executablePath);
+/// The settings path FichierINI() gives for an executable at `executablePath`; empty when
 /// the path names no file.
-QString fichierINIDe(const QString& cheminExecutable);
+QString iniFileOf(const QString& executablePath);
 
-/// The settings path for an executable at `cheminExecutable`: fichierINIDe() when that file
+/// The settings path for an executable at `executablePath`: iniFileOf() when that file
 /// exists and may be written, or when its folder may be written; otherwise the same file name
-/// in `dossierConfig`. With an empty `dossierConfig`, always fichierINIDe().
-QString choisirFichierINI(const QString& cheminExecutable, const QString& dossierConfig);
+/// in `dossierConfig`. With an empty `dossierConfig`, always iniFileOf().
+QString chooseIniFile(const QString& executablePath, const QString& dossierConfig);
 
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
 /// 32 bits), or nothing when the text is not one.
-std::optional<qint32> lireEntier(const QString& texte);
+std::optional<qint32> parseInteger(const QString& texte);
 
 } // namespace FonctionsINI

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "choisir" && argc == 4) {
         // The settings path chosen for an executable at argv[2] with argv[3] as the user's folder.
-        afficher(FonctionsINI::choisirFichierINI(QString::fromLocal8Bit(argv[2]),
+        afficher(FonctionsINI::chooseIniFile(QString::fromLocal8Bit(argv[2]),
                                                  QString::fromLocal8Bit(argv[3])));
         return 0;
     }

@@ -4,7 +4,7 @@
 // mount in a private mount namespace, or the check run as an unprivileged user.
 
 #include "FonctionsINI.h"
-#include "plateforme_systeme.h"
+#include "os.h"
 
 #include <QDir>
 #include <QFile>
@@ -211,7 +211,7 @@ void TestLieuReglages::initTestCase() {
     QVERIFY(essai.isValid());
     if (geteuid() != 0) {
         QVERIFY(QFile::setPermissions(essai.path(), dossierFerme));
-        if (!systeme::peutEcrire(essai.path()))
+        if (!os::canWrite(essai.path()))
             m_moyens << Moyen::Droits;
         QVERIFY(QFile::setPermissions(essai.path(), dossierOuvert));
     } else {
@@ -263,7 +263,7 @@ void TestLieuReglages::choixSansPrivilege() {
     QFETCH(QString, executable);
     QFETCH(QString, config);
     QFETCH(QString, attendu);
-    QCOMPARE(choisirFichierINI(executable, config), attendu);
+    QCOMPARE(chooseIniFile(executable, config), attendu);
 }
 
 void TestLieuReglages::choixSelonLesDroits_data() {
@@ -386,7 +386,7 @@ void TestLieuReglages::peutEcrire() {
     QVERIFY(dossier.isValid());
     QVERIFY(ecrireOctets(dossier.filePath(QStringLiteral("fichier")), "x"));
     const QString chemin = quoi == QStringLiteral("dossier") ? dossier.path() : dossier.filePath(quoi);
-    QCOMPARE(systeme::peutEcrire(chemin), attendu);
+    QCOMPARE(os::canWrite(chemin), attendu);
 }
 
 void TestLieuReglages::dossierConfiguration_data() {
@@ -421,7 +421,7 @@ void TestLieuReglages::dossierConfiguration() {
     };
     poser("XDG_CONFIG_HOME", xdg);
     poser("HOME", home);
-    const QString obtenu = systeme::dossierConfiguration();
+    const QString obtenu = os::configFolder();
     poser("XDG_CONFIG_HOME", avaitXdg ? ancienXdg : QByteArray());
     poser("HOME", avaitHome ? ancienHome : QByteArray());
     QCOMPARE(obtenu, attendu);

@@ -2,7 +2,7 @@
 // moments, and several copies writing at once. Each test in a folder of its own.
 
 #include "FonctionsINI.h"
-#include "initexte.h"
+#include "initext.h"
 
 #include <QDir>
 #include <QFile>
@@ -148,7 +148,7 @@ void TestCoupures::ecrivainTueAuHasard() {
         bool change = false;
         for (int k = 0; k < kCles; ++k) {
             const std::optional<QByteArray> lu =
-                iniLire(octets, kSections[k / kClesParSection].toUtf8(), cleDe(k).toUtf8());
+                iniRead(octets, kSections[k / kClesParSection].toUtf8(), cleDe(k).toUtf8());
             QVERIFY2(lu, qPrintable(QStringLiteral("tour %1 : %2/%3 perdue")
                                         .arg(tour)
                                         .arg(kSections[k / kClesParSection], cleDe(k))));
@@ -220,7 +220,7 @@ void TestCoupures::huitCopiesEnMemeTemps() {
     for (int c = 0; c < kCopies; ++c) {
         for (int i = 0; i < kEntrees; ++i) {
             const QByteArray cle = QStringLiteral("C%1-%2").arg(c).arg(i).toUtf8();
-            if (iniLire(octets, "PARTAGE", cle) != cle)
+            if (iniRead(octets, "PARTAGE", cle) != cle)
                 perdues << QString::fromUtf8(cle);
         }
     }

@@ -18,7 +18,7 @@
 
 namespace {
 
-class Fenetre : public FenetrePosition {
+class Fenetre : public PlacedWindow {
 public:
     int left() const override { return m_bornes[0]; }
     int top() const override { return m_bornes[1]; }
@@ -48,11 +48,11 @@ void attendreLeTest() {
 }
 
 int usage() {
-    std::cerr << "usage: aide_ini ecrire FICHIER SECTION PREFIXE N\n"
-                 "       aide_ini verrou FICHIER\n"
-                 "       aide_ini limite OCTETS FICHIER SECTION CLE VALEUR\n"
-                 "       aide_ini chemins\n"
-                 "       aide_ini position L T W H\n";
+    std::cerr << "usage: ini_helper ecrire FICHIER SECTION PREFIXE N\n"
+                 "       ini_helper verrou FICHIER\n"
+                 "       ini_helper limite OCTETS FICHIER SECTION CLE VALEUR\n"
+                 "       ini_helper chemins\n"
+                 "       ini_helper position L T W H\n";
     return 64;
 }
 

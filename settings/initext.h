@@ -17,17 +17,17 @@
 // entry of a given key. A UTF-8 byte-order mark at the start of the text is skipped.
 
 /// True when the two section or key names are equal without regard to letter case.
-bool iniNomsEgaux(QByteArrayView a, QByteArrayView b);
+bool iniNamesEqual(QByteArrayView a, QByteArrayView b);
 
-/// True when an entry written with this section, key and value is found again by iniLire.
-bool iniEntreeValide(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur);
+/// True when an entry written with this section, key and value is found again by iniRead.
+bool iniEntryValid(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur);
 
 /// The trimmed value of the entry, or nothing when the section or the key is missing.
-std::optional<QByteArray> iniLire(const QByteArray& contenu, const QByteArray& section,
+std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& section,
                                   const QByteArray& cle);
 
 /// The text with the entry replaced in place or added at the end of its section (the section
 /// being added at the end of the text when missing); every other byte stays as it was.
-/// Nothing when iniEntreeValide refuses the entry.
-std::optional<QByteArray> iniEcrire(const QByteArray& contenu, const QByteArray& section,
+/// Nothing when iniEntryValid refuses the entry.
+std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
                                     const QByteArray& cle, const QByteArray& valeur);

@@ -1,4 +1,4 @@
-#include "plateforme_systeme.h"
+#include "os.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,9 +16,9 @@
 #include <unistd.h>
 #endif
 
-namespace systeme {
+namespace os {
 
-QString cheminExecutable() {
+QString executablePath() {
 #if defined(Q_OS_WIN)
     wchar_t tampon[32768];
     const DWORD n = GetModuleFileNameW(nullptr, tampon, DWORD(std::size(tampon)));
@@ -33,7 +33,7 @@ QString cheminExecutable() {
 #endif
 }
 
-QString dossierConfiguration() {
+QString configFolder() {
 #ifdef Q_OS_WIN
     const QString appData = qEnvironmentVariable("APPDATA");
     return QDir::isAbsolutePath(appData) ? QDir::fromNativeSeparators(appData) : QString();
@@ -49,7 +49,7 @@ QString dossierConfiguration() {
 #endif
 }
 
-bool peutEcrire(const QString& chemin) {
+bool canWrite(const QString& chemin) {
     const QFileInfo info(chemin);
 #ifdef Q_OS_WIN
     // A folder's read-only attribute means nothing on Windows: only a real file tells.
@@ -68,4 +68,4 @@ bool peutEcrire(const QString& chemin) {
 #endif
 }
 
-} // namespace systeme
+} // namespace os

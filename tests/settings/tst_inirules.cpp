@@ -1,7 +1,7 @@
 // The settings store's rules on texts alone: no file is touched.
 
 #include "FonctionsINI.h"
-#include "initexte.h"
+#include "initext.h"
 
 #include <QTest>
 
@@ -15,26 +15,26 @@ template <> char* toString(const std::optional<QByteArray>& valeur) {
 }
 } // namespace QTest
 
-class TestReglesIni : public QObject {
+class TestIniRules : public QObject {
     Q_OBJECT
 
 private slots:
-    void lireEntier_data();
-    void lireEntier();
-    void decouper_data();
-    void decouper();
-    void decouperSonPropreElement();
-    void cheminsDeLExecutable_data();
-    void cheminsDeLExecutable();
-    void nomsEgaux_data();
-    void nomsEgaux();
-    void ecritureRelue_data();
-    void ecritureRelue();
-    void ecritureRefusee_data();
-    void ecritureRefusee();
+    void integerText_data();
+    void integerText();
+    void splitFields_data();
+    void splitFields();
+    void splitIntoItsOwnList();
+    void executablePaths_data();
+    void executablePaths();
+    void namesEqual_data();
+    void namesEqual();
+    void writeReadBack_data();
+    void writeReadBack();
+    void writeRefused_data();
+    void writeRefused();
 };
 
-void TestReglesIni::lireEntier_data() {
+void TestIniRules::integerText_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("estEntier");
     QTest::addColumn<int>("valeur");
@@ -80,18 +80,18 @@ void TestReglesIni::lireEntier_data() {
     QTest::newRow("chiffres sans fin") << QString(40, u'9') << false << 0;
 }
 
-void TestReglesIni::lireEntier() {
+void TestIniRules::integerText() {
     QFETCH(QString, texte);
     QFETCH(bool, estEntier);
     QFETCH(int, valeur);
 
-    const std::optional<qint32> lu = FonctionsINI::lireEntier(texte);
+    const std::optional<qint32> lu = FonctionsINI::parseInteger(texte);
     QCOMPARE(lu.has_value(), estEntier);
     if (estEntier)
         QCOMPARE(*lu, valeur);
 }
 
-void TestReglesIni::decouper_data() {
+void TestIniRules::splitFields_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<QString>("separateur");
     QTest::addColumn<QStringList>("avant");
@@ -121,7 +121,7 @@ void TestReglesIni::decouper_data() {
         << "1:2" << dp << QStringList{"x"} << QStringList{"1", "2"};
 }
 
-void TestReglesIni::decouper() {
+void TestIniRules::splitFields() {
     QFETCH(QString, texte);
     QFETCH(QString, separateur);
     QFETCH(QStringList, avant);
@@ -136,7 +136,7 @@ void TestReglesIni::decouper() {
     QCOMPARE(separateur, separateurAvant);
 }
 
-void TestReglesIni::decouperSonPropreElement() {
+void TestIniRules::splitIntoItsOwnList() {
     // The text may live inside the list that grows while it is split.
     TarrayOfString liste{QStringLiteral("1:2:3:4:5:6:7:8:9")};
     liste.squeeze();
@@ -145,7 +145,7 @@ void TestReglesIni::decouperSonPropreElement() {
     QCOMPARE(liste.mid(1).join(u':'), liste.at(0));
 }
 
-void TestReglesIni::cheminsDeLExecutable_data() {
+void TestIniRules::executablePaths_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("nom");
     QTest::addColumn<QString>("fichier");
@@ -176,16 +176,16 @@ void TestReglesIni::cheminsDeLExecutable_data() {
                                       << "";
 }
 
-void TestReglesIni::cheminsDeLExecutable() {
+void TestIniRules::executablePaths() {
     QFETCH(QString, executable);
     QFETCH(QString, nom);
     QFETCH(QString, fichier);
 
-    QCOMPARE(nomProgrammeDe(executable), nom);
-    QCOMPARE(fichierINIDe(executable), fichier);
+    QCOMPARE(programNameOf(executable), nom);
+    QCOMPARE(iniFileOf(executable), fichier);
 }
 
-void TestReglesIni::nomsEgaux_data() {
+void TestIniRules::namesEqual_data() {
     QTest::addColumn<QByteArray>("a");
     QTest::addColumn<QByteArray>("b");
     QTest::addColumn<bool>("egaux");
@@ -201,17 +201,17 @@ void TestReglesIni::nomsEgaux_data() {
         << QByteArray("A\xFF") << QByteArray("a\xFF") << true;
 }
 
-void TestReglesIni::nomsEgaux() {
+void TestIniRules::namesEqual() {
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
     QFETCH(bool, egaux);
-    QCOMPARE(iniNomsEgaux(a, b), egaux);
-    QCOMPARE(iniNomsEgaux(b, a), egaux);
+    QCOMPARE(iniNamesEqual(a, b), egaux);
+    QCOMPARE(iniNamesEqual(b, a), egaux);
 }
 
 // Each row is a text; each write into it must be read back and leave every other entry as
 // it read before.
-void TestReglesIni::ecritureRelue_data() {
+void TestIniRules::writeReadBack_data() {
     QTest::addColumn<QByteArray>("contenu");
 
     QTest::newRow("vide") << QByteArray();
@@ -229,7 +229,7 @@ void TestReglesIni::ecritureRelue_data() {
     QTest::newRow("clés avant toute section") << QByteArray("K=0\r\nL=0\r\n[S]\r\n");
 }
 
-void TestReglesIni::ecritureRelue() {
+void TestIniRules::writeReadBack() {
     QFETCH(QByteArray, contenu);
 
     const QList<QByteArray> sections{"S", "s", "T", "a]b", "[T", "U", ""};
@@ -238,15 +238,15 @@ void TestReglesIni::ecritureRelue() {
     for (const QByteArray& section : sections) {
         for (const QByteArray& cle : cles) {
             for (const QByteArray& valeur : valeurs) {
-                const std::optional<QByteArray> ecrit = iniEcrire(contenu, section, cle, valeur);
+                const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
                 QVERIFY(ecrit);
-                QCOMPARE(iniLire(*ecrit, section, cle), std::optional(valeur.trimmed()));
+                QCOMPARE(iniRead(*ecrit, section, cle), std::optional(valeur.trimmed()));
                 for (const QByteArray& autreSection : sections) {
                     for (const QByteArray& autreCle : cles) {
-                        if (iniNomsEgaux(autreSection, section) && iniNomsEgaux(autreCle, cle))
+                        if (iniNamesEqual(autreSection, section) && iniNamesEqual(autreCle, cle))
                             continue;
-                        QCOMPARE(iniLire(*ecrit, autreSection, autreCle),
-                                 iniLire(contenu, autreSection, autreCle));
+                        QCOMPARE(iniRead(*ecrit, autreSection, autreCle),
+                                 iniRead(contenu, autreSection, autreCle));
                     }
                 }
             }
@@ -254,7 +254,7 @@ void TestReglesIni::ecritureRelue() {
     }
 }
 
-void TestReglesIni::ecritureRefusee_data() {
+void TestIniRules::writeRefused_data() {
     QTest::addColumn<QByteArray>("section");
     QTest::addColumn<QByteArray>("cle");
     QTest::addColumn<QByteArray>("valeur");
@@ -274,14 +274,14 @@ void TestReglesIni::ecritureRefusee_data() {
         << QByteArray("S") << QByteArray("[K") << QByteArray("1]");
 }
 
-void TestReglesIni::ecritureRefusee() {
+void TestIniRules::writeRefused() {
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, cle);
     QFETCH(QByteArray, valeur);
 
-    QVERIFY(!iniEntreeValide(section, cle, valeur));
-    QVERIFY(!iniEcrire(QByteArray("[S]\r\nK=0\r\n"), section, cle, valeur));
+    QVERIFY(!iniEntryValid(section, cle, valeur));
+    QVERIFY(!iniWrite(QByteArray("[S]\r\nK=0\r\n"), section, cle, valeur));
 }
 
-QTEST_GUILESS_MAIN(TestReglesIni)
-#include "tst_reglesini.moc"
+QTEST_GUILESS_MAIN(TestIniRules)
+#include "tst_inirules.moc"

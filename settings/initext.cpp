@@ -1,4 +1,4 @@
-#include "initexte.h"
+#include "initext.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -8,11 +8,11 @@ namespace {
 constexpr QByteArrayView finDeLigne = "\r\n";
 constexpr QByteArrayView marqueUtf8 = "\xEF\xBB\xBF";
 
-char minusculeAscii(char c) {
+char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool estAscii(QByteArrayView texte) {
+bool isAscii(QByteArrayView texte) {
     for (char c : texte) {
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
@@ -21,7 +21,7 @@ bool estAscii(QByteArrayView texte) {
 }
 
 // Invalid UTF-8 would decode to U+FFFD and make different names look equal.
-std::optional<QString> decoderStrict(QByteArrayView texte) {
+std::optional<QString> decodeStrict(QByteArrayView texte) {
     QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                       QStringDecoder::Flag::ConvertInitialBom);
     QString resultat = decodeur(texte);
@@ -31,30 +31,30 @@ std::optional<QString> decoderStrict(QByteArrayView texte) {
 }
 
 // One line of the text: its content is [debut, fin), its line end [fin, suivante).
-struct Ligne {
+struct Line {
     qsizetype debut;
     qsizetype fin;
     qsizetype suivante;
 };
 
-enum class Genre { Autre, Section, Entree };
+enum class Kind { Other, Section, Entry };
 
-struct Analyse {
-    Genre genre = Genre::Autre;
+struct Parsed {
+    Kind genre = Kind::Other;
     QByteArrayView nom;    // section name or key, trimmed
     QByteArrayView valeur; // trimmed
     qsizetype egal = -1;   // offset of the first '=' in the line
 };
 
-Analyse analyser(QByteArrayView ligne) {
-    Analyse analyse;
+Parsed parseLine(QByteArrayView ligne) {
+    Parsed analyse;
     const QByteArrayView net = ligne.trimmed();
     if (net.isEmpty() || net.front() == ';')
         return analyse;
     if (net.front() == '[') {
         const qsizetype fermante = net.lastIndexOf(']');
         if (fermante > 0) {
-            analyse.genre = Genre::Section;
+            analyse.genre = Kind::Section;
             analyse.nom = net.sliced(1, fermante - 1).trimmed();
             return analyse;
         }
@@ -62,7 +62,7 @@ Analyse analyser(QByteArrayView ligne) {
     const qsizetype egal = ligne.indexOf('=');
     if (egal < 0)
         return analyse;
-    analyse.genre = Genre::Entree;
+    analyse.genre = Kind::Entry;
     analyse.egal = egal;
     analyse.nom = ligne.first(egal).trimmed();
     analyse.valeur = ligne.sliced(egal + 1).trimmed();
@@ -70,7 +70,7 @@ Analyse analyser(QByteArrayView ligne) {
 }
 
 // Calls `f(ligne)` for each line in order until it returns false.
-template <typename F> void parcourirLignes(QByteArrayView contenu, F&& f) {
+template <typename F> void forEachLine(QByteArrayView contenu, F&& f) {
     qsizetype debut = contenu.startsWith(marqueUtf8) ? marqueUtf8.size() : 0;
     const qsizetype taille = contenu.size();
     while (debut < taille) {
@@ -84,35 +84,35 @@ template <typename F> void parcourirLignes(QByteArrayView contenu, F&& f) {
             else
                 suivante += 1;
         }
-        if (!f(Ligne{debut, fin, suivante}))
+        if (!f(Line{debut, fin, suivante}))
             return;
         debut = suivante;
     }
 }
 
 // Where the entry stands, or where its section does.
-struct Emplacement {
-    std::optional<Ligne> section;
-    std::optional<Ligne> entree;
+struct Location {
+    std::optional<Line> section;
+    std::optional<Line> entree;
     qsizetype egal = -1;
-    Ligne derniere{}; // the section's last entry, or its section line when it has none
+    Line derniere{}; // the section's last entry, or its section line when it has none
 };
 
-Emplacement trouver(QByteArrayView contenu, QByteArrayView section, QByteArrayView cle) {
-    Emplacement emplacement;
+Location locate(QByteArrayView contenu, QByteArrayView section, QByteArrayView cle) {
+    Location emplacement;
     const QByteArrayView cleNette = cle.trimmed();
-    parcourirLignes(contenu, [&](const Ligne& ligne) {
-        const Analyse analyse = analyser(contenu.sliced(ligne.debut, ligne.fin - ligne.debut));
-        if (analyse.genre == Genre::Section) {
+    forEachLine(contenu, [&](const Line& ligne) {
+        const Parsed analyse = parseLine(contenu.sliced(ligne.debut, ligne.fin - ligne.debut));
+        if (analyse.genre == Kind::Section) {
             if (emplacement.section)
                 return false; // the section ends here
-            if (iniNomsEgaux(analyse.nom, section)) {
+            if (iniNamesEqual(analyse.nom, section)) {
                 emplacement.section = ligne;
                 emplacement.derniere = ligne;
             }
-        } else if (analyse.genre == Genre::Entree && emplacement.section) {
+        } else if (analyse.genre == Kind::Entry && emplacement.section) {
             emplacement.derniere = ligne;
-            if (iniNomsEgaux(analyse.nom, cleNette)) {
+            if (iniNamesEqual(analyse.nom, cleNette)) {
                 emplacement.entree = ligne;
                 emplacement.egal = analyse.egal;
                 return false;
@@ -123,31 +123,31 @@ Emplacement trouver(QByteArrayView contenu, QByteArrayView section, QByteArrayVi
     return emplacement;
 }
 
-bool sansFinDeLigne(QByteArrayView texte) {
+bool lacksLineEnd(QByteArrayView texte) {
     return !texte.contains('\r') && !texte.contains('\n');
 }
 
 } // namespace
 
-bool iniNomsEgaux(QByteArrayView a, QByteArrayView b) {
+bool iniNamesEqual(QByteArrayView a, QByteArrayView b) {
     a = a.trimmed();
     b = b.trimmed();
     if (a.size() == b.size()) {
         bool egaux = true;
         for (qsizetype i = 0; i < a.size() && egaux; ++i)
-            egaux = minusculeAscii(a[i]) == minusculeAscii(b[i]);
+            egaux = asciiLower(a[i]) == asciiLower(b[i]);
         if (egaux)
             return true;
     }
-    if (estAscii(a) && estAscii(b))
+    if (isAscii(a) && isAscii(b))
         return false;
-    const std::optional<QString> ua = decoderStrict(a);
-    const std::optional<QString> ub = decoderStrict(b);
+    const std::optional<QString> ua = decodeStrict(a);
+    const std::optional<QString> ub = decodeStrict(b);
     return ua && ub && ua->compare(*ub, Qt::CaseInsensitive) == 0;
 }
 
-bool iniEntreeValide(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur) {
-    if (!sansFinDeLigne(section) || !sansFinDeLigne(cle) || !sansFinDeLigne(valeur))
+bool iniEntryValid(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur) {
+    if (!lacksLineEnd(section) || !lacksLineEnd(cle) || !lacksLineEnd(valeur))
         return false;
     // A key that reads as a comment, a section line or another key would never be found again.
     const QByteArrayView cleNette = cle.trimmed();
@@ -155,30 +155,30 @@ bool iniEntreeValide(QByteArrayView section, QByteArrayView cle, QByteArrayView 
            cleNette.front() != ';';
 }
 
-std::optional<QByteArray> iniLire(const QByteArray& contenu, const QByteArray& section,
+std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& section,
                                   const QByteArray& cle) {
-    if (!iniEntreeValide(section, cle, {}))
+    if (!iniEntryValid(section, cle, {}))
         return std::nullopt;
-    const Emplacement emplacement = trouver(contenu, section, cle);
+    const Location emplacement = locate(contenu, section, cle);
     if (!emplacement.entree)
         return std::nullopt;
-    const Ligne& ligne = *emplacement.entree;
-    return analyser(QByteArrayView(contenu).sliced(ligne.debut, ligne.fin - ligne.debut))
+    const Line& ligne = *emplacement.entree;
+    return parseLine(QByteArrayView(contenu).sliced(ligne.debut, ligne.fin - ligne.debut))
         .valeur.toByteArray();
 }
 
-std::optional<QByteArray> iniEcrire(const QByteArray& contenu, const QByteArray& section,
+std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
                                     const QByteArray& cle, const QByteArray& valeur) {
-    if (!iniEntreeValide(section, cle, valeur))
+    if (!iniEntryValid(section, cle, valeur))
         return std::nullopt;
     const QByteArrayView texte(contenu);
-    const Emplacement emplacement = trouver(texte, section, cle);
+    const Location emplacement = locate(texte, section, cle);
     QByteArray resultat;
     resultat.reserve(contenu.size() + section.size() + cle.size() + valeur.size() + 8);
 
     if (emplacement.entree) {
         // Everything up to the '=' stays, key spelling and indentation included.
-        const Ligne& ligne = *emplacement.entree;
+        const Line& ligne = *emplacement.entree;
         resultat.append(texte.first(ligne.debut + emplacement.egal + 1));
         resultat.append(valeur);
         resultat.append(finDeLigne);
@@ -187,7 +187,7 @@ std::optional<QByteArray> iniEcrire(const QByteArray& contenu, const QByteArray&
     }
 
     if (emplacement.section) {
-        const Ligne& apres = emplacement.derniere;
+        const Line& apres = emplacement.derniere;
         resultat.append(texte.first(apres.suivante));
         if (apres.suivante == apres.fin) // the last line of the text, without its end
             resultat.append(finDeLigne);

@@ -26,7 +26,7 @@ template <> char* toString(const std::optional<QString>& message) {
 
 namespace {
 
-const QString aideIni = QStringLiteral(VANTORI_AIDE_INI);
+const QString aideIni = QStringLiteral(VANTORI_INI_HELPER);
 
 QByteArray lireOctets(const QString& chemin) {
     QFile fichier(chemin);
@@ -68,23 +68,23 @@ bool estRoot() {
 }
 
 // A window that keeps its bounds and the order in which they were set.
-class FausseFenetre : public FenetrePosition {
+class FakeWindow : public PlacedWindow {
 public:
-    explicit FausseFenetre(QList<int> bornes) : m_bornes(std::move(bornes)) {}
+    explicit FakeWindow(QList<int> bornes) : m_bornes(std::move(bornes)) {}
     int left() const override { return m_bornes[0]; }
     int top() const override { return m_bornes[1]; }
     int width() const override { return m_bornes[2]; }
     int height() const override { return m_bornes[3]; }
-    void setLeft(int value) override { regler(0, "left", value); }
-    void setTop(int value) override { regler(1, "top", value); }
-    void setWidth(int value) override { regler(2, "width", value); }
-    void setHeight(int value) override { regler(3, "height", value); }
+    void setLeft(int value) override { setBound(0, "left", value); }
+    void setTop(int value) override { setBound(1, "top", value); }
+    void setWidth(int value) override { setBound(2, "width", value); }
+    void setHeight(int value) override { setBound(3, "height", value); }
 
     QList<int> m_bornes;
     QStringList m_reglages;
 
 private:
-    void regler(int i, const char* nom, int value) {
+    void setBound(int i, const char* nom, int value) {
         m_bornes[i] = value;
         m_reglages << QStringLiteral("%1=%2").arg(QLatin1String(nom)).arg(value);
     }
@@ -92,46 +92,46 @@ private:
 
 } // namespace
 
-class TestFichierIni : public QObject {
+class TestIniFile : public QObject {
     Q_OBJECT
 
 private slots:
-    void lecture_data();
-    void lecture();
-    void lectureNeCreeRien();
-    void longueurLue_data();
-    void longueurLue();
-    void valeurRelue_data();
-    void valeurRelue();
-    void ecriture_data();
-    void ecriture();
-    void ecrituresSuccessivesDUnFichierNeuf();
-    void droitsGardes();
-    void ecritureRefusee_data();
-    void ecritureRefusee();
-    void booleen_data();
-    void booleen();
-    void ecritureBooleenne();
+    void read_data();
+    void read();
+    void readCreatesNothing();
+    void readLengthCapped_data();
+    void readLengthCapped();
+    void valueReadBack_data();
+    void valueReadBack();
+    void write_data();
+    void write();
+    void successiveWritesToNewFile();
+    void permissionsKept();
+    void writeRefused_data();
+    void writeRefused();
+    void boolean_data();
+    void boolean();
+    void booleanWrite();
 
-    void positionAllerRetour();
-    void lecturePosition_data();
-    void lecturePosition();
-    void positionAbsente();
+    void positionRoundTrip();
+    void positionRead_data();
+    void positionRead();
+    void positionMissing();
 
-    void fichierParDefaut();
-    void deuxProcessus();
-    void verrouAbandonne();
-    void verrouTenu();
-    void echecEcriture_data();
-    void echecEcriture();
-    void disquePlein();
-    void lienSymbolique_data();
-    void lienSymbolique();
-    void fichierEnLectureSeule();
-    void dossierEnLectureSeule();
+    void defaultFile();
+    void twoProcesses();
+    void abandonedLock();
+    void heldLock();
+    void writeFailure_data();
+    void writeFailure();
+    void diskFull();
+    void symbolicLink_data();
+    void symbolicLink();
+    void readOnlyFile();
+    void readOnlyFolder();
 };
 
-void TestFichierIni::lecture_data() {
+void TestIniFile::read_data() {
     QTest::addColumn<QByteArray>("contenu");
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("cle");
@@ -193,7 +193,7 @@ void TestFichierIni::lecture_data() {
                                        << "\"a b\"";
 }
 
-void TestFichierIni::lecture() {
+void TestIniFile::read() {
     QFETCH(QByteArray, contenu);
     QFETCH(QString, section);
     QFETCH(QString, cle);
@@ -208,7 +208,7 @@ void TestFichierIni::lecture() {
     QCOMPARE(lireOctets(chemin), contenu);
 }
 
-void TestFichierIni::lectureNeCreeRien() {
+void TestIniFile::readCreatesNothing() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString absent = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -223,7 +223,7 @@ void TestFichierIni::lectureNeCreeRien() {
                  true);
         QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
                  false);
-        FausseFenetre fenetre({303, 109, 783, 533});
+        FakeWindow fenetre({303, 109, 783, 533});
         LirePosition(fenetre, chemin);
         QCOMPARE(fenetre.m_bornes, QList<int>({303, 109, 783, 533}));
     }
@@ -231,7 +231,7 @@ void TestFichierIni::lectureNeCreeRien() {
     QVERIFY(contenuDuDossier(unDossier).isEmpty());
 }
 
-void TestFichierIni::longueurLue_data() {
+void TestIniFile::readLengthCapped_data() {
     QTest::addColumn<QString>("valeur");
     QTest::addColumn<QString>("attendu");
 
@@ -246,7 +246,7 @@ void TestFichierIni::longueurLue_data() {
         << QString(2046, u'a') + emoji + QStringLiteral("bc") << QString(2046, u'a') + emoji;
 }
 
-void TestFichierIni::longueurLue() {
+void TestIniFile::readLengthCapped() {
     QFETCH(QString, valeur);
     QFETCH(QString, attendu);
 
@@ -258,7 +258,7 @@ void TestFichierIni::longueurLue() {
              attendu);
 }
 
-void TestFichierIni::valeurRelue_data() {
+void TestIniFile::valueReadBack_data() {
     QTest::addColumn<QString>("valeur");
 
     QTest::newRow("chemin accentué") << QString::fromUtf8("/home/élodie/Données/CCAM 2024.TXT");
@@ -268,7 +268,7 @@ void TestFichierIni::valeurRelue_data() {
     QTest::newRow("blancs intérieurs") << QStringLiteral("a \t b");
 }
 
-void TestFichierIni::valeurRelue() {
+void TestIniFile::valueReadBack() {
     QFETCH(QString, valeur);
 
     QTemporaryDir dossier;
@@ -281,7 +281,7 @@ void TestFichierIni::valeurRelue() {
     QCOMPARE(lireOctets(chemin), "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
 }
 
-void TestFichierIni::ecriture_data() {
+void TestIniFile::write_data() {
     QTest::addColumn<bool>("existe");
     QTest::addColumn<QByteArray>("avant");
     QTest::addColumn<QString>("section");
@@ -329,7 +329,7 @@ void TestFichierIni::ecriture_data() {
                                          << "K" << QByteArray("\xEF\xBB\xBF[S]\r\nK=v\r\n");
 }
 
-void TestFichierIni::ecriture() {
+void TestIniFile::write() {
     QFETCH(bool, existe);
     QFETCH(QByteArray, avant);
     QFETCH(QString, section);
@@ -349,12 +349,12 @@ void TestFichierIni::ecriture() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
-void TestFichierIni::ecrituresSuccessivesDUnFichierNeuf() {
+void TestIniFile::successiveWritesToNewFile() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
 
-    FausseFenetre fenetre({303, 109, 783, 533});
+    FakeWindow fenetre({303, 109, 783, 533});
     SauverPosition(fenetre, chemin);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), true, chemin);
@@ -369,7 +369,7 @@ void TestFichierIni::ecrituresSuccessivesDUnFichierNeuf() {
     QCOMPARE(lireOctets(chemin), attendu);
 }
 
-void TestFichierIni::droitsGardes() {
+void TestIniFile::permissionsKept() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -383,7 +383,7 @@ void TestFichierIni::droitsGardes() {
     QCOMPARE(QFile::permissions(chemin) & sansUtilisateur, droits);
 }
 
-void TestFichierIni::ecritureRefusee_data() {
+void TestIniFile::writeRefused_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("cle");
     QTest::addColumn<QString>("valeur");
@@ -408,7 +408,7 @@ void TestFichierIni::ecritureRefusee_data() {
                                          << "0";
 }
 
-void TestFichierIni::ecritureRefusee() {
+void TestIniFile::writeRefused() {
     QFETCH(QString, section);
     QFETCH(QString, cle);
     QFETCH(QString, valeur);
@@ -425,7 +425,7 @@ void TestFichierIni::ecritureRefusee() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
-void TestFichierIni::booleen_data() {
+void TestIniFile::boolean_data() {
     QTest::addColumn<QByteArray>("ligne");
     QTest::addColumn<bool>("siDefautFaux");
     QTest::addColumn<bool>("siDefautVrai");
@@ -443,7 +443,7 @@ void TestFichierIni::booleen_data() {
     QTest::newRow("clé absente") << QByteArray("AUTRE=1") << false << true;
 }
 
-void TestFichierIni::booleen() {
+void TestIniFile::boolean() {
     QFETCH(QByteArray, ligne);
     QFETCH(bool, siDefautFaux);
     QFETCH(bool, siDefautVrai);
@@ -459,7 +459,7 @@ void TestFichierIni::booleen() {
              siDefautVrai);
 }
 
-void TestFichierIni::ecritureBooleenne() {
+void TestIniFile::booleanWrite() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -472,23 +472,23 @@ void TestFichierIni::ecritureBooleenne() {
     QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin), false);
 }
 
-void TestFichierIni::positionAllerRetour() {
+void TestIniFile::positionRoundTrip() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
 
-    const FausseFenetre sauvee({303, 109, 783, 533});
+    const FakeWindow sauvee({303, 109, 783, 533});
     SauverPosition(sauvee, chemin);
     QCOMPARE(lireOctets(chemin),
              "[" + QFile::encodeName(NomProgramme()) + "]\r\nPOSITION=303:109:783:533\r\n");
 
-    FausseFenetre relue({0, 0, 0, 0});
+    FakeWindow relue({0, 0, 0, 0});
     LirePosition(relue, chemin);
     QCOMPARE(relue.m_bornes, sauvee.m_bornes);
     QCOMPARE(relue.m_reglages, QStringList({"left=303", "top=109", "width=783", "height=533"}));
 }
 
-void TestFichierIni::lecturePosition_data() {
+void TestIniFile::positionRead_data() {
     QTest::addColumn<QByteArray>("valeur");
     QTest::addColumn<QList<int>>("bornes");
     QTest::addColumn<QStringList>("reglages");
@@ -520,7 +520,7 @@ void TestFichierIni::lecturePosition_data() {
                                  << std::optional(messageEntier(QString()));
 }
 
-void TestFichierIni::lecturePosition() {
+void TestIniFile::positionRead() {
     QFETCH(QByteArray, valeur);
     QFETCH(QList<int>, bornes);
     QFETCH(QStringList, reglages);
@@ -532,26 +532,26 @@ void TestFichierIni::lecturePosition() {
     QVERIFY(ecrireOctets(chemin, "[" + QFile::encodeName(NomProgramme()) +
                                      "]\r\nPOSITION=" + valeur + "\r\n"));
 
-    FausseFenetre fenetre({7, 8, 9, 10});
+    FakeWindow fenetre({7, 8, 9, 10});
     QCOMPARE(erreurDe([&] { LirePosition(fenetre, chemin); }), erreur);
     QCOMPARE(fenetre.m_bornes, bornes);
     QCOMPARE(fenetre.m_reglages, reglages);
 }
 
-void TestFichierIni::positionAbsente() {
+void TestIniFile::positionMissing() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray avant("[AUTRE]\r\nPOSITION=1:2:3:4\r\n");
     QVERIFY(ecrireOctets(chemin, avant));
 
-    FausseFenetre fenetre({-4, 5, 1288, 1002});
+    FakeWindow fenetre({-4, 5, 1288, 1002});
     LirePosition(fenetre, chemin);
     QCOMPARE(fenetre.m_bornes, QList<int>({-4, 5, 1288, 1002}));
     QCOMPARE(lireOctets(chemin), avant);
 }
 
-void TestFichierIni::fichierParDefaut() {
+void TestIniFile::defaultFile() {
     // A copy of the helper, named with two dots, in a folder of its own: its settings file and
     // its section come from its own name, with or without an application object.
     QTemporaryDir dossier;
@@ -579,10 +579,10 @@ void TestFichierIni::fichierParDefaut() {
     // This test binary: the same rules on its own path.
     const QString moi = QCoreApplication::applicationFilePath();
     QCOMPARE(FichierINI(), moi.left(moi.lastIndexOf(u'/') + 1) + NomProgramme() + ".INI");
-    QCOMPARE(NomProgramme(), QStringLiteral("tst_fichierini"));
+    QCOMPARE(NomProgramme(), QStringLiteral("tst_inifile"));
 }
 
-void TestFichierIni::deuxProcessus() {
+void TestIniFile::twoProcesses() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("partage.INI"));
@@ -622,7 +622,7 @@ void TestFichierIni::deuxProcessus() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("partage.INI")});
 }
 
-void TestFichierIni::verrouAbandonne() {
+void TestIniFile::abandonedLock() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -645,7 +645,7 @@ void TestFichierIni::verrouAbandonne() {
     QVERIFY(!QFile::exists(verrou));
 }
 
-void TestFichierIni::verrouTenu() {
+void TestIniFile::heldLock() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -675,7 +675,7 @@ void TestFichierIni::verrouTenu() {
     QCOMPARE(lireOctets(chemin), QByteArray("[S]\r\nK=nouveau\r\n"));
 }
 
-void TestFichierIni::echecEcriture_data() {
+void TestIniFile::writeFailure_data() {
     QTest::addColumn<QString>("preparation");
     QTest::addColumn<QString>("nom");
 
@@ -687,7 +687,7 @@ void TestFichierIni::echecEcriture_data() {
                                            << "absent/reglages.INI";
 }
 
-void TestFichierIni::echecEcriture() {
+void TestIniFile::writeFailure() {
     QFETCH(QString, preparation);
     QFETCH(QString, nom);
 
@@ -717,7 +717,7 @@ void TestFichierIni::echecEcriture() {
     }
 }
 
-void TestFichierIni::disquePlein() {
+void TestIniFile::diskFull() {
     // The helper writes under a file-size limit, which fails like a full disk, root or not.
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
@@ -734,7 +734,7 @@ void TestFichierIni::disquePlein() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
-void TestFichierIni::lienSymbolique_data() {
+void TestIniFile::symbolicLink_data() {
     QTest::addColumn<QStringList>("chaine");
     QTest::addColumn<bool>("absolu");
     QTest::addColumn<bool>("cibleExiste");
@@ -750,7 +750,7 @@ void TestFichierIni::lienSymbolique_data() {
         << QStringList{"reglages.INI", "vrai.INI"} << false << false;
 }
 
-void TestFichierIni::lienSymbolique() {
+void TestIniFile::symbolicLink() {
     QFETCH(QStringList, chaine);
     QFETCH(bool, absolu);
     QFETCH(bool, cibleExiste);
@@ -781,7 +781,7 @@ void TestFichierIni::lienSymbolique() {
              QStringLiteral("v"));
 }
 
-void TestFichierIni::fichierEnLectureSeule() {
+void TestIniFile::readOnlyFile() {
     if (estRoot())
         QSKIP("root may write a read-only file");
     QTemporaryDir dossier;
@@ -799,7 +799,7 @@ void TestFichierIni::fichierEnLectureSeule() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
-void TestFichierIni::dossierEnLectureSeule() {
+void TestIniFile::readOnlyFolder() {
     if (estRoot())
         QSKIP("root may write in a read-only folder");
     // Neither a temporary file nor a lock file can be made: the file is written in place.
@@ -826,5 +826,5 @@ void TestFichierIni::dossierEnLectureSeule() {
     QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
 }
 
-QTEST_GUILESS_MAIN(TestFichierIni)
-#include "tst_fichierini.moc"
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
