@@ -2,16 +2,16 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
-#include "constantes.h"
-#include "controles.h"
+#include "constants.h"
+#include "controls.h"
 #include "caretreadout.h"
 #include "nomenclatureview.h"
 #include "pane.h"
-#include "positionfenetre.h"
+#include "windowplacement.h"
 #include "search.h"
 #include "review.h"
 #include "inputrules.h"
-#include "separateur.h"
+#include "panesplitter.h"
 #include "textload.h"
 
 #include <QAction>
@@ -34,18 +34,18 @@
 
 namespace {
 
-const QRect kBornesDeConception(303, 109, 783, 533);
+const QRect kDesignBounds(303, 109, 783, 533);
 
-QFont policeDeConception(const QString& famille)
+QFont designFont(const QString& family)
 {
     QFont f;
     // Debian has neither design font: DejaVu Sans at the same size stands in.
-    f.setFamilies({famille, QStringLiteral("DejaVu Sans")});
+    f.setFamilies({family, QStringLiteral("DejaVu Sans")});
     f.setPointSize(8);
     return f;
 }
 
-QCheckBox* caseACocher(const QString& nom, const QString& caption, const QString& hint, int width)
+QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& hint, int width)
 {
     auto* c = new QCheckBox(caption);
     c->setObjectName(nom);
@@ -56,43 +56,43 @@ QCheckBox* caseACocher(const QString& nom, const QString& caption, const QString
 }
 
 // "Exists" for the start-up steps: an existing regular file (an empty name never is).
-bool fichierExiste(const QString& nom)
+bool fileExists(const QString& nom)
 {
     return !nom.isEmpty() && QFileInfo(nom).isFile();
 }
 
 } // namespace
 
-TForm1::TForm1(Plateforme& plateforme, QString ini, QWidget* parent)
-    : QMainWindow(parent), m_plateforme(plateforme), m_ini(std::move(ini))
+TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
+    : QMainWindow(parent), m_platform(platform), m_ini(std::move(ini))
 {
-    construireCommandes();
-    construireDesign();
-    lierEvenements();
+    buildCommands();
+    buildDesign();
+    connectEvents();
     // The timer counts from the moment the window is built.
     Timer1->start();
-    proteger([this] { FormCreate(this); });
+    guard([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1()
 {
-    for (QWidget* w : std::as_const(m_controles))
+    for (QWidget* w : std::as_const(m_controls))
         w->removeEventFilter(this);
 }
 
-QString TForm1::fichierIni() const
+QString TForm1::iniFile() const
 {
     return m_ini.isEmpty() ? FonctionsINI::FichierINI() : m_ini;
 }
 
-void TForm1::construireDesign()
+void TForm1::buildDesign()
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(constantes::kTitreFenetre);
+    setWindowTitle(constants::kWindowTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
-    setFont(policeDeConception(QStringLiteral("MS Sans Serif")));
+    setFont(designFont(QStringLiteral("MS Sans Serif")));
     setContentsMargins(2, 2, 2, 2);
-    m_position = new PositionFenetre(this, kBornesDeConception);
+    m_position = new WindowPlacement(this, kDesignBounds);
 
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -117,7 +117,7 @@ void TForm1::construireDesign()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setToolTip(QStringLiteral("Entrez tout ou partie du code ou de l'acte ou du tarif à trouver"));
     Edit1->setFixedSize(160, 22);
-    Edit1->setValidator(new ValidateurUneLigne(Edit1));
+    Edit1->setValidator(new OneLineValidator(Edit1));
     ToolBar1->addWidget(Edit1);
 
     btnChercher = new QToolButton;
@@ -134,36 +134,36 @@ void TForm1::construireDesign()
     ToolButton1->setFixedSize(9, 22);
     ToolBar1->addWidget(ToolButton1);
 
-    chk_word = caseACocher(QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
+    chk_word = checkBox(QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
                            QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
-    chk_match = caseACocher(QStringLiteral("chk_match"), QStringLiteral("Casse Exacte"),
+    chk_match = checkBox(QStringLiteral("chk_match"), QStringLiteral("Casse Exacte"),
                             QStringLiteral("Respècte la Casse des mots à la lettre prêt (Ex colpo dans une phrase et Colpo en tête de phrase)"), 87);
-    chk_ligne = caseACocher(QStringLiteral("chk_ligne"), LigneMot->text(),
+    chk_ligne = checkBox(QStringLiteral("chk_ligne"), LigneMot->text(),
                             QStringLiteral("Surligner uniquement le mot recherché, ou toute la ligne"), 74);
-    chk_clip = caseACocher(QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
+    chk_clip = checkBox(QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
                            QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"), 63);
     for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip})
         ToolBar1->addWidget(c);
 
-    Memo1 = new MemoAncienneListe;
+    Memo1 = new OldListMemo;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setPlainText(QStringLiteral("Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
-    Memo1->setMinimumHeight(Separateur::kCollapsed);
+    Memo1->setMinimumHeight(PaneSplitter::kCollapsed);
     Memo2 = review::initialSnapshot();
 
     auto* pane = new NomenclatureView;
     pane->setContextMenu(PopupMenu1);
     RichEdit1 = pane;
-    QWidget* vue = RichEdit1->widget();
-    vue->setObjectName(QStringLiteral("RichEdit1"));
-    vue->setMinimumHeight(Separateur::kMinLower);
+    QWidget* view = RichEdit1->widget();
+    view->setObjectName(QStringLiteral("RichEdit1"));
+    view->setMinimumHeight(PaneSplitter::kMinLower);
     RichEdit1->setText(TextBuffer(cp1252::encodeLossy(
         QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> NOUVEAU CCAM"))));
 
-    Splitter1 = new Separateur;
+    Splitter1 = new PaneSplitter;
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->addWidget(Memo1);
-    Splitter1->addWidget(vue);
+    Splitter1->addWidget(view);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({176, 10000});
@@ -187,47 +187,47 @@ void TForm1::construireDesign()
     setTabOrder(chk_word, chk_match);
     setTabOrder(chk_match, chk_ligne);
     setTabOrder(chk_ligne, chk_clip);
-    setTabOrder(chk_clip, vue);
-    setTabOrder(vue, Memo1);
+    setTabOrder(chk_clip, view);
+    setTabOrder(view, Memo1);
     setTabOrder(Memo1, Edit1);
     Edit1->setFocus();
 }
 
-void TForm1::lierEvenements()
+void TForm1::connectEvents()
 {
-    connect(Timer1, &QTimer::timeout, this, [this] { proteger([this] { Timer1Timer(Timer1); }); });
-    RichEdit1->setSelectionChangedHandler([this] { proteger([this] { RichEdit1SelectionChange(nullptr); }); });
-    connect(Memo1, &MemoAncienneListe::doubleClicked, this, [this] { proteger([this] { Memo1DblClick(Memo1); }); });
+    connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(Timer1); }); });
+    RichEdit1->setSelectionChangedHandler([this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
+    connect(Memo1, &OldListMemo::doubleClicked, this, [this] { guard([this] { Memo1DblClick(Memo1); }); });
     // A box set to a state other than the action's counts as a click on it.
-    connect(chk_ligne, &QCheckBox::toggled, this, [this](bool coche) {
-        if (coche != LigneMot->isChecked())
+    connect(chk_ligne, &QCheckBox::toggled, this, [this](bool checked) {
+        if (checked != LigneMot->isChecked())
             LigneMot->trigger();
     });
 
-    m_controles = {Edit1, chk_word, chk_match, chk_ligne, chk_clip, RichEdit1->widget(), Memo1};
-    for (QWidget* w : std::as_const(m_controles))
+    m_controls = {Edit1, chk_word, chk_match, chk_ligne, chk_clip, RichEdit1->widget(), Memo1};
+    for (QWidget* w : std::as_const(m_controls))
         w->installEventFilter(this);
 }
 
-bool TForm1::estRaccourciDesMenus(const QKeyEvent* event) const
+bool TForm1::isMenuShortcut(const QKeyEvent* event) const
 {
-    const QKeySequence touche(event->keyCombination());
+    const QKeySequence keys(event->keyCombination());
     const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>();
     for (const QMenu* menu : menus)
         for (const QAction* a : menu->actions())
-            if (!a->shortcut().isEmpty() && a->shortcut() == touche)
+            if (!a->shortcut().isEmpty() && a->shortcut() == keys)
                 return true;
     return false;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
-    if (!m_controles.contains(static_cast<QWidget*>(watched)))
+    if (!m_controls.contains(static_cast<QWidget*>(watched)))
         return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
         // The menus' keys belong to the menus, also in the fields that would take them.
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (estRaccourciDesMenus(ke)) {
+        if (isMenuShortcut(ke)) {
             ke->ignore();
             return true;
         }
@@ -236,52 +236,52 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
         auto* ke = static_cast<QKeyEvent*>(event);
         if (!ke->text().isEmpty()) {
             QChar key = ke->text().front();
-            proteger([&] { FormKeyPress(watched, key); });
+            guard([&] { FormKeyPress(watched, key); });
         }
     }
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::proteger(const std::function<void()>& corps)
+bool TForm1::guard(const std::function<void()>& body)
 {
     try {
-        corps();
+        body();
         return true;
     } catch (const UserError& e) {
-        montrerErreur(e.message());
+        showError(e.message());
     } catch (const std::bad_alloc&) {
-        montrerErreur(QStringLiteral("Mémoire insuffisante"));
+        showError(QStringLiteral("Mémoire insuffisante"));
     } catch (const std::exception& e) {
-        montrerErreur(QString::fromLocal8Bit(e.what()));
+        showError(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }
 
-void TForm1::montrerErreur(const QString& message)
+void TForm1::showError(const QString& message)
 {
-    QString texte = message;
+    QString text = message;
     // A full stop ends a text whose last character comes after it in character order.
-    if (!texte.isEmpty() && texte.back() > QLatin1Char('.'))
-        texte += QLatin1Char('.');
-    m_plateforme.error(this, texte);
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        text += QLatin1Char('.');
+    m_platform.error(this, text);
 }
 
 void TForm1::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
-    m_montree = true;
+    m_shown = true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
-    bool fait = false;
-    proteger([&] { fait = FormClose(this); });
-    if (!fait) {
+    bool done = false;
+    guard([&] { done = FormClose(this); });
+    if (!done) {
         event->ignore();
         return;
     }
     event->accept();
-    m_plateforme.quit();
+    m_platform.quit();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -290,7 +290,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::FormCreate(QObject*)
 {
     using namespace FonctionsINI;
-    const QString ini = fichierIni();
+    const QString ini = iniFile();
     LirePosition(*m_position, ini);
     chk_word->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, ini));
     chk_match->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), false, ini));
@@ -298,21 +298,21 @@ void TForm1::FormCreate(QObject*)
     chk_clip->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                                         constantes::kNomenclatureParDefaut, ini);
-    if (fichierExiste(nomenclature)) {
-        chargerNomenclature(nomenclature);
+                                         constants::kDefaultNomenclature, ini);
+    if (fileExists(nomenclature)) {
+        loadNomenclature(nomenclature);
     } else {
-        m_plateforme.notice(this, nomenclature + QStringLiteral(" non trouvé!"));
+        m_platform.notice(this, nomenclature + QStringLiteral(" non trouvé!"));
         FileOpenExecute(nullptr);
     }
 
-    const QString liste = LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
-                                  constantes::kAncienneListeParDefaut, ini);
-    if (fichierExiste(liste)) {
-        Memo1->setPlainText(chargerListe(liste));
-        Memo2 = review::linesOf(chargerListe(liste));
+    const QString oldList = LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
+                                  constants::kDefaultOldList, ini);
+    if (fileExists(oldList)) {
+        Memo1->setPlainText(loadOldList(oldList));
+        Memo2 = review::linesOf(loadOldList(oldList));
     } else {
-        m_plateforme.notice(this, liste + QStringLiteral(" non trouvé!"));
+        m_platform.notice(this, oldList + QStringLiteral(" non trouvé!"));
         FileOPEN_oldExecute(nullptr);
     }
 }
@@ -320,7 +320,7 @@ void TForm1::FormCreate(QObject*)
 bool TForm1::FormClose(QObject*)
 {
     using namespace FonctionsINI;
-    const QString ini = fichierIni();
+    const QString ini = iniFile();
     SauverPosition(*m_position, ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), chk_word->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), chk_match->isChecked(), ini);
@@ -329,40 +329,40 @@ bool TForm1::FormClose(QObject*)
     return true;
 }
 
-void TForm1::chargerNomenclature(const QString& nom)
+void TForm1::loadNomenclature(const QString& nom)
 {
     RichEdit1->setText(TextBuffer(textload::loadTextFile(nom)));
 }
 
-QString TForm1::chargerListe(const QString& nom) const
+QString TForm1::loadOldList(const QString& nom) const
 {
-    const QByteArray octets = textload::loadTextFile(nom);
-    const TextBuffer lignes(octets);
-    if (octets.size() > constantes::kCapaciteMemo || lignes.longestLine() > constantes::kCapaciteLigneMemo)
+    const QByteArray bytes = textload::loadTextFile(nom);
+    const TextBuffer lines(bytes);
+    if (bytes.size() > constants::kMemoCapacity || lines.longestLine() > constants::kMemoLineCapacity)
         throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));
-    QString texte = cp1252::decode(octets);
-    texte.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return texte;
+    QString text = cp1252::decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
 }
 
 void TForm1::FileOpenExecute(QObject*)
 {
     OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
-    if (!m_plateforme.openFile(this, OpenDialog1))
+    if (!m_platform.openFile(this, OpenDialog1))
         return;
     const QString nom = OpenDialog1.fileName;
-    chargerNomenclature(nom);
-    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nom, fichierIni());
+    loadNomenclature(nom);
+    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nom, iniFile());
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*)
 {
     OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
-    if (!m_plateforme.openFile(this, OpenDialog1))
+    if (!m_platform.openFile(this, OpenDialog1))
         return;
     const QString nom = OpenDialog1.fileName;
-    Memo1->setPlainText(chargerListe(nom));
-    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), nom, fichierIni());
+    Memo1->setPlainText(loadOldList(nom));
+    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), nom, iniFile());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -370,21 +370,21 @@ void TForm1::FileOPEN_oldExecute(QObject*)
 
 void TForm1::ChercherExecute(QObject*)
 {
-    const QString texte = Edit1->text();
-    if (texte.isEmpty()) {
-        m_plateforme.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
+    const QString text = Edit1->text();
+    if (text.isEmpty()) {
+        m_platform.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
         Edit1->setFocus();
         return;
     }
-    const Selection actuelle{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
+    const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
     const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked()};
-    const std::optional<Selection> trouve = searchStep(RichEdit1->text(), actuelle, texte, options);
-    if (!trouve) {
-        m_plateforme.beep();
+    const std::optional<Selection> found = searchStep(RichEdit1->text(), current, text, options);
+    if (!found) {
+        m_platform.beep();
         return;
     }
     RichEdit1->giveFocus();
-    RichEdit1->setSelection(trouve->start, trouve->length);
+    RichEdit1->setSelection(found->start, found->length);
 }
 
 void TForm1::FormKeyPress(QObject*, QChar& Key)
@@ -402,7 +402,7 @@ void TForm1::FormKeyPress(QObject*, QChar& Key)
 void TForm1::Timer1Timer(QObject*)
 {
     // Before the window is first shown nothing can take the focus: the watch waits.
-    if (!m_montree || !chk_clip->isChecked() || !Edit1->text().isEmpty())
+    if (!m_shown || !chk_clip->isChecked() || !Edit1->text().isEmpty())
         return;
     Edit1->paste();
     Edit1->setText(trimControls(Edit1->text()));
@@ -425,7 +425,7 @@ void TForm1::Memo1DblClick(QObject*)
 {
     const QTextCursor selection = Memo1->textCursor();
     const review::ReviewStep r =
-        review::reviewLine(Memo1->texteBrut(), selection.selectionStart(), Memo1->selectionBrute());
+        review::reviewLine(Memo1->rawText(), selection.selectionStart(), Memo1->rawSelection());
     Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
     // An empty title would be replaced by the program's name.
@@ -450,48 +450,48 @@ void TForm1::Annuler1Click(QObject*)
 
 void TForm1::CopierExecute(QObject*)
 {
-    const QString texte = RichEdit1->selectedText();
-    if (texte.isEmpty()) {
-        m_plateforme.notice(this, QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier"));
+    const QString text = RichEdit1->selectedText();
+    if (text.isEmpty()) {
+        m_platform.notice(this, QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier"));
         return;
     }
-    m_plateforme.setClipboardText(texte);
+    m_platform.setClipboardText(text);
 }
 
 void TForm1::QuitterExecute(QObject*)
 {
-    m_plateforme.quit();
+    m_platform.quit();
 }
 
 void TForm1::CasseExacteExecute(QObject*)
 {
-    chk_match->setChecked(m_marqueCasseExacte);
+    chk_match->setChecked(m_casseExacteMark);
 }
 
 void TForm1::MotExact1Click(QObject*)
 {
-    chk_word->setChecked(!m_marqueMotExact);
+    chk_word->setChecked(!m_motExactMark);
 }
 
 void TForm1::LigneMotExecute(QObject*)
 {
     // The action has inverted its own check state; the box shows it without running it again.
-    const QSignalBlocker bloque(chk_ligne);
+    const QSignalBlocker blocker(chk_ligne);
     chk_ligne->setChecked(LigneMot->isChecked());
 }
 
 void TForm1::EnAvantExecute(QObject*)
 {
     // Changing the flag recreates the native window: keep its exact frame across it.
-    const QByteArray bornes = saveGeometry();
+    const QByteArray geometry = saveGeometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, EnAvant->isChecked());
-    restoreGeometry(bornes);
+    restoreGeometry(geometry);
     show();
 }
 
 void TForm1::AideExecute(QObject*)
 {
-    const QStringList lignes = {
+    const QStringList lines = {
         QStringLiteral("Ce programme permet de retrouver rapidement"),
         QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
         QStringLiteral("Dans l'édition CCAM disponible sur le site AMELI"),
@@ -500,17 +500,17 @@ void TForm1::AideExecute(QObject*)
         QStringLiteral("Sous le nom CCAM.TXT"),
         QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
     };
-    m_plateforme.information(this, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"),
-                             lignes.join(QStringLiteral("\n\n")));
+    m_platform.information(this, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"),
+                             lines.join(QStringLiteral("\n\n")));
 }
 
 void TForm1::AproposExecute(QObject*)
 {
-    m_plateforme.notice(this, QStringLiteral("Vantori ") + constantes::kVersion + QStringLiteral("\n\n")
+    m_platform.notice(this, QStringLiteral("Vantori ") + constants::kVersion + QStringLiteral("\n\n")
                                   + QStringLiteral("Recherche rapide d'un code, d'un libellé ou d'un tarif dans la CCAM, et revue d'une ancienne liste."));
 }
 
 void TForm1::DownloadExecute(QObject*)
 {
-    m_plateforme.openUrl(constantes::adresseTelechargement());
+    m_platform.openUrl(constants::downloadAddress());
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plateforme.h"
+#include "platform.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -17,10 +17,10 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
-class MemoAncienneListe;
+class OldListMemo;
 class NomenclaturePane;
-class PositionFenetre;
-class Separateur;
+class WindowPlacement;
+class PaneSplitter;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -29,7 +29,7 @@ class TForm1 : public QMainWindow {
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
     /// (empty: the one beside the executable).
-    explicit TForm1(Plateforme& plateforme, QString ini = {}, QWidget* parent = nullptr);
+    explicit TForm1(Platform& platform, QString ini = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Controls of the design.
@@ -41,8 +41,8 @@ public:
     QCheckBox* chk_match = nullptr;
     QCheckBox* chk_ligne = nullptr;
     QCheckBox* chk_clip = nullptr;
-    MemoAncienneListe* Memo1 = nullptr;
-    Separateur* Splitter1 = nullptr;
+    OldListMemo* Memo1 = nullptr;
+    PaneSplitter* Splitter1 = nullptr;
     NomenclaturePane* RichEdit1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;
@@ -92,7 +92,7 @@ public:
     void FileOPEN_oldExecute(QObject* Sender);
 
     /// The settings file this window reads and writes.
-    QString fichierIni() const;
+    QString iniFile() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -100,23 +100,23 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend struct TableCommandes;
-    void construireDesign();
-    void construireCommandes();
-    void lierEvenements();
+    friend struct CommandTable;
+    void buildDesign();
+    void buildCommands();
+    void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.
-    bool proteger(const std::function<void()>& corps);
-    void montrerErreur(const QString& message);
-    void chargerNomenclature(const QString& nom);
-    QString chargerListe(const QString& nom) const;
-    bool estRaccourciDesMenus(const QKeyEvent* event) const;
+    bool guard(const std::function<void()>& corps);
+    void showError(const QString& message);
+    void loadNomenclature(const QString& nom);
+    QString loadOldList(const QString& nom) const;
+    bool isMenuShortcut(const QKeyEvent* event) const;
 
-    Plateforme& m_plateforme;
+    Platform& m_platform;
     QString m_ini;
-    PositionFenetre* m_position = nullptr;
-    QList<QWidget*> m_controles;     // the controls whose keys the window previews
-    bool m_montree = false;          // the window has been shown once
+    WindowPlacement* m_position = nullptr;
+    QList<QWidget*> m_controls;     // the controls whose keys the window previews
+    bool m_shown = false;          // the window has been shown once
     // Check marks of the two menu items that no command ever sets.
-    const bool m_marqueCasseExacte = false;
-    const bool m_marqueMotExact = false;
+    const bool m_casseExacteMark = false;
+    const bool m_motExactMark = false;
 };

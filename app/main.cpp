@@ -1,5 +1,5 @@
 #include "Unit1.h"
-#include "qtplateforme.h"
+#include "qtplatform.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -21,13 +21,13 @@ int main(int argc, char* argv[])
     QApplication app(qtArgc, qtArgv);
 
     // The standard dialogs speak French whatever the user's locale.
-    QTranslator qtFrancais;
-    if (qtFrancais.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+    QTranslator qtFrench;
+    if (qtFrench.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtFrancais);
+        QApplication::installTranslator(&qtFrench);
 
-    QtPlateforme plateforme;
-    TForm1 Form1(plateforme);
+    QtPlatform platform;
+    TForm1 Form1(platform);
     Form1.show();
     app.exec();
     return 0;

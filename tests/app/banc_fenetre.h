@@ -5,8 +5,8 @@
 // text that the tests compare the window with.
 
 #include "Unit1.h"
-#include "controles.h"
-#include "fakeplateforme.h"
+#include "controls.h"
+#include "fakeplatform.h"
 #include "pane.h"
 
 #include <QAbstractScrollArea>
@@ -235,14 +235,14 @@ public:
     /// The position in the old list where line `n` starts (the text's end past the last line).
     qsizetype debutLigneListe(int n) const
     {
-        const QStringList l = w->Memo1->texteBrut().split(QLatin1Char('\n'));
+        const QStringList l = w->Memo1->rawText().split(QLatin1Char('\n'));
         qsizetype p = 0;
         for (int i = 0; i < n && i < l.size(); ++i)
             p += l[i].size() + 1;
-        return qMin(p, w->Memo1->texteBrut().size());
+        return qMin(p, w->Memo1->rawText().size());
     }
 
-    FakePlateforme plateforme;
+    FakePlatform plateforme;
     std::unique_ptr<TForm1> w;
 
 private:

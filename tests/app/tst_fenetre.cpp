@@ -3,8 +3,8 @@
 
 #include "tst_fenetre_commun.h"
 
-#include "controles.h"
-#include "separateur.h"
+#include "controls.h"
+#include "panesplitter.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -277,7 +277,7 @@ private slots:
         QFETCH(Effet, effet);
         QFETCH(QStringList, boites);
         OUVRIR(f);
-        FakePlateforme& p = m_banc->plateforme;
+        FakePlatform& p = m_banc->plateforme;
         auto* cible = f.findChild<QWidget*>(focus);
         QVERIFY(cible);
         cible->setFocus();
@@ -299,7 +299,7 @@ private slots:
         QTest::keyClick(cible, Qt::Key(touche), ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
         QStringList vues;
-        for (const FakePlateforme::Appel& a : std::as_const(p.appels))
+        for (const FakePlatform::Appel& a : std::as_const(p.appels))
             vues << a.genre + QLatin1Char(':') + (a.genre == "information" ? a.legende : a.texte);
         QCOMPARE(vues, boites);
         QCOMPARE(p.fins, effet == Effet::Fin ? 1 : 0);
@@ -413,9 +413,9 @@ private slots:
         QTest::addColumn<int>("hauteur");  // what it has after the release; -1: as low as allowed
         QTest::newRow("drag to 100 leaves 100") << 100 << 100;
         QTest::newRow("drag to 31 leaves 31") << 31 << 31;
-        QTest::newRow("drag to 30 collapses") << 30 << Separateur::kCollapsed;
-        QTest::newRow("drag to 20 collapses") << 20 << Separateur::kCollapsed;
-        QTest::newRow("drag above the top collapses") << -80 << Separateur::kCollapsed;
+        QTest::newRow("drag to 30 collapses") << 30 << PaneSplitter::kCollapsed;
+        QTest::newRow("drag to 20 collapses") << 20 << PaneSplitter::kCollapsed;
+        QTest::newRow("drag above the top collapses") << -80 << PaneSplitter::kCollapsed;
         QTest::newRow("drag past the bottom keeps the nomenclature visible") << 5000 << -1;
     }
     void separateur()
@@ -426,7 +426,7 @@ private slots:
         QWidget* vue = f.RichEdit1->widget();
         QSplitterHandle* poignee = f.Splitter1->handle(1);
         QVERIFY(poignee && poignee->isVisible());
-        QCOMPARE(poignee->height(), Separateur::kBarHeight);
+        QCOMPARE(poignee->height(), PaneSplitter::kBarHeight);
         QCOMPARE(f.Memo1->height(), 176);
         QCOMPARE(poignee->cursor().shape(), Qt::SizeVerCursor);
         const int prise = 4; // where the pointer grabs the bar
@@ -448,7 +448,7 @@ private slots:
         QTRY_VERIFY(!ligneMontree());
         if (hauteur >= 0)
             QCOMPARE(f.Memo1->height(), hauteur);
-        QVERIFY(vue->height() >= Separateur::kMinLower);
+        QVERIFY(vue->height() >= PaneSplitter::kMinLower);
         QCOMPARE(f.Memo1->height() + poignee->height() + vue->height(), f.Splitter1->height());
     }
 

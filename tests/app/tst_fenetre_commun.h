@@ -6,7 +6,7 @@
 #include "FonctionsINI.h"
 #include "Unit1.h"
 #include "cp1252.h"
-#include "fakeplateforme.h"
+#include "fakeplatform.h"
 #include "pane.h"
 
 #include <QApplication>
@@ -44,7 +44,7 @@ struct Banc {
     QTemporaryDir dossier;
     const QString ancienDossier = QDir::currentPath();
     QString ini;
-    FakePlateforme plateforme;
+    FakePlatform plateforme;
     std::unique_ptr<TForm1> fenetre;
 
     Banc()
@@ -99,7 +99,7 @@ struct Banc {
     }
 
     /// Builds the window on the recording platform, or on `autre`.
-    TForm1& construire(Plateforme* autre = nullptr)
+    TForm1& construire(Platform* autre = nullptr)
     {
         fenetre = std::make_unique<TForm1>(autre ? *autre : plateforme, ini);
         return *fenetre;

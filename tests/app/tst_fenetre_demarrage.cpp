@@ -4,9 +4,9 @@
 
 #include "tst_fenetre_commun.h"
 
-#include "constantes.h"
-#include "controles.h"
-#include "qtplateforme.h"
+#include "constants.h"
+#include "controls.h"
+#include "qtplatform.h"
 #include "review.h"
 #include "textload.h"
 
@@ -87,7 +87,7 @@ class TestDemarrage : public QObject {
     QStringList appels() const
     {
         QStringList out;
-        for (const FakePlateforme::Appel& a : std::as_const(m_banc->plateforme.appels))
+        for (const FakePlatform::Appel& a : std::as_const(m_banc->plateforme.appels))
             out << a.genre + QLatin1Char(':') + a.texte
                        + (a.genre == QLatin1String("openFile") ? QLatin1Char('|') + a.legende : QString());
         return out;
@@ -118,7 +118,7 @@ private slots:
     {
         m_banc = std::make_unique<Banc>();
         m_fenetreVisible.clear();
-        m_banc->plateforme.pendantBoite = [this](const FakePlateforme::Appel&) {
+        m_banc->plateforme.pendantBoite = [this](const FakePlatform::Appel&) {
             const QWidgetList l = QApplication::topLevelWidgets();
             m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
         };
@@ -162,7 +162,7 @@ private slots:
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
         QCOMPARE(texteDuVolet(*f.RichEdit1),
                  nomenclatureChargee ? cp1252::decode(Banc::nomenclatureCourte()) : kTexteConceptionRichEdit1);
-        QCOMPARE(f.Memo1->texteBrut(),
+        QCOMPARE(f.Memo1->rawText(),
                  listeChargee ? cp1252::decode(Banc::listeCourte()).replace("\r\n", "\n") : kTexteConceptionMemo1);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
@@ -188,17 +188,17 @@ private slots:
                                          "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
         QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
-        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
     }
 
     void listeTropGrandePourLeMemo()
     {
         m_banc->ecrire(QStringLiteral("CCAM.TXT"), Banc::nomenclatureCourte());
-        m_banc->ecrire(QStringLiteral("GYNECO.TXT"), QByteArray(constantes::kCapaciteLigneMemo + 1, 'A') + "\r\n");
+        m_banc->ecrire(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
         TForm1& f = m_banc->construire();
         QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
-        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
     }
 
@@ -213,13 +213,13 @@ private slots:
         const QStringList liste = lignesCrLf(enCrLf(lireOctets(m_banc->chemin("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
-        QCOMPARE(review::linesOf(f.Memo1->texteBrut()), f.Memo2);
+        QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
 
         // An undo before any review changes nothing.
         QVERIFY(m_banc->montrer());
-        const QString avant = f.Memo1->texteBrut();
+        const QString avant = f.Memo1->rawText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->texteBrut(), avant);
+        QCOMPARE(f.Memo1->rawText(), avant);
     }
 
     void placementIncorrect_data()
@@ -246,7 +246,7 @@ private slots:
         // The steps after the placement did not run.
         QCOMPARE(options(f), QList<bool>(5, false));
         QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
-        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QVERIFY(m_banc->montrer());
         QTRY_COMPARE(f.frameGeometry(), bornes);
@@ -420,7 +420,7 @@ private slots:
         QVERIFY(m_banc->montrer());
         const QStringList snapshot = f.Memo2;
         const QString nomenclature = texteDuVolet(*f.RichEdit1);
-        const QString liste = f.Memo1->texteBrut();
+        const QString liste = f.Memo1->rawText();
         f.Edit1->setText(QStringLiteral("JKQJ"));
         repondre({"%D/choix/autre.txt"});
 
@@ -430,14 +430,14 @@ private slots:
         const bool versNomenclature = section == "FICHIER";
         QCOMPARE(texteDuVolet(*f.RichEdit1),
                  versNomenclature ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n") : nomenclature);
-        QCOMPARE(f.Memo1->texteBrut(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
+        QCOMPARE(f.Memo1->rawText(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
         QCOMPARE(m_banc->lire(section, "OUVRIR"), D("%D/choix/autre.txt"));
         QCOMPARE(m_banc->lire(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
         QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->texteBrut(), liste);
+        QCOMPARE(f.Memo1->rawText(), liste);
     }
 
     void ouvertureEchoue_data()
@@ -463,7 +463,7 @@ private slots:
         TForm1& f = m_banc->construire();
         QVERIFY(m_banc->montrer());
         const QString nomenclature = texteDuVolet(*f.RichEdit1);
-        const QString liste = f.Memo1->texteBrut();
+        const QString liste = f.Memo1->rawText();
         repondre({choix, ""});
 
         QAction* commande = f.findChild<QAction*>(item);
@@ -472,7 +472,7 @@ private slots:
                                + textload::systemReason(errno_) + ".";
         QCOMPARE(appels().value(1), erreur);
         QCOMPARE(texteDuVolet(*f.RichEdit1), nomenclature);
-        QCOMPARE(f.Memo1->texteBrut(), liste);
+        QCOMPARE(f.Memo1->rawText(), liste);
         QCOMPARE(m_banc->lire(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
         // The dialog keeps the name it returned, even though the load failed.
@@ -558,7 +558,7 @@ private slots:
             }
         });
         guet.start(10);
-        QtPlateforme plateforme;
+        QtPlatform plateforme;
         TForm1& f = m_banc->construire(&plateforme);
         guet.stop();
 
@@ -569,7 +569,7 @@ private slots:
             QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
         QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
         QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), QString());
-        QCOMPARE(f.Memo1->texteBrut(), kTexteConceptionMemo1);
+        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
     }
 };
 

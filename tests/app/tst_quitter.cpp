@@ -3,7 +3,7 @@
 
 #include "tst_fenetre_commun.h"
 
-#include "qtplateforme.h"
+#include "qtplatform.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -55,7 +55,7 @@ private slots:
             QVERIFY(banc.ecrireIni(ini));
         const QByteArray avant = lireOctets(banc.ini);
 
-        QtPlateforme plateforme;
+        QtPlatform plateforme;
         TForm1& f = banc.construire(&plateforme);
         QVERIFY(banc.montrer());
         QCOMPARE(QApplication::focusWidget(), f.Edit1);

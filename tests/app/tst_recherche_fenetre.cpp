@@ -153,7 +153,7 @@ void TestRechercheFenetre::declencheurs()
     QTextCursor caretListe = w.Memo1->textCursor();
     caretListe.setPosition(3);
     w.Memo1->setTextCursor(caretListe);
-    const QString listeAvant = w.Memo1->texteBrut();
+    const QString listeAvant = w.Memo1->rawText();
 
     switch (declencheur) {
     case Declencheur::EntreeZone:
@@ -199,7 +199,7 @@ void TestRechercheFenetre::declencheurs()
     QString listeAttendue = listeAvant;
     if (declencheur == Declencheur::EntreeListe)
         listeAttendue.insert(3, QLatin1Char('\n'));
-    QCOMPARE(w.Memo1->texteBrut(), listeAttendue);
+    QCOMPARE(w.Memo1->rawText(), listeAttendue);
 }
 
 void TestRechercheFenetre::options_data()
@@ -480,7 +480,7 @@ void TestRechercheFenetre::surveillancePendantUneBoite()
 
     // The box stays open for two ticks of the watch, which run in its event loop.
     int ouvertes = 0;
-    f.plateforme.pendantBoite = [&](const FakePlateforme::Appel&) {
+    f.plateforme.pendantBoite = [&](const FakePlatform::Appel&) {
         if (ouvertes++ > 0)
             return;
         QSignalSpy ticks(w.Timer1, &QTimer::timeout);

@@ -77,7 +77,7 @@ bool doubleCliquer(TForm1& w, qsizetype position)
 qsizetype cible(const Fenetre& f, int ligne, const QString& code)
 {
     const qsizetype debut = f.debutLigneListe(ligne);
-    return code.isEmpty() ? debut : debut + f.w->Memo1->texteBrut().mid(debut).indexOf(code) + 2;
+    return code.isEmpty() ? debut : debut + f.w->Memo1->rawText().mid(debut).indexOf(code) + 2;
 }
 
 QString rogne(const QString& s)
@@ -145,7 +145,7 @@ void TestRevueFenetre::revue()
     const Reference ref(nomenclature());
     TForm1& w = *f.w;
     const QStringList lignes = lignesListe();
-    const QString avant = w.Memo1->texteBrut();
+    const QString avant = w.Memo1->rawText();
     QCOMPARE(lignesDe(avant), lignes);
     const qsizetype debut = f.debutLigneListe(ligne);
 
@@ -169,7 +169,7 @@ void TestRevueFenetre::revue()
     QString apres = avant;
     if (ligneExiste)
         apres.remove(debut, lignes[ligne].size() + 1);
-    QCOMPARE(w.Memo1->texteBrut(), apres);
+    QCOMPARE(w.Memo1->rawText(), apres);
     QCOMPARE(w.Memo1->textCursor().position(), int(debut));
 
     const Sel caretApresPremier{1, 0};
@@ -242,7 +242,7 @@ void TestRevueFenetre::annulation()
         QTest::keyClick(origine, Qt::Key_Z, Qt::ControlModifier);
     }
 
-    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes));
+    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes));
     QCOMPARE(w.Memo2, lignes);
     QCOMPARE(w.Edit1->text(), zone);
     QCOMPARE(w.windowTitle(), titre);
@@ -263,16 +263,16 @@ void TestRevueFenetre::deuxRevuesPuisAnnulation()
     QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKQE002"))));
     QCOMPARE(w.windowTitle(), lignes[1]);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
-    QCOMPARE(lignesDe(w.Memo1->texteBrut()), lignes.mid(2));
+    QCOMPARE(lignesDe(w.Memo1->rawText()), lignes.mid(2));
 
     QVERIFY(Fenetre::focaliser(w.Memo1));
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes.mid(1)));
+    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
     QCOMPARE(w.windowTitle(), lignes[1]);
 
     // Undoing again puts the same lines back.
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->texteBrut(), texteRestaure(lignes.mid(1)));
+    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
 }
 
 void TestRevueFenetre::copierSansSelection_data()
@@ -315,7 +315,7 @@ void TestRevueFenetre::copierSansSelection()
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     if (origine == w.Edit1)
         QCOMPARE(w.Edit1->selectedText(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->textCursor().selectedText().size(), w.Memo1->texteBrut().size());
+    QCOMPARE(w.Memo1->textCursor().selectedText().size(), w.Memo1->rawText().size());
     QCOMPARE(f.selection(), (Sel{5, 0}));
     QTRY_COMPARE(QApplication::focusWidget(), origine);
 }
@@ -407,7 +407,7 @@ void TestRevueFenetre::casseEtMot()
     const bool autreAvant = autre->isChecked();
     w.Edit1->setText(QStringLiteral("JKHD001"));
     w.Edit1->setCursorPosition(0);
-    const QString liste = w.Memo1->texteBrut();
+    const QString liste = w.Memo1->rawText();
 
     if (depuis.isEmpty()) {
         QVERIFY(f.choisir("Edition1", casse ? w.CasseExacte : w.MotExact1));
@@ -425,7 +425,7 @@ void TestRevueFenetre::casseEtMot()
     QVERIFY(!w.MotExact1->isChecked());
     // The key never reaches the field (Ctrl+K would cut the search box's text).
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->texteBrut(), liste);
+    QCOMPARE(w.Memo1->rawText(), liste);
     QVERIFY(f.plateforme.appels.isEmpty());
 }
 
@@ -507,7 +507,7 @@ void TestRevueFenetre::toujoursEnAvant()
     const QRect bornes = w.frameGeometry();
     const QString titre = w.windowTitle();
     const QString zone = w.Edit1->text();
-    const QString liste = w.Memo1->texteBrut();
+    const QString liste = w.Memo1->rawText();
     const QStringList instantane = w.Memo2;
     const QByteArray texte = w.RichEdit1->text().bytes();
     const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
@@ -522,7 +522,7 @@ void TestRevueFenetre::toujoursEnAvant()
         QTRY_COMPARE(w.frameGeometry(), bornes);
         QCOMPARE(w.windowTitle(), titre);
         QCOMPARE(w.Edit1->text(), zone);
-        QCOMPARE(w.Memo1->texteBrut(), liste);
+        QCOMPARE(w.Memo1->rawText(), liste);
         QCOMPARE(w.Memo2, instantane);
         QCOMPARE(w.RichEdit1->text().bytes(), texte);
         QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
@@ -548,7 +548,7 @@ void TestRevueFenetre::aide()
     Fenetre f(nomenclature(), ancienneListe());
     QVERIFY(f.montrer());
     TForm1& w = *f.w;
-    const QString liste = w.Memo1->texteBrut();
+    const QString liste = w.Memo1->rawText();
     if (depuis.isEmpty()) {
         QVERIFY(f.choisir("Aide1", w.Aide));
     } else {
@@ -559,7 +559,7 @@ void TestRevueFenetre::aide()
     }
 
     QCOMPARE(f.plateforme.appels.size(), 1);
-    const FakePlateforme::Appel& boite = f.plateforme.appels.front();
+    const FakePlatform::Appel& boite = f.plateforme.appels.front();
     QCOMPARE(boite.genre, QStringLiteral("information"));
     QCOMPARE(boite.legende, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
     const QStringList lignes = {
@@ -575,7 +575,7 @@ void TestRevueFenetre::aide()
     QCOMPARE(rangees.size(), 2 * lignes.size() - 1);
     for (qsizetype i = 0; i < rangees.size(); ++i)
         QCOMPARE(rangees[i], i % 2 ? QString() : lignes[i / 2]);
-    QCOMPARE(w.Memo1->texteBrut(), liste);
+    QCOMPARE(w.Memo1->rawText(), liste);
 }
 
 void TestRevueFenetre::aPropos()

@@ -4,7 +4,7 @@
 // size is unknown while they are read. Each is shown as text or refused with its French
 // message, and the window goes on answering: a search after it gives what a plain scan gives.
 
-#include "controles.h"
+#include "controls.h"
 #include "cp1252.h"
 #include "textload.h"
 #include "tst_fenetre_commun.h"
@@ -162,7 +162,7 @@ void TestFichiersHostiles::ouverture() {
     TForm1& f = banc.construire();
     QCOMPARE(banc.plateforme.appels.size(), 0);
     const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
-    const QString listeAvant = f.Memo1->texteBrut();
+    const QString listeAvant = f.Memo1->rawText();
     const QStringList instantaneAvant = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
@@ -195,7 +195,7 @@ void TestFichiersHostiles::ouverture() {
     }
     if (sorte == QLatin1String("efface")) {
         // Chosen while it exists; gone when the load opens it.
-        banc.plateforme.pendantBoite = [&](const FakePlateforme::Appel& appel) {
+        banc.plateforme.pendantBoite = [&](const FakePlatform::Appel& appel) {
             if (appel.genre == QLatin1String("openFile"))
                 QFile::remove(chemin);
         };
@@ -216,7 +216,7 @@ void TestFichiersHostiles::ouverture() {
         if (liste) {
             QString lignes = cp1252::decode(texte);
             lignes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            QVERIFY(f.Memo1->texteBrut() == lignes);
+            QVERIFY(f.Memo1->rawText() == lignes);
         } else {
             QVERIFY(f.RichEdit1->text().bytes() == texte);
         }
@@ -228,7 +228,7 @@ void TestFichiersHostiles::ouverture() {
         QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{enBoite(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
-        QCOMPARE(f.Memo1->texteBrut(), listeAvant);
+        QCOMPARE(f.Memo1->rawText(), listeAvant);
         QCOMPARE(banc.lire(section, QStringLiteral("OUVRIR")), QString());
     }
     // The old-list command never touches the undo snapshot.

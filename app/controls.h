@@ -5,15 +5,15 @@
 
 /// The old-list pane: an editable, wrapping text field that reports a double-click after it
 /// has selected the word under the pointer.
-class MemoAncienneListe : public QPlainTextEdit {
+class OldListMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit MemoAncienneListe(QWidget* parent = nullptr);
+    explicit OldListMemo(QWidget* parent = nullptr);
 
     /// The whole text, lines separated by '\n', every character as typed or loaded.
-    QString texteBrut() const;
+    QString rawText() const;
     /// The selected text, lines separated by '\n'.
-    QString selectionBrute() const;
+    QString rawSelection() const;
 
 signals:
     void doubleClicked();
@@ -24,7 +24,7 @@ protected:
 
 /// Keeps the search box on one line: an insertion keeps only what came before its first line
 /// break (the box's own paste, Ctrl+V, setText and the clipboard watch alike).
-class ValidateurUneLigne : public QValidator {
+class OneLineValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int& pos) const override;

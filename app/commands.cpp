@@ -2,7 +2,7 @@
 // menus built from it. One QAction is shared by every control bound to it.
 
 #include "Unit1.h"
-#include "constantes.h"
+#include "constants.h"
 
 #include <QAction>
 #include <QIcon>
@@ -11,34 +11,34 @@
 
 namespace {
 
-using Gestionnaire = void (TForm1::*)(QObject*);
+using Handler = void (TForm1::*)(QObject*);
 
-struct DefAction {
-    QAction* TForm1::*membre;
-    const char* nom;
+struct ActionDef {
+    QAction* TForm1::*member;
+    const char* name;
     QString caption;
-    const char* raccourci; // portable text of the shortcut, empty for none
+    const char* shortcut; // portable text of the shortcut, empty for none
     int image;             // index in the image list, -1 for none
-    Gestionnaire gestionnaire;
-    bool cochable;
+    Handler handler;
+    bool checkable;
 };
 
 // Menu items with a caption or a handler of their own, not an action's.
-struct DefElement {
-    QAction* TForm1::*membre;
-    const char* nom;
+struct ItemDef {
+    QAction* TForm1::*member;
+    const char* name;
     const char* caption;
-    const char* raccourci;
-    Gestionnaire gestionnaire;
+    const char* shortcut;
+    Handler handler;
 };
 
 // A menu entry: an action or item (by member), or a separator (null).
-using Entree = QAction* TForm1::*;
+using MenuEntry = QAction* TForm1::*;
 
-struct DefMenu {
-    const char* nom;
+struct MenuDef {
+    const char* name;
     const char* caption;
-    std::initializer_list<Entree> entrees;
+    std::initializer_list<MenuEntry> entries;
 };
 
 QIcon image(int index)
@@ -48,10 +48,10 @@ QIcon image(int index)
 
 } // namespace
 
-struct TableCommandes {
-    static void construire(TForm1& f)
+struct CommandTable {
+    static void build(TForm1& f)
     {
-        const DefAction actions[] = {
+        const ActionDef actions[] = {
             {&TForm1::Copier, "Copier", QStringLiteral("&Copier"), "Ctrl+C", 1, &TForm1::CopierExecute, false},
             {&TForm1::Chercher, "Chercher", QStringLiteral("&Chercher"), "Ctrl+F", 0, &TForm1::ChercherExecute, false},
             {&TForm1::CasseExacte, "CasseExacte", QStringLiteral("Casse Exacte"), "Ctrl+K", -1, &TForm1::CasseExacteExecute, false},
@@ -61,45 +61,45 @@ struct TableCommandes {
             {&TForm1::Apropos, "Apropos", QStringLiteral("A propos"), "", -1, &TForm1::AproposExecute, false},
             {&TForm1::LigneMot, "LigneMot", QStringLiteral("Ligne/Mot"), "", -1, &TForm1::LigneMotExecute, true},
             {&TForm1::Download, "Download",
-             QStringLiteral("Télécharger le fichier CCAM Excel sur le site ") + constantes::kDomaineEditeur,
+             QStringLiteral("Télécharger le fichier CCAM Excel sur le site ") + constants::kPublisherDomain,
              "", -1, &TForm1::DownloadExecute, false},
             // Ctrl+O belongs to the menu item Ouvrir1, which shows its own caption.
             {&TForm1::FileOpen, "FileOpen", QStringLiteral("Ouvrir"), "", -1, &TForm1::FileOpenExecute, false},
             {&TForm1::FileOPEN_old, "FileOPEN_old", QStringLiteral("Ouvrir l'ancien fichier CCAM"), "", -1,
              &TForm1::FileOPEN_oldExecute, false},
         };
-        for (const DefAction& d : actions) {
+        for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
-            a->setObjectName(QString::fromLatin1(d.nom));
-            if (*d.raccourci)
-                a->setShortcut(QKeySequence(QString::fromLatin1(d.raccourci), QKeySequence::PortableText));
+            a->setObjectName(QString::fromLatin1(d.name));
+            if (*d.shortcut)
+                a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
             if (d.image >= 0)
                 a->setIcon(image(d.image));
             a->setIconVisibleInMenu(false);
-            a->setCheckable(d.cochable);
-            const Gestionnaire g = d.gestionnaire;
+            a->setCheckable(d.checkable);
+            const Handler g = d.handler;
             // An error ends the handler in the error box; it never leaves the slot.
-            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.proteger([&] { (f.*g)(a); }); });
-            f.*d.membre = a;
+            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
+            f.*d.member = a;
         }
 
-        const DefElement elements[] = {
+        const ItemDef items[] = {
             {&TForm1::Ouvrir1, "Ouvrir1", "Ouvrir le nouveau fichier CCAM", "Ctrl+O", nullptr},
             {&TForm1::Annuler1, "Annuler1", "Annuler", "Ctrl+Z", &TForm1::Annuler1Click},
             {&TForm1::MotExact1, "MotExact1", "Mot Exact", "Ctrl+M", &TForm1::MotExact1Click},
         };
-        for (const DefElement& d : elements) {
+        for (const ItemDef& d : items) {
             auto* a = new QAction(QString::fromUtf8(d.caption), &f);
-            a->setObjectName(QString::fromLatin1(d.nom));
-            a->setShortcut(QKeySequence(QString::fromLatin1(d.raccourci), QKeySequence::PortableText));
+            a->setObjectName(QString::fromLatin1(d.name));
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
             a->setIconVisibleInMenu(false);
-            if (const Gestionnaire g = d.gestionnaire)
-                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.proteger([&] { (f.*g)(a); }); });
-            f.*d.membre = a;
+            if (const Handler g = d.handler)
+                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
+            f.*d.member = a;
         }
         QObject::connect(f.Ouvrir1, &QAction::triggered, f.FileOpen, &QAction::trigger);
 
-        const DefMenu menus[] = {
+        const MenuDef menus[] = {
             {"Menu1", "&Fichier", {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
             {"Edition1", "&Edition",
              {&TForm1::Annuler1, nullptr, &TForm1::Chercher, nullptr, &TForm1::CasseExacte,
@@ -107,10 +107,10 @@ struct TableCommandes {
             {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };
-        for (const DefMenu& d : menus) {
+        for (const MenuDef& d : menus) {
             QMenu* menu = f.menuBar()->addMenu(QString::fromUtf8(d.caption));
-            menu->setObjectName(QString::fromLatin1(d.nom));
-            for (Entree e : d.entrees) {
+            menu->setObjectName(QString::fromLatin1(d.name));
+            for (MenuEntry e : d.entries) {
                 if (e)
                     menu->addAction(f.*e);
                 else
@@ -124,7 +124,7 @@ struct TableCommandes {
     }
 };
 
-void TForm1::construireCommandes()
+void TForm1::buildCommands()
 {
-    TableCommandes::construire(*this);
+    CommandTable::build(*this);
 }

@@ -1,4 +1,4 @@
-#include "controles.h"
+#include "controls.h"
 
 #include "inputrules.h"
 
@@ -7,7 +7,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-MemoAncienneListe::MemoAncienneListe(QWidget* parent) : QPlainTextEdit(parent)
+OldListMemo::OldListMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -20,7 +20,7 @@ namespace {
 
 // Paragraph separators stand for the line breaks; the non-breaking space stays as it is
 // (toPlainText() would turn it into a blank).
-QString avecSautsDeLigne(QString text)
+QString withLineFeeds(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     return text;
@@ -28,24 +28,24 @@ QString avecSautsDeLigne(QString text)
 
 } // namespace
 
-QString MemoAncienneListe::texteBrut() const
+QString OldListMemo::rawText() const
 {
-    return avecSautsDeLigne(document()->toRawText());
+    return withLineFeeds(document()->toRawText());
 }
 
-QString MemoAncienneListe::selectionBrute() const
+QString OldListMemo::rawSelection() const
 {
-    return avecSautsDeLigne(textCursor().selectedText());
+    return withLineFeeds(textCursor().selectedText());
 }
 
-void MemoAncienneListe::mouseDoubleClickEvent(QMouseEvent* event)
+void OldListMemo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
 }
 
-QValidator::State ValidateurUneLigne::validate(QString& input, int& pos) const
+QValidator::State OneLineValidator::validate(QString& input, int& pos) const
 {
     // The box never holds a line break, so the first one lies in what was just inserted, which
     // ends at the cursor: keep what precedes it, drop the rest of the insertion.

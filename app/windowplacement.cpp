@@ -1,18 +1,18 @@
-#include "positionfenetre.h"
+#include "windowplacement.h"
 
 #include <QEvent>
 #include <QMargins>
 #include <QWidget>
 #include <QWindow>
 
-PositionFenetre::PositionFenetre(QWidget* window, QRect designBounds)
+WindowPlacement::WindowPlacement(QWidget* window, QRect designBounds)
     : QObject(window), m_window(window), m_pending(designBounds)
 {
     apply(designBounds);
     watchWindow();
 }
 
-QRect PositionFenetre::bounds() const
+QRect WindowPlacement::bounds() const
 {
     if (!m_exposed)
         return m_pending;
@@ -25,35 +25,35 @@ QRect PositionFenetre::bounds() const
     return m_window->frameGeometry();
 }
 
-void PositionFenetre::setLeft(int value)
+void WindowPlacement::setLeft(int value)
 {
     QRect r = bounds();
     r.moveLeft(value);
     apply(r);
 }
 
-void PositionFenetre::setTop(int value)
+void WindowPlacement::setTop(int value)
 {
     QRect r = bounds();
     r.moveTop(value);
     apply(r);
 }
 
-void PositionFenetre::setWidth(int value)
+void WindowPlacement::setWidth(int value)
 {
     QRect r = bounds();
     r.setWidth(value);
     apply(r);
 }
 
-void PositionFenetre::setHeight(int value)
+void WindowPlacement::setHeight(int value)
 {
     QRect r = bounds();
     r.setHeight(value);
     apply(r);
 }
 
-void PositionFenetre::apply(QRect outer)
+void WindowPlacement::apply(QRect outer)
 {
     m_pending = outer;
     QMargins m;
@@ -65,14 +65,14 @@ void PositionFenetre::apply(QRect outer)
     m_window->move(outer.topLeft());
 }
 
-void PositionFenetre::watchWindow()
+void WindowPlacement::watchWindow()
 {
     m_window->installEventFilter(this);
     if (QWindow* handle = m_window->windowHandle())
         handle->installEventFilter(this);
 }
 
-bool PositionFenetre::eventFilter(QObject* watched, QEvent* event)
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window && event->type() == QEvent::WinIdChange) {
         if (QWindow* handle = m_window->windowHandle())

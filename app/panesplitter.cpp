@@ -1,53 +1,53 @@
-#include "separateur.h"
+#include "panesplitter.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
 
-Separateur::Separateur(QWidget* parent) : QSplitter(Qt::Vertical, parent)
+PaneSplitter::PaneSplitter(QWidget* parent) : QSplitter(Qt::Vertical, parent)
 {
     setHandleWidth(kBarHeight);
     setOpaqueResize(false);
     setChildrenCollapsible(false);
 }
 
-int Separateur::dragPosition(int wanted) const
+int PaneSplitter::dragPosition(int wanted) const
 {
     const int maxUpper = qMax(kMinDrag, height() - handleWidth() - kMinLower);
     return qBound(kMinDrag, wanted, maxUpper);
 }
 
-int Separateur::releasePosition(int wanted) const
+int PaneSplitter::releasePosition(int wanted) const
 {
     const int shown = dragPosition(wanted);
     return shown <= kMinDrag ? kCollapsed : shown;
 }
 
-void Separateur::placeBar(int upperHeight)
+void PaneSplitter::placeBar(int upperHeight)
 {
     const int total = height() - handleWidth();
     setSizes({upperHeight, qMax(kMinLower, total - upperHeight)});
 }
 
-QSplitterHandle* Separateur::createHandle()
+QSplitterHandle* PaneSplitter::createHandle()
 {
-    return new PoigneeSeparateur(this);
+    return new PaneSplitterHandle(this);
 }
 
-PoigneeSeparateur::PoigneeSeparateur(Separateur* parent)
+PaneSplitterHandle::PaneSplitterHandle(PaneSplitter* parent)
     : QSplitterHandle(Qt::Vertical, parent), m_owner(parent)
 {
     setCursor(Qt::SizeVerCursor);
 }
 
-int PoigneeSeparateur::wantedFrom(QMouseEvent* event) const
+int PaneSplitterHandle::wantedFrom(QMouseEvent* event) const
 {
     // The upper pane's height if the bar's top followed the pointer.
     const QPoint inSplitter = mapTo(m_owner, event->position().toPoint());
     return inSplitter.y() - m_grabOffset;
 }
 
-void PoigneeSeparateur::mousePressEvent(QMouseEvent* event)
+void PaneSplitterHandle::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
@@ -55,14 +55,14 @@ void PoigneeSeparateur::mousePressEvent(QMouseEvent* event)
     m_owner->showDragLine(m_owner->dragPosition(wantedFrom(event)));
 }
 
-void PoigneeSeparateur::mouseMoveEvent(QMouseEvent* event)
+void PaneSplitterHandle::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_grabOffset < 0)
         return;
     m_owner->showDragLine(m_owner->dragPosition(wantedFrom(event)));
 }
 
-void PoigneeSeparateur::mouseReleaseEvent(QMouseEvent* event)
+void PaneSplitterHandle::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_grabOffset < 0 || event->button() != Qt::LeftButton)
         return;
@@ -72,7 +72,7 @@ void PoigneeSeparateur::mouseReleaseEvent(QMouseEvent* event)
     m_owner->placeBar(rest);
 }
 
-void PoigneeSeparateur::paintEvent(QPaintEvent*)
+void PaneSplitterHandle::paintEvent(QPaintEvent*)
 {
     // A bevelled bar.
     QPainter p(this);

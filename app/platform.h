@@ -12,10 +12,10 @@ struct OpenDialogState {
 
 /// The desktop services the window uses: boxes, the file dialog, the beep, the clipboard,
 /// opening an address and ending the event loop. Production uses the real Qt classes
-/// (QtPlateforme); tests substitute a recording double.
-class Plateforme {
+/// (QtPlatform); tests substitute a recording double.
+class Platform {
 public:
-    virtual ~Plateforme() = default;
+    virtual ~Platform() = default;
 
     /// Modal message, one OK button, no icon, the application title as caption, centred.
     virtual void notice(QWidget* owner, const QString& text) = 0;

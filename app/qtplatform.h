@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plateforme.h"
+#include "platform.h"
 
 #include <QPointer>
 
@@ -10,10 +10,10 @@ class QFileDialog;
 
 /// The real desktop services: Qt's message boxes and file dialog, the desktop's alert sound,
 /// the system clipboard and the desktop's handler for web addresses.
-class QtPlateforme : public Plateforme {
+class QtPlatform : public Platform {
 public:
-    QtPlateforme();
-    ~QtPlateforme() override;
+    QtPlatform();
+    ~QtPlatform() override;
 
     void notice(QWidget* owner, const QString& text) override;
     void error(QWidget* owner, const QString& text) override;
@@ -26,6 +26,6 @@ public:
 
 private:
     QPointer<QFileDialog> m_dialog; // owned by the window it belongs to
-    struct Son;
-    std::unique_ptr<Son> m_son;
+    struct Sound;
+    std::unique_ptr<Sound> m_sound;
 };

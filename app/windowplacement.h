@@ -10,9 +10,9 @@ class QWidget;
 /// The main window's outer bounds (frame and title bar included) for the placement store.
 /// Frame margins are known only once the window is mapped: until then the bounds are kept
 /// aside and applied, exactly, when the window is first exposed.
-class PositionFenetre : public QObject, public PlacedWindow {
+class WindowPlacement : public QObject, public PlacedWindow {
 public:
-    PositionFenetre(QWidget* window, QRect designBounds);
+    WindowPlacement(QWidget* window, QRect designBounds);
 
     int left() const override { return bounds().left(); }
     int top() const override { return bounds().top(); }

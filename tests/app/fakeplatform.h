@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plateforme.h"
+#include "platform.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +13,7 @@
 
 /// A recording stand-in for the desktop services: every box and dialog is logged in order
 /// and answered from a script, so widget tests never block on a real modal window.
-class FakePlateforme : public Plateforme {
+class FakePlatform : public Platform {
 public:
     struct Appel {
         QString genre;   ///< "notice", "error", "information", "openFile"

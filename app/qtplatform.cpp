@@ -1,6 +1,6 @@
-#include "qtplateforme.h"
+#include "qtplatform.h"
 
-#include "constantes.h"
+#include "constants.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,39 +15,39 @@
 
 // The desktop's own alert sound through the freedesktop sound theme; the X bell (silent on
 // most desktops) only where no sound context can be had.
-struct QtPlateforme::Son {
+struct QtPlatform::Sound {
 #ifdef VANTORI_HAVE_CANBERRA
-    ca_context* contexte = nullptr;
-    Son()
+    ca_context* context = nullptr;
+    Sound()
     {
-        if (ca_context_create(&contexte) != CA_SUCCESS)
-            contexte = nullptr;
+        if (ca_context_create(&context) != CA_SUCCESS)
+            context = nullptr;
         else
-            ca_context_change_props(contexte, CA_PROP_APPLICATION_NAME, "Vantori", nullptr);
+            ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Vantori", nullptr);
     }
-    ~Son()
+    ~Sound()
     {
-        if (contexte)
-            ca_context_destroy(contexte);
+        if (context)
+            ca_context_destroy(context);
     }
-    bool jouer()
+    bool play()
     {
-        return contexte
-               && ca_context_play(contexte, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+        return context
+               && ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
                                   "Recherche sans résultat", nullptr)
                       == CA_SUCCESS;
     }
 #else
-    bool jouer() { return false; }
+    bool play() { return false; }
 #endif
 };
 
-QtPlateforme::QtPlateforme() = default;
-QtPlateforme::~QtPlateforme() = default;
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
 
 namespace {
 
-void montrerBoite(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
+void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
                   const QString& text)
 {
     // Centred on the screen, yet modal to the whole program like the window's own boxes.
@@ -60,22 +60,22 @@ void montrerBoite(QWidget* owner, QMessageBox::Icon icon, const QString& caption
 
 } // namespace
 
-void QtPlateforme::notice(QWidget* owner, const QString& text)
+void QtPlatform::notice(QWidget* owner, const QString& text)
 {
-    montrerBoite(owner, QMessageBox::NoIcon, constantes::kTitreApplication, text);
+    showBox(owner, QMessageBox::NoIcon, constants::kApplicationTitle, text);
 }
 
-void QtPlateforme::error(QWidget* owner, const QString& text)
+void QtPlatform::error(QWidget* owner, const QString& text)
 {
-    montrerBoite(owner, QMessageBox::Critical, constantes::kTitreApplication, text);
+    showBox(owner, QMessageBox::Critical, constants::kApplicationTitle, text);
 }
 
-void QtPlateforme::information(QWidget* owner, const QString& caption, const QString& text)
+void QtPlatform::information(QWidget* owner, const QString& caption, const QString& text)
 {
-    montrerBoite(owner, QMessageBox::Information, caption, text);
+    showBox(owner, QMessageBox::Information, caption, text);
 }
 
-bool QtPlateforme::openFile(QWidget* owner, OpenDialogState& state)
+bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state)
 {
     if (!m_dialog) {
         m_dialog = new QFileDialog(owner);
@@ -97,26 +97,26 @@ bool QtPlateforme::openFile(QWidget* owner, OpenDialogState& state)
     return true;
 }
 
-void QtPlateforme::beep()
+void QtPlatform::beep()
 {
-    if (!m_son)
-        m_son = std::make_unique<Son>();
-    if (!m_son->jouer())
+    if (!m_sound)
+        m_sound = std::make_unique<Sound>();
+    if (!m_sound->play())
         QApplication::beep();
 }
 
-void QtPlateforme::setClipboardText(const QString& text)
+void QtPlatform::setClipboardText(const QString& text)
 {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void QtPlateforme::openUrl(const QString& url)
+void QtPlatform::openUrl(const QString& url)
 {
     // Starts the desktop's handler detached; its outcome is of no interest here.
     QDesktopServices::openUrl(QUrl(url));
 }
 
-void QtPlateforme::quit()
+void QtPlatform::quit()
 {
     // Ends the event loop without closing the window, so nothing is stored.
     QCoreApplication::exit(0);

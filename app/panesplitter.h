@@ -6,7 +6,7 @@
 /// The bar between the old-list pane and the nomenclature pane. While it is dragged a line
 /// shows where it will go; on release the upper pane takes the new height, kept at least
 /// kMinDrag pixels high, and a drag ending at kMinDrag or less collapses it to kCollapsed.
-class Separateur : public QSplitter {
+class PaneSplitter : public QSplitter {
     Q_OBJECT
 public:
     static constexpr int kMinDrag = 30;
@@ -15,7 +15,7 @@ public:
     /// The lower pane keeps at least this many pixels.
     static constexpr int kMinLower = 6;
 
-    explicit Separateur(QWidget* parent = nullptr);
+    explicit PaneSplitter(QWidget* parent = nullptr);
 
     /// Where a drag to `wanted` (the upper pane's height) shows its line.
     int dragPosition(int wanted) const;
@@ -31,10 +31,10 @@ protected:
 };
 
 /// The bar's handle: drags with a line instead of moving the panes, then applies the rule.
-class PoigneeSeparateur : public QSplitterHandle {
+class PaneSplitterHandle : public QSplitterHandle {
     Q_OBJECT
 public:
-    explicit PoigneeSeparateur(Separateur* parent);
+    explicit PaneSplitterHandle(PaneSplitter* parent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -44,6 +44,6 @@ protected:
 
 private:
     int wantedFrom(QMouseEvent* event) const;
-    Separateur* m_owner;
+    PaneSplitter* m_owner;
     int m_grabOffset = -1; // pointer's offset inside the bar while dragging, -1 when idle
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+/// Texts and settings the window shares: one place for each.
+namespace constants {
+
+/// The application title: caption of every notice and error box (the final blank belongs to it).
+inline const QString kApplicationTitle = QStringLiteral("My Vantori ");
+/// The main window's caption until the first review replaces it.
+inline const QString kWindowTitle = QStringLiteral("Vantori - Recherche CCAM");
+inline const QString kVersion = QStringLiteral(VANTORI_VERSION);
+
+/// The publisher's coding server and the web site's domain, shown in capitals in the menu.
+inline const QString kDownloadHost = QStringLiteral("www.codage.ext.cnamts.fr");
+inline const QString kPublisherDomain = QStringLiteral("AMELI.FR");
+inline const QString kDownloadPath = QStringLiteral("/f_mediam/fo/ccam/CCAMXLS.zip");
+inline QString downloadAddress()
+{
+    return QStringLiteral("http://") + kDownloadHost + kDownloadPath;
+}
+
+/// Default file names, relative to the current directory.
+inline const QString kDefaultNomenclature = QStringLiteral("CCAM.TXT");
+inline const QString kDefaultOldList = QStringLiteral("GYNECO.TXT");
+
+/// Largest text the old-list pane takes while staying responsive (an editable, wrapping
+/// text edit lays out every line): total characters, and characters of the longest line.
+inline constexpr qsizetype kMemoCapacity = 20 * 1000 * 1000;
+inline constexpr qsizetype kMemoLineCapacity = 1000 * 1000;
+
+} // namespace constants
