@@ -4,6 +4,7 @@
 #include "search.h"
 #include "textbuffer.h"
 #include "cp1252.h"
+#include "testsupport.h"
 
 #include <QFile>
 
@@ -38,16 +39,8 @@ QByteArray loadCcam()
         std::fprintf(stderr, "cannot read CCAM.TXT\n");
         std::exit(1);
     }
-    const QByteArray raw = file.readAll();
     // The pane's text has CR LF everywhere, also inside the quoted cells.
-    QByteArray out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r'))
-            out += '\r';
-        out += raw[i];
-    }
-    return out;
+    return testsupport::withCrLf(file.readAll());
 }
 
 // CCAM repeated to 300 MB, with one line holding `marker` about 1 MB before the end.

@@ -1,7 +1,7 @@
 // The main window's design on the real, shown window: menus and pop-up, tab order, the menu
 // shortcuts wherever the focus is, the bound "Ligne/Mot" option, the splitter and the bands.
 
-#include "tst_fenetre_commun.h"
+#include "windowbench.h"
 
 #include "controls.h"
 #include "panesplitter.h"
@@ -24,6 +24,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+using namespace windowtest;
+
 namespace {
 
 // How a menu shows an entry: its caption, the shortcut after a tab, and whether it can carry
@@ -45,7 +47,7 @@ QString commeAffiche(const QAction* a, bool contextuel)
 QString texteDe(TForm1& f, QWidget* w)
 {
     if (w == f.RichEdit1->widget())
-        return texteDuVolet(*f.RichEdit1);
+        return paneText(*f.RichEdit1);
     if (w == f.Edit1)
         return f.Edit1->text();
     if (w == f.Memo1)
@@ -94,16 +96,16 @@ Q_DECLARE_METATYPE(Effet)
 class TestFenetre : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Banc> m_banc;
+    std::unique_ptr<WindowBench> m_banc;
 
     // The window on two short files, shown and active; the clipboard watch off unless the
     // settings say otherwise, so that it never types into the search box behind a test.
     TForm1& ouvrir(const QStringList& ini = {QStringLiteral("[OPTIONS]"), QStringLiteral("AUTOCLIP=0")})
     {
-        if (!m_banc->ecrireFichiersCourts() || !m_banc->ecrireIni(ini))
+        if (!m_banc->writeShortFiles() || !m_banc->writeIni(ini))
             QTest::qFail("the test's files could not be written", __FILE__, __LINE__);
-        TForm1& f = m_banc->construire();
-        if (!m_banc->montrer())
+        TForm1& f = m_banc->build();
+        if (!m_banc->show())
             QTest::qFail("the window was not shown and activated", __FILE__, __LINE__);
         return f;
     }
@@ -112,7 +114,7 @@ private slots:
     void init()
     {
         QGuiApplication::clipboard()->clear();
-        m_banc = std::make_unique<Banc>();
+        m_banc = std::make_unique<WindowBench>();
     }
     void cleanup() { m_banc.reset(); }
 
@@ -277,7 +279,7 @@ private slots:
         QFETCH(Effet, effet);
         QFETCH(QStringList, boites);
         OUVRIR(f);
-        FakePlatform& p = m_banc->plateforme;
+        FakePlatform& p = m_banc->platform;
         auto* cible = f.findChild<QWidget*>(focus);
         QVERIFY(cible);
         cible->setFocus();
@@ -367,7 +369,7 @@ private slots:
 
         QCOMPARE(texteDe(f, cible), texteApres);
         QCOMPARE(QGuiApplication::clipboard()->text(), presseApres);
-        QVERIFY(m_banc->plateforme.appels.isEmpty());
+        QVERIFY(m_banc->platform.appels.isEmpty());
     }
 
     void ligneMotLie_data()
@@ -401,9 +403,9 @@ private slots:
         });
         QCOMPARE(lancements.size(), 2);
         auto* edition = f.findChild<QMenu*>(QStringLiteral("Edition1"));
-        etape("menu item", [&] { QVERIFY(choisirDansLeMenu(f.menuBar(), edition, f.LigneMot)); });
+        etape("menu item", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
         QCOMPARE(lancements.size(), 3);
-        etape("menu item again", [&] { QVERIFY(choisirDansLeMenu(f.menuBar(), edition, f.LigneMot)); });
+        etape("menu item again", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
         QCOMPARE(lancements.size(), 4);
     }
 
@@ -530,5 +532,5 @@ private slots:
     }
 };
 
-VANTORI_TEST_FENETRE_MAIN(TestFenetre)
+VANTORI_WINDOW_TEST_MAIN(TestFenetre)
 #include "tst_fenetre.moc"

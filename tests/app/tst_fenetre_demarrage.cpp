@@ -2,7 +2,8 @@
 // the open commands and what they store, and the close that stores placement and options.
 // One test answers the real message boxes and file dialog.
 
-#include "tst_fenetre_commun.h"
+#include "windowbench.h"
+#include "testsupport.h"
 
 #include "constants.h"
 #include "controls.h"
@@ -22,6 +23,8 @@
 #include <QTimer>
 
 #include <cerrno>
+
+using namespace windowtest;
 
 namespace {
 
@@ -50,12 +53,6 @@ QStringList lignesCrLf(const QByteArray& texte)
     return l;
 }
 
-QByteArray lireOctets(const QString& chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QString placement(QRect r)
 {
     return QStringLiteral("%1:%2:%3:%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
@@ -68,12 +65,12 @@ const QRect kConception(303, 109, 783, 533);
 class TestDemarrage : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<Banc> m_banc;
+    std::unique_ptr<WindowBench> m_banc;
     QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
 
     QString D(QString s) const
     {
-        s.replace(QStringLiteral("%D"), m_banc->dossier.path());
+        s.replace(QStringLiteral("%D"), m_banc->folder.path());
         return s.replace(QStringLiteral("%I"), m_banc->ini);
     }
     QStringList D(QStringList l) const
@@ -87,7 +84,7 @@ class TestDemarrage : public QObject {
     QStringList appels() const
     {
         QStringList out;
-        for (const FakePlatform::Appel& a : std::as_const(m_banc->plateforme.appels))
+        for (const FakePlatform::Appel& a : std::as_const(m_banc->platform.appels))
             out << a.genre + QLatin1Char(':') + a.texte
                        + (a.genre == QLatin1String("openFile") ? QLatin1Char('|') + a.legende : QString());
         return out;
@@ -96,14 +93,14 @@ class TestDemarrage : public QObject {
     void repondre(const QStringList& reponses)
     {
         for (const QString& r : reponses)
-            m_banc->plateforme.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
+            m_banc->platform.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
     }
 
     QStringList optionsEnregistrees() const
     {
         QStringList out;
         for (const char* cle : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
-            out << m_banc->lire(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
+            out << m_banc->read(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
         return out;
     }
 
@@ -116,15 +113,15 @@ class TestDemarrage : public QObject {
 private slots:
     void init()
     {
-        m_banc = std::make_unique<Banc>();
+        m_banc = std::make_unique<WindowBench>();
         m_fenetreVisible.clear();
-        m_banc->plateforme.pendantBoite = [this](const FakePlatform::Appel&) {
+        m_banc->platform.pendantBoite = [this](const FakePlatform::Appel&) {
             const QWidgetList l = QApplication::topLevelWidgets();
             m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
         };
-        QDir(m_banc->dossier.path()).mkdir(QStringLiteral("choix"));
-        m_banc->ecrire(QStringLiteral("choix/nouveau.txt"), Banc::nomenclatureCourte());
-        m_banc->ecrire(QStringLiteral("choix/ancien.txt"), Banc::listeCourte());
+        QDir(m_banc->folder.path()).mkdir(QStringLiteral("choix"));
+        m_banc->write(QStringLiteral("choix/nouveau.txt"), WindowBench::shortNomenclature());
+        m_banc->write(QStringLiteral("choix/ancien.txt"), WindowBench::shortOldList());
     }
     void cleanup() { m_banc.reset(); }
 
@@ -156,26 +153,26 @@ private slots:
         QFETCH(bool, listeChargee);
         repondre(reponses);
 
-        TForm1& f = m_banc->construire();
+        TForm1& f = m_banc->build();
         QCOMPARE(appels(), D(boites));
         QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
-        QCOMPARE(texteDuVolet(*f.RichEdit1),
-                 nomenclatureChargee ? cp1252::decode(Banc::nomenclatureCourte()) : kTexteConceptionRichEdit1);
+        QCOMPARE(paneText(*f.RichEdit1),
+                 nomenclatureChargee ? cp1252::decode(WindowBench::shortNomenclature()) : kRichEdit1DesignText);
         QCOMPARE(f.Memo1->rawText(),
-                 listeChargee ? cp1252::decode(Banc::listeCourte()).replace("\r\n", "\n") : kTexteConceptionMemo1);
+                 listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n") : kMemo1DesignText);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
-        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
-        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
+        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
+        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
         // Only a choice writes the settings file.
         QCOMPARE(QFileInfo::exists(m_banc->ini), nomenclatureChargee || listeChargee);
 
-        QVERIFY(m_banc->montrer());
+        QVERIFY(m_banc->show());
         QTRY_COMPARE(f.frameGeometry(), kConception);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->plateforme.fins, 1);
-        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
+        QCOMPARE(m_banc->platform.fins, 1);
+        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
         QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
     }
 
@@ -183,40 +180,40 @@ private slots:
     {
         QVERIFY(QDir().mkdir(m_banc->ini)); // the settings file cannot be written
         repondre({"%D/choix/nouveau.txt"});
-        TForm1& f = m_banc->construire();
+        TForm1& f = m_banc->build();
         QCOMPARE(appels(), D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
                                          "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
-        QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
-        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
+        QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
+        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }
 
     void listeTropGrandePourLeMemo()
     {
-        m_banc->ecrire(QStringLiteral("CCAM.TXT"), Banc::nomenclatureCourte());
-        m_banc->ecrire(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
-        TForm1& f = m_banc->construire();
+        m_banc->write(QStringLiteral("CCAM.TXT"), WindowBench::shortNomenclature());
+        m_banc->write(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
+        TForm1& f = m_banc->build();
         QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
-        QCOMPARE(texteDuVolet(*f.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
-        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
+        QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
+        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
     }
 
     void deuxFichiersPresents()
     {
         for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
-            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_banc->chemin(nom)));
-        TForm1& f = m_banc->construire();
+            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_banc->path(nom)));
+        TForm1& f = m_banc->build();
         QCOMPARE(appels(), QStringList());
-        const QByteArray nomenclature = enCrLf(lireOctets(m_banc->chemin("CCAM.TXT")));
+        const QByteArray nomenclature = enCrLf(testsupport::readBytes(m_banc->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste = lignesCrLf(enCrLf(lireOctets(m_banc->chemin("GYNECO.TXT"))));
+        const QStringList liste = lignesCrLf(enCrLf(testsupport::readBytes(m_banc->path("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
 
         // An undo before any review changes nothing.
-        QVERIFY(m_banc->montrer());
+        QVERIFY(m_banc->show());
         const QString avant = f.Memo1->rawText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Memo1->rawText(), avant);
@@ -237,28 +234,28 @@ private slots:
         QFETCH(QString, position);
         QFETCH(QString, erreur);
         QFETCH(QRect, bornes);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrireIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
+        m_banc->writeShortFiles();
+        m_banc->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
                            "AUTOCLIP=1"});
-        TForm1& f = m_banc->construire();
+        TForm1& f = m_banc->build();
         QCOMPARE(appels(), QStringList{"error:" + erreur});
         QCOMPARE(m_fenetreVisible, QList<bool>{false});
         // The steps after the placement did not run.
         QCOMPARE(options(f), QList<bool>(5, false));
-        QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
-        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
+        QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
+        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
-        QVERIFY(m_banc->montrer());
+        QVERIFY(m_banc->show());
         QTRY_COMPARE(f.frameGeometry(), bornes);
 
         // The close writes valid bounds and the options as shown; the next start runs normally.
         QVERIFY(f.close());
-        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
-        m_banc->plateforme.appels.clear();
-        TForm1& suivante = m_banc->construire();
+        m_banc->platform.appels.clear();
+        TForm1& suivante = m_banc->build();
         QCOMPARE(appels(), QStringList());
-        QCOMPARE(texteDuVolet(*suivante.RichEdit1), cp1252::decode(Banc::nomenclatureCourte()));
+        QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
     }
 
     void nomEnregistreManquant_data()
@@ -287,9 +284,9 @@ private slots:
     {
         QFETCH(QStringList, ini);
         QFETCH(QStringList, boites);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrireIni(D(ini));
-        m_banc->construire();
+        m_banc->writeShortFiles();
+        m_banc->writeIni(D(ini));
+        m_banc->build();
         QCOMPARE(appels(), D(boites));
     }
 
@@ -305,11 +302,11 @@ private slots:
     {
         QFETCH(QList<bool>, cases);
         QFETCH(QPoint, coin);
-        m_banc->ecrireFichiersCourts();
+        m_banc->writeShortFiles();
         const QString chemin = D("%D/CCAM.TXT");
-        m_banc->ecrireIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        m_banc->writeIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
         const QList<QCheckBox*> boites = {f.chk_word, f.chk_match, f.chk_ligne, f.chk_clip};
         for (qsizetype i = 0; i < boites.size(); ++i)
             boites[i]->setChecked(cases[i]);
@@ -319,17 +316,17 @@ private slots:
 
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
-        QCOMPARE(m_banc->plateforme.fins, 1);
-        QCOMPARE(m_banc->plateforme.appels.size(), 0);
-        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_banc->platform.fins, 1);
+        QCOMPARE(m_banc->platform.appels.size(), 0);
+        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QStringList attendues;
         for (bool c : cases)
             attendues << (c ? "1" : "0");
         QCOMPARE(optionsEnregistrees(), attendues);
         // The close writes no file name and leaves other entries alone.
-        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), chemin);
-        QCOMPARE(m_banc->lire("AUTRE", "CLE"), QStringLiteral("garde"));
-        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), QString());
+        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), chemin);
+        QCOMPARE(m_banc->read("AUTRE", "CLE"), QStringLiteral("garde"));
+        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), QString());
     }
 
     void fermetureHorsEtatNormal_data()
@@ -341,10 +338,10 @@ private slots:
     void fermetureHorsEtatNormal()
     {
         QFETCH(bool, maximisee);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrireIni({"[%P]", "POSITION=100:80:640:480"});
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        m_banc->writeShortFiles();
+        m_banc->writeIni({"[%P]", "POSITION=100:80:640:480"});
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
         QTRY_COMPARE(f.frameGeometry(), QRect(100, 80, 640, 480));
         QRect attendues(100, 80, 640, 480);
         if (maximisee) {
@@ -356,10 +353,10 @@ private slots:
             QTRY_VERIFY(f.isMinimized());
         }
         QVERIFY(f.close());
-        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
+        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
 
-        TForm1& suivante = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        TForm1& suivante = m_banc->build();
+        QVERIFY(m_banc->show());
         QTRY_COMPARE(suivante.frameGeometry(), attendues);
         QCOMPARE(suivante.windowState(), Qt::WindowNoState);
     }
@@ -375,18 +372,18 @@ private slots:
     {
         QFETCH(QString, ini);
         QFETCH(QString, obstacle);
-        m_banc->ecrireFichiersCourts();
+        m_banc->writeShortFiles();
         m_banc->ini = D(ini);
         const QString bloque = obstacle == "dossier" ? m_banc->ini : QFileInfo(m_banc->ini).path();
-        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_banc->ecrire(bloque, "x"));
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_banc->write(bloque, "x"));
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
         const QString erreur = D("error:Impossible d'écrire dans %I.");
 
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
         QCOMPARE(appels(), QStringList{erreur});
-        QCOMPARE(m_banc->plateforme.fins, 0);
+        QCOMPARE(m_banc->platform.fins, 0);
         // Closing again tries again.
         QVERIFY(!f.close());
         QCOMPARE(appels(), (QStringList{erreur, erreur}));
@@ -395,8 +392,8 @@ private slots:
         QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque) : QFile::remove(bloque) && QDir().mkdir(bloque));
         f.chk_word->setChecked(true);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->plateforme.fins, 1);
-        QCOMPARE(m_banc->lire("OPTIONS", "WORD"), QStringLiteral("1"));
+        QCOMPARE(m_banc->platform.fins, 1);
+        QCOMPARE(m_banc->read("OPTIONS", "WORD"), QStringLiteral("1"));
     }
 
     void ouverture_data()
@@ -414,26 +411,26 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, titre);
         QFETCH(QString, section);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrire(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        m_banc->writeShortFiles();
+        m_banc->write(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
         const QStringList snapshot = f.Memo2;
-        const QString nomenclature = texteDuVolet(*f.RichEdit1);
+        const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
         f.Edit1->setText(QStringLiteral("JKQJ"));
         repondre({"%D/choix/autre.txt"});
 
-        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
+        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
 
         QCOMPARE(appels(), QStringList{"openFile:" + titre + "|"});
         const bool versNomenclature = section == "FICHIER";
-        QCOMPARE(texteDuVolet(*f.RichEdit1),
+        QCOMPARE(paneText(*f.RichEdit1),
                  versNomenclature ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n") : nomenclature);
         QCOMPARE(f.Memo1->rawText(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
-        QCOMPARE(m_banc->lire(section, "OUVRIR"), D("%D/choix/autre.txt"));
-        QCOMPARE(m_banc->lire(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
+        QCOMPARE(m_banc->read(section, "OUVRIR"), D("%D/choix/autre.txt"));
+        QCOMPARE(m_banc->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
         QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
@@ -458,26 +455,26 @@ private slots:
         QFETCH(QString, section);
         QFETCH(QString, choix);
         QFETCH(int, errno_);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrireIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
-        const QString nomenclature = texteDuVolet(*f.RichEdit1);
+        m_banc->writeShortFiles();
+        m_banc->writeIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
+        const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
         repondre({choix, ""});
 
         QAction* commande = f.findChild<QAction*>(item);
-        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
+        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
         const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". "
                                + textload::systemReason(errno_) + ".";
         QCOMPARE(appels().value(1), erreur);
-        QCOMPARE(texteDuVolet(*f.RichEdit1), nomenclature);
+        QCOMPARE(paneText(*f.RichEdit1), nomenclature);
         QCOMPARE(f.Memo1->rawText(), liste);
-        QCOMPARE(m_banc->lire(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
+        QCOMPARE(m_banc->read(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
         // The dialog keeps the name it returned, even though the load failed.
-        QVERIFY(choisirDansLeMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        QCOMPARE(m_banc->plateforme.appels.value(2).legende, D(choix));
+        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
+        QCOMPARE(m_banc->platform.appels.value(2).legende, D(choix));
     }
 
     void placementAllerRetour_data()
@@ -491,13 +488,13 @@ private slots:
     void placementAllerRetour()
     {
         QFETCH(QRect, bornes);
-        m_banc->ecrireFichiersCourts();
-        m_banc->ecrireIni({"[%P]", "POSITION=" + placement(bornes)});
-        TForm1& f = m_banc->construire();
-        QVERIFY(m_banc->montrer());
+        m_banc->writeShortFiles();
+        m_banc->writeIni({"[%P]", "POSITION=" + placement(bornes)});
+        TForm1& f = m_banc->build();
+        QVERIFY(m_banc->show());
         QTRY_COMPARE(f.frameGeometry(), bornes);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->lire(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
     }
 
     // The production platform: real message boxes and a real file dialog, answered as a user
@@ -525,8 +522,8 @@ private slots:
         QFETCH(QString, tape);
         QFETCH(QStringList, vus);
         QFETCH(bool, charge);
-        QVERIFY(QDir(m_banc->dossier.path()).mkdir("copie"));
-        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_banc->chemin("copie/CCAM.TXT")));
+        QVERIFY(QDir(m_banc->folder.path()).mkdir("copie"));
+        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_banc->path("copie/CCAM.TXT")));
         QStringList vues;
         QPointer<QWidget> traite;
         QTimer guet;
@@ -559,19 +556,19 @@ private slots:
         });
         guet.start(10);
         QtPlatform plateforme;
-        TForm1& f = m_banc->construire(&plateforme);
+        TForm1& f = m_banc->build(&plateforme);
         guet.stop();
 
         QCOMPARE(vues, D(vus));
         if (charge)
-            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(lireOctets(m_banc->chemin("copie/CCAM.TXT"))));
+            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(testsupport::readBytes(m_banc->path("copie/CCAM.TXT"))));
         else
-            QCOMPARE(texteDuVolet(*f.RichEdit1), kTexteConceptionRichEdit1);
-        QCOMPARE(m_banc->lire("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
-        QCOMPARE(m_banc->lire("LISTE", "OUVRIR"), QString());
-        QCOMPARE(f.Memo1->rawText(), kTexteConceptionMemo1);
+            QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
+        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
+        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), QString());
+        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }
 };
 
-VANTORI_TEST_FENETRE_MAIN(TestDemarrage)
+VANTORI_WINDOW_TEST_MAIN(TestDemarrage)
 #include "tst_fenetre_demarrage.moc"

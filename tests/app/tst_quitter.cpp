@@ -1,7 +1,8 @@
 // Quitter ends the event loop without closing the window: nothing is stored. The production
 // platform asks the real event loop to end, so each row runs the application's loop itself.
 
-#include "tst_fenetre_commun.h"
+#include "windowbench.h"
+#include "testsupport.h"
 
 #include "qtplatform.h"
 
@@ -9,6 +10,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTimer>
+
+using namespace windowtest;
 
 namespace {
 
@@ -25,12 +28,6 @@ protected:
         return false;
     }
 };
-
-QByteArray lireOctets(const QString& chemin)
-{
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -49,15 +46,15 @@ private slots:
     void quitterNEcritRien()
     {
         QFETCH(QStringList, ini);
-        Banc banc;
-        QVERIFY(banc.ecrireFichiersCourts());
+        WindowBench banc;
+        QVERIFY(banc.writeShortFiles());
         if (!ini.isEmpty())
-            QVERIFY(banc.ecrireIni(ini));
-        const QByteArray avant = lireOctets(banc.ini);
+            QVERIFY(banc.writeIni(ini));
+        const QByteArray avant = testsupport::readBytes(banc.ini);
 
         QtPlatform plateforme;
-        TForm1& f = banc.construire(&plateforme);
-        QVERIFY(banc.montrer());
+        TForm1& f = banc.build(&plateforme);
+        QVERIFY(banc.show());
         QCOMPARE(QApplication::focusWidget(), f.Edit1);
         // What a close would store differs from what the file holds.
         f.chk_word->setChecked(true);
@@ -79,9 +76,9 @@ private slots:
         QCOMPARE(compte.fermetures, 0);
         QVERIFY(f.isVisible());
         QCOMPARE(QFileInfo::exists(banc.ini), !ini.isEmpty());
-        QCOMPARE(lireOctets(banc.ini), avant);
+        QCOMPARE(testsupport::readBytes(banc.ini), avant);
     }
 };
 
-VANTORI_TEST_FENETRE_MAIN(TestQuitter)
+VANTORI_WINDOW_TEST_MAIN(TestQuitter)
 #include "tst_quitter.moc"

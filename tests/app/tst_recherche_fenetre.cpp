@@ -2,7 +2,7 @@
 // one occurrence to the next, Escape, the caret readout, the clipboard watch on the real
 // clipboard and timer, and one pass over the real CCAM with every code of the real old list.
 
-#include "banc_fenetre.h"
+#include "windowbench.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-using namespace banc;
+using namespace windowtest;
 
 namespace {
 
@@ -45,7 +45,7 @@ QStringList lignesNomenclature()
 // The file ends with a line break unless `sautFinal` is false.
 QByteArray nomenclature(bool sautFinal = true)
 {
-    QByteArray octets = fichierCrLf(lignesNomenclature());
+    QByteArray octets = crLfFile(lignesNomenclature());
     if (!sautFinal)
         octets.chop(2);
     return octets;
@@ -53,7 +53,7 @@ QByteArray nomenclature(bool sautFinal = true)
 
 QByteArray ancienneListe()
 {
-    return fichierCrLf({QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal"),
+    return crLfFile({QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal"),
                         QStringLiteral("JKQE002\t\tHystéroscopie")});
 }
 
@@ -91,11 +91,11 @@ private slots:
 
 void TestRechercheFenetre::lectureApresChargement()
 {
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    QCOMPARE(f.w->RichEdit1->text().bytes(), Reference(nomenclature()).octets());
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    QCOMPARE(f.window->RichEdit1->text().bytes(), Reference(nomenclature()).bytes());
     QCOMPARE(f.selection(), Sel{});
-    QCOMPARE(f.w->StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
+    QCOMPARE(f.window->StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
 }
 
 void TestRechercheFenetre::declencheurs_data()
@@ -128,28 +128,28 @@ void TestRechercheFenetre::declencheurs()
     QFETCH(Declencheur, declencheur);
     QFETCH(QString, texte);
 
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
 
     // A selection to start from: the search goes on after it, and stays when nothing is found.
-    const qsizetype code = ref.trouver(QStringLiteral("Code"), 0, false, true);
+    const qsizetype code = ref.find(QStringLiteral("Code"), 0, false, true);
     w.RichEdit1->setSelection(code, 4);
     const Sel avant = f.selection();
     QCOMPARE(avant, (Sel{code, 4}));
     const QString lectureAvant = w.StatusPanel->text();
-    QCOMPARE(lectureAvant, ref.lecture(avant));
+    QCOMPARE(lectureAvant, ref.readout(avant));
 
     w.Edit1->setText(texte);
     QWidget* origine = w.Edit1;
     if (declencheur == Declencheur::EntreeListe || declencheur == Declencheur::CtrlFListe)
         origine = w.Memo1;
     else if (declencheur == Declencheur::CtrlFVolet)
-        origine = f.vue();
+        origine = f.view();
     else if (declencheur == Declencheur::EntreeCase)
         origine = w.chk_clip;
-    QVERIFY(Fenetre::focaliser(origine));
+    QVERIFY(WindowBench::giveFocus(origine));
     QTextCursor caretListe = w.Memo1->textCursor();
     caretListe.setPosition(3);
     w.Memo1->setTextCursor(caretListe);
@@ -170,25 +170,25 @@ void TestRechercheFenetre::declencheurs()
         QTest::mouseClick(w.btnChercher, Qt::LeftButton);
         break;
     case Declencheur::Menu:
-        QVERIFY(f.choisir("Edition1", w.Chercher));
+        QVERIFY(f.choose("Edition1", w.Chercher));
         break;
     }
 
-    const std::optional<Sel> attendue = texte.isEmpty() ? std::nullopt : ref.etape(avant, texte, false, false, false);
+    const std::optional<Sel> attendue = texte.isEmpty() ? std::nullopt : ref.step(avant, texte, false, false, false);
     if (texte.isEmpty()) {
-        QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kVide});
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.platform.bips, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         QCOMPARE(f.selection(), avant);
     } else if (attendue) {
-        QVERIFY(f.plateforme.appels.isEmpty());
-        QCOMPARE(f.plateforme.bips, 0);
-        QCOMPARE(QApplication::focusWidget(), f.vue());
+        QVERIFY(f.platform.appels.isEmpty());
+        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(f.selection(), *attendue);
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(*attendue));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
     } else {
-        QVERIFY(f.plateforme.appels.isEmpty());
-        QCOMPARE(f.plateforme.bips, 1);
+        QVERIFY(f.platform.appels.isEmpty());
+        QCOMPARE(f.platform.bips, 1);
         QCOMPARE(QApplication::focusWidget(), origine);
         QCOMPARE(f.selection(), avant);
         QCOMPARE(w.StatusPanel->text(), lectureAvant);
@@ -235,31 +235,31 @@ void TestRechercheFenetre::options()
     QFETCH(bool, ligne);
     QFETCH(bool, sautFinal);
 
-    Fenetre f(nomenclature(sautFinal), ancienneListe(), {mot, casse, ligne, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(sautFinal), ancienneListe(), {mot, casse, ligne, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature(sautFinal));
-    QCOMPARE(f.w->RichEdit1->text().bytes(), ref.octets());
-    TForm1& w = *f.w;
+    QCOMPARE(f.window->RichEdit1->text().bytes(), ref.bytes());
+    TForm1& w = *f.window;
     QCOMPARE(w.chk_word->isChecked(), mot);
     QCOMPARE(w.chk_match->isChecked(), casse);
     QCOMPARE(w.chk_ligne->isChecked(), ligne);
 
-    QVERIFY(Fenetre::focaliser(w.Edit1));
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
     w.Edit1->setText(texte);
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
 
-    const std::optional<Sel> attendue = ref.etape({}, texte, mot, casse, ligne);
+    const std::optional<Sel> attendue = ref.step({}, texte, mot, casse, ligne);
     if (attendue) {
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(f.platform.bips, 0);
         QCOMPARE(f.selection(), *attendue);
-        QCOMPARE(QApplication::focusWidget(), f.vue());
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(*attendue));
+        QCOMPARE(QApplication::focusWidget(), f.view());
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
     } else {
-        QCOMPARE(f.plateforme.bips, 1);
+        QCOMPARE(f.platform.bips, 1);
         QCOMPARE(f.selection(), Sel{});
         QCOMPARE(QApplication::focusWidget(), w.Edit1);
     }
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRechercheFenetre::pasAPas_data()
@@ -279,23 +279,23 @@ void TestRechercheFenetre::pasAPas()
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, ligne, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, ligne, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
 
-    QVERIFY(Fenetre::focaliser(w.Edit1));
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
     QTest::keyClicks(w.Edit1, texte);
     QCOMPARE(w.Edit1->text(), texte);
 
     // Enter from wherever the focus went: each press reaches the next occurrence.
     Sel actuelle;
-    while (const std::optional<Sel> suivante = ref.etape(actuelle, texte, false, false, ligne)) {
+    while (const std::optional<Sel> suivante = ref.step(actuelle, texte, false, false, ligne)) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(f.selection(), *suivante);
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(*suivante));
-        QCOMPARE(QApplication::focusWidget(), f.vue());
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*suivante));
+        QCOMPARE(QApplication::focusWidget(), f.view());
+        QCOMPARE(f.platform.bips, 0);
         actuelle = *suivante;
     }
     // After the last one every further search only beeps.
@@ -303,12 +303,12 @@ void TestRechercheFenetre::pasAPas()
     QWidget* const focus = QApplication::focusWidget();
     for (int essai = 1; essai <= 2; ++essai) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(f.plateforme.bips, essai);
+        QCOMPARE(f.platform.bips, essai);
         QCOMPARE(f.selection(), actuelle);
         QCOMPARE(w.StatusPanel->text(), lecture);
         QCOMPARE(QApplication::focusWidget(), focus);
     }
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRechercheFenetre::echappe_data()
@@ -330,28 +330,28 @@ void TestRechercheFenetre::echappe()
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, ligne, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, ligne, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
 
     w.Edit1->setText(texte);
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
-    QVERIFY(f.selection().debut > 0);
-    QTRY_VERIFY(f.defilement(Qt::Vertical) > 0 || f.defilement(Qt::Horizontal) > 0);
+    QVERIFY(f.selection().start > 0);
+    QTRY_VERIFY(f.scrollOffset(Qt::Vertical) > 0 || f.scrollOffset(Qt::Horizontal) > 0);
 
     QWidget* origine = w.findChild<QWidget*>(depuis);
     QVERIFY(origine);
-    QVERIFY(Fenetre::focaliser(origine));
+    QVERIFY(WindowBench::giveFocus(origine));
     QTest::keyClick(origine, Qt::Key_Escape);
 
     QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
     QCOMPARE(f.selection(), Sel{});
     QCOMPARE(w.StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
-    QTRY_COMPARE(f.defilement(Qt::Vertical), 0);
-    QTRY_COMPARE(f.defilement(Qt::Horizontal), 0);
-    QVERIFY(f.plateforme.appels.isEmpty());
-    QCOMPARE(f.plateforme.bips, 0);
+    QTRY_COMPARE(f.scrollOffset(Qt::Vertical), 0);
+    QTRY_COMPARE(f.scrollOffset(Qt::Horizontal), 0);
+    QVERIFY(f.platform.appels.isEmpty());
+    QCOMPARE(f.platform.bips, 0);
 }
 
 enum class PressePapier { Texte, Vide, SansTexte };
@@ -417,18 +417,18 @@ void TestRechercheFenetre::surveillance()
     QCOMPARE(cb->text(), pressePapier);
 
     // AutoClip is ticked once the stage is set, so that no tick comes before.
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
     w.Edit1->setText(zone);
     if (!prealable.isEmpty())
-        w.RichEdit1->setSelection(ref.trouver(prealable, 0, false, true), prealable.size());
+        w.RichEdit1->setSelection(ref.find(prealable, 0, false, true), prealable.size());
     if (geste == QLatin1String("echap")) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(w.Edit1->text(), QString());
     } else if (geste == QLatin1String("effacer")) {
-        QVERIFY(Fenetre::focaliser(w.Edit1));
+        QVERIFY(WindowBench::giveFocus(w.Edit1));
         w.Edit1->selectAll();
         QTest::keyClick(w.Edit1, Qt::Key_Backspace);
         QCOMPARE(w.Edit1->text(), QString());
@@ -442,21 +442,21 @@ void TestRechercheFenetre::surveillance()
     QSignalSpy ticks(w.Timer1, &QTimer::timeout);
     if (!zoneAttendue.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), zoneAttendue, 5000);
-        const std::optional<Sel> attendue = ref.etape(avant, zoneAttendue, false, false, true);
+        const std::optional<Sel> attendue = ref.step(avant, zoneAttendue, false, false, true);
         QVERIFY(attendue);
         QTRY_COMPARE(f.selection(), *attendue);
-        QCOMPARE(QApplication::focusWidget(), f.vue());
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(*attendue));
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(QApplication::focusWidget(), f.view());
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+        QCOMPARE(f.platform.bips, 0);
     } else {
         // Two ticks have run their watch once the spy has seen them.
         QVERIFY(ticks.wait(3000));
         QVERIFY(ticks.wait(3000));
         QCOMPARE(w.Edit1->text(), zoneAvant);
         QCOMPARE(f.selection(), avant);
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(f.platform.bips, 0);
     }
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRechercheFenetre::surveillancePendantUneBoite_data()
@@ -473,14 +473,14 @@ void TestRechercheFenetre::surveillancePendantUneBoite()
 
     if (!pressePapier.isEmpty())
         QGuiApplication::clipboard()->setText(pressePapier);
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
 
     // The box stays open for two ticks of the watch, which run in its event loop.
     int ouvertes = 0;
-    f.plateforme.pendantBoite = [&](const FakePlatform::Appel&) {
+    f.platform.pendantBoite = [&](const FakePlatform::Appel&) {
         if (ouvertes++ > 0)
             return;
         QSignalSpy ticks(w.Timer1, &QTimer::timeout);
@@ -488,16 +488,16 @@ void TestRechercheFenetre::surveillancePendantUneBoite()
         ticks.wait(3000);
     };
     // Enter on the empty box, just as AutoClip is ticked, opens the empty-box notice.
-    QVERIFY(Fenetre::focaliser(w.Edit1));
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
     QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 
-    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kVide});
+    QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
     QCOMPARE(w.Edit1->text(), pressePapier);
     const std::optional<Sel> attendue =
-        pressePapier.isEmpty() ? std::nullopt : ref.etape({}, pressePapier, false, false, true);
+        pressePapier.isEmpty() ? std::nullopt : ref.step({}, pressePapier, false, false, true);
     QCOMPARE(f.selection(), attendue.value_or(Sel{}));
-    QCOMPARE(f.plateforme.bips, 0);
+    QCOMPARE(f.platform.bips, 0);
     // Once the box is closed the search box takes the focus.
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 }
@@ -505,10 +505,10 @@ void TestRechercheFenetre::surveillancePendantUneBoite()
 void TestRechercheFenetre::surveillanceFenetreInactive()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("JKQE002"));
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
 
     // Another window of the desktop has the focus when the watch searches.
     QLineEdit autre;
@@ -519,15 +519,15 @@ void TestRechercheFenetre::surveillanceFenetreInactive()
     autre.setCursorPosition(3);
     w.chk_clip->setChecked(true);
 
-    const std::optional<Sel> attendue = ref.etape({}, QStringLiteral("JKQE002"), false, false, true);
+    const std::optional<Sel> attendue = ref.step({}, QStringLiteral("JKQE002"), false, false, true);
     QVERIFY(attendue);
     QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), QStringLiteral("JKQE002"), 5000);
     QTRY_COMPARE(f.selection(), *attendue);
-    QCOMPARE(w.StatusPanel->text(), ref.lecture(*attendue));
+    QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
     QCOMPARE(autre.text(), QStringLiteral("autre programme"));
     QCOMPARE(autre.cursorPosition(), 3);
     QVERIFY(!autre.hasSelectedText());
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRechercheFenetre::collerPlusieursLignes_data()
@@ -556,30 +556,30 @@ void TestRechercheFenetre::collerPlusieursLignes()
     QFETCH(QString, zoneAttendue);
 
     QGuiApplication::clipboard()->setText(pressePapier);
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     w.Edit1->setText(zone);
-    QVERIFY(Fenetre::focaliser(w.Edit1));
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
     w.Edit1->setSelection(curseur, selection);
     QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.Edit1->text(), zoneAttendue);
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRechercheFenetre::lectureAuClavier()
 {
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
     // Vertical moves start from a line's start: where Down lands from elsewhere depends on
     // the font.
-    const qsizetype ligne2 = ref.ligne(0).longueur;
-    const qsizetype finLigne2 = ligne2 + ref.ligne(ligne2).longueur - 2;
+    const qsizetype ligne2 = ref.line(0).length;
+    const qsizetype finLigne2 = ligne2 + ref.line(ligne2).length - 2;
     QVERIFY(finLigne2 - ligne2 > 8);
 
-    QVERIFY(Fenetre::focaliser(f.vue()));
+    QVERIFY(WindowBench::giveFocus(f.view()));
     const struct {
         Qt::Key touche;
         Qt::KeyboardModifiers modificateurs;
@@ -597,9 +597,9 @@ void TestRechercheFenetre::lectureAuClavier()
         {Qt::Key_Up, {}, {0, 0}},
     };
     for (const auto& p : pas) {
-        QTest::keyClick(f.vue(), p.touche, p.modificateurs);
+        QTest::keyClick(f.view(), p.touche, p.modificateurs);
         QCOMPARE(f.selection(), p.attendue);
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(p.attendue));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(p.attendue));
     }
 }
 
@@ -617,16 +617,16 @@ void TestRechercheFenetre::nomenclatureReelle()
     // The act codes of the old list, in file order.
     QList<QByteArray> codes;
     const QRegularExpression acte(QStringLiteral("^[A-Z]{4}[0-9]{3}\t"));
-    for (const QByteArray& ligne : finsDeLigneCrLf(gyneco).split('\n'))
+    for (const QByteArray& ligne : crLfLineEnds(gyneco).split('\n'))
         if (acte.match(QString::fromLatin1(ligne)).hasMatch())
             codes << ligne.left(7);
     QVERIFY(!codes.isEmpty());
 
     // Exact case, parts of words allowed: the expectation is then a plain byte scan.
-    Fenetre f(ccam, gyneco, {false, true, true, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
-    const QByteArray texte = finsDeLigneCrLf(ccam);
+    WindowBench f(ccam, gyneco, {false, true, true, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    const QByteArray texte = crLfLineEnds(ccam);
     QCOMPARE(w.RichEdit1->text().bytes(), texte);
 
     int bips = 0;
@@ -646,10 +646,10 @@ void TestRechercheFenetre::nomenclatureReelle()
             const qsizetype fin = saut < 0 ? texte.size() : saut + 2;
             QVERIFY2(f.selection() == (Sel{debut, fin - debut}), code.constData());
         }
-        QVERIFY2(f.plateforme.bips == bips, code.constData());
+        QVERIFY2(f.platform.bips == bips, code.constData());
     }
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
-VANTORI_FENETRE_MAIN(TestRechercheFenetre)
+VANTORI_WINDOW_TEST_MAIN(TestRechercheFenetre)
 #include "tst_recherche_fenetre.moc"

@@ -1,7 +1,7 @@
 // The old-list review by double-click and its one-step undo, then the small commands (copy,
 // the two option items, Ligne/Mot, stay on top, help, about, download), on the real window.
 
-#include "banc_fenetre.h"
+#include "windowbench.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include <QTextLayout>
 #include <QToolButton>
 
-using namespace banc;
+using namespace windowtest;
 
 namespace {
 
@@ -30,7 +30,7 @@ QStringList lignesNomenclature()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage\t1\t0\t85,81"),
     };
 }
-QByteArray nomenclature() { return fichierCrLf(lignesNomenclature()); }
+QByteArray nomenclature() { return crLfFile(lignesNomenclature()); }
 
 // The old list: a short line, a line far wider than the pane with a second code on a later
 // row, an empty line, a code the new text lacks, and the last line; the file ends with a break.
@@ -50,7 +50,7 @@ QStringList lignesListe()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
     };
 }
-QByteArray ancienneListe() { return fichierCrLf(lignesListe()); }
+QByteArray ancienneListe() { return crLfFile(lignesListe()); }
 
 // The old list's text after an undo from `lignes`.
 QString texteRestaure(const QStringList& lignes)
@@ -74,10 +74,10 @@ bool doubleCliquer(TForm1& w, qsizetype position)
 }
 
 // Where to double-click to review line `ligne` on `code` (its start for an empty code).
-qsizetype cible(const Fenetre& f, int ligne, const QString& code)
+qsizetype cible(const WindowBench& f, int ligne, const QString& code)
 {
-    const qsizetype debut = f.debutLigneListe(ligne);
-    return code.isEmpty() ? debut : debut + f.w->Memo1->rawText().mid(debut).indexOf(code) + 2;
+    const qsizetype debut = f.oldListLineStart(ligne);
+    return code.isEmpty() ? debut : debut + f.window->Memo1->rawText().mid(debut).indexOf(code) + 2;
 }
 
 QString rogne(const QString& s)
@@ -140,14 +140,14 @@ void TestRevueFenetre::revue()
     QFETCH(QString, code);
     QFETCH(bool, rangeeSuivante);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
     const QStringList lignes = lignesListe();
     const QString avant = w.Memo1->rawText();
-    QCOMPARE(lignesDe(avant), lignes);
-    const qsizetype debut = f.debutLigneListe(ligne);
+    QCOMPARE(listLines(avant), lignes);
+    const qsizetype debut = f.oldListLineStart(ligne);
 
     // The long line really is shown over several rows.
     QVERIFY(w.Memo1->document()->findBlockByNumber(1).layout()->lineCount() > 2);
@@ -173,23 +173,23 @@ void TestRevueFenetre::revue()
     QCOMPARE(w.Memo1->textCursor().position(), int(debut));
 
     const Sel caretApresPremier{1, 0};
-    const std::optional<Sel> trouvee = code.isEmpty() ? std::nullopt : ref.etape(caretApresPremier, code, false, false, true);
+    const std::optional<Sel> trouvee = code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
     if (code.isEmpty()) {
-        QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kVide});
-        QCOMPARE(f.plateforme.bips, 0);
+        QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.platform.bips, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         QCOMPARE(f.selection(), caretApresPremier);
     } else if (trouvee) {
-        QVERIFY(f.plateforme.appels.isEmpty());
-        QCOMPARE(f.plateforme.bips, 0);
+        QVERIFY(f.platform.appels.isEmpty());
+        QCOMPARE(f.platform.bips, 0);
         QCOMPARE(f.selection(), *trouvee);
-        QCOMPARE(QApplication::focusWidget(), f.vue());
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(*trouvee));
+        QCOMPARE(QApplication::focusWidget(), f.view());
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*trouvee));
     } else {
-        QVERIFY(f.plateforme.appels.isEmpty());
-        QCOMPARE(f.plateforme.bips, 1);
+        QVERIFY(f.platform.appels.isEmpty());
+        QCOMPARE(f.platform.bips, 1);
         QCOMPARE(f.selection(), caretApresPremier);
-        QCOMPARE(w.StatusPanel->text(), ref.lecture(caretApresPremier));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(caretApresPremier));
         QCOMPARE(QApplication::focusWidget(), w.Memo1);
     }
 }
@@ -211,9 +211,9 @@ void TestRevueFenetre::annulation()
     QFETCH(bool, revue);
     QFETCH(QString, depuis);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     const QStringList lignes = lignesListe();
     if (revue)
         QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
@@ -223,22 +223,22 @@ void TestRevueFenetre::annulation()
     QTextCursor fin = w.Memo1->textCursor();
     fin.movePosition(QTextCursor::End);
     w.Memo1->setTextCursor(fin);
-    QVERIFY(Fenetre::focaliser(w.Memo1));
+    QVERIFY(WindowBench::giveFocus(w.Memo1));
     QTest::keyClicks(w.Memo1, QStringLiteral("ajout"));
-    QVERIFY(Fenetre::focaliser(w.Edit1));
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
     w.Edit1->end(false);
     QTest::keyClicks(w.Edit1, QStringLiteral("xyz"));
     const QString zone = w.Edit1->text();
     const QString titre = w.windowTitle();
     const Sel selection = f.selection();
-    const int notices = f.plateforme.textes(QStringLiteral("notice")).size();
+    const int notices = f.platform.textes(QStringLiteral("notice")).size();
 
     if (depuis.isEmpty()) {
-        QVERIFY(f.choisir("Edition1", w.Annuler1));
+        QVERIFY(f.choose("Edition1", w.Annuler1));
     } else {
         QWidget* origine = w.findChild<QWidget*>(depuis);
         QVERIFY(origine);
-        QVERIFY(Fenetre::focaliser(origine));
+        QVERIFY(WindowBench::giveFocus(origine));
         QTest::keyClick(origine, Qt::Key_Z, Qt::ControlModifier);
     }
 
@@ -247,14 +247,14 @@ void TestRevueFenetre::annulation()
     QCOMPARE(w.Edit1->text(), zone);
     QCOMPARE(w.windowTitle(), titre);
     QCOMPARE(f.selection(), selection);
-    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")).size(), notices);
+    QCOMPARE(f.platform.textes(QStringLiteral("notice")).size(), notices);
 }
 
 void TestRevueFenetre::deuxRevuesPuisAnnulation()
 {
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     const QStringList lignes = lignesListe();
 
     QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
@@ -263,9 +263,9 @@ void TestRevueFenetre::deuxRevuesPuisAnnulation()
     QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKQE002"))));
     QCOMPARE(w.windowTitle(), lignes[1]);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
-    QCOMPARE(lignesDe(w.Memo1->rawText()), lignes.mid(2));
+    QCOMPARE(listLines(w.Memo1->rawText()), lignes.mid(2));
 
-    QVERIFY(Fenetre::focaliser(w.Memo1));
+    QVERIFY(WindowBench::giveFocus(w.Memo1));
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
     QCOMPARE(w.windowTitle(), lignes[1]);
@@ -293,9 +293,9 @@ void TestRevueFenetre::copierSansSelection()
 
     const QString sentinelle = QStringLiteral("déjà là");
     QGuiApplication::clipboard()->setText(sentinelle);
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     w.Edit1->setText(QStringLiteral("JKHD001"));
     w.Edit1->selectAll();
     w.Memo1->selectAll();
@@ -303,14 +303,14 @@ void TestRevueFenetre::copierSansSelection()
 
     QWidget* origine = w.findChild<QWidget*>(depuis);
     QVERIFY(origine);
-    QVERIFY(Fenetre::focaliser(origine));
+    QVERIFY(WindowBench::giveFocus(origine));
     if (menu)
-        QVERIFY(f.choisir("Edition1", w.Copier));
+        QVERIFY(f.choose("Edition1", w.Copier));
     else
         QTest::keyClick(origine, Qt::Key_C, Qt::ControlModifier);
 
-    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")), QStringList{kRienACopier});
-    QVERIFY(f.plateforme.pressePapier.isEmpty());
+    QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kRienACopier});
+    QVERIFY(f.platform.pressePapier.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(), sentinelle);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     if (origine == w.Edit1)
@@ -335,46 +335,46 @@ void TestRevueFenetre::copierSelection()
     QFETCH(QString, debut);
     QFETCH(QString, fin);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, true, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
 
     Sel selection;
     if (fin.isEmpty()) {
         w.Edit1->setText(debut);
         QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
-        selection = *ref.etape({}, debut, false, false, true);
+        selection = *ref.step({}, debut, false, false, true);
     } else {
-        const qsizetype a = ref.trouver(debut, 0, false, true);
-        const qsizetype b = ref.trouver(fin, a, false, true) + fin.size();
+        const qsizetype a = ref.find(debut, 0, false, true);
+        const qsizetype b = ref.find(fin, a, false, true) + fin.size();
         selection = {a, b - a};
-        w.RichEdit1->setSelection(selection.debut, selection.longueur);
-        QVERIFY(Fenetre::focaliser(f.vue()));
+        w.RichEdit1->setSelection(selection.start, selection.length);
+        QVERIFY(WindowBench::giveFocus(f.view()));
     }
     QCOMPARE(f.selection(), selection);
-    const QString attendu = ref.texte().mid(selection.debut, selection.longueur);
+    const QString attendu = ref.text().mid(selection.start, selection.length);
     QVERIFY(attendu.contains(QStringLiteral("\r\n")));
 
-    QTest::keyClick(f.vue(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(f.plateforme.pressePapier, QStringList{attendu});
+    QTest::keyClick(f.view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(f.platform.pressePapier, QStringList{attendu});
     QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
     QCOMPARE(f.selection(), selection);
-    QCOMPARE(QApplication::focusWidget(), f.vue());
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), f.view());
+    QVERIFY(f.platform.appels.isEmpty());
 
     // With the watch on and the box emptied, the next tick takes the copy's first line.
-    QTest::keyClick(f.vue(), Qt::Key_Escape);
+    QTest::keyClick(f.view(), Qt::Key_Escape);
     QCOMPARE(w.Edit1->text(), QString());
     QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QVERIFY(w.chk_clip->isChecked());
     const QString premiereLigne = rogne(attendu.left(attendu.indexOf(QLatin1Char('\r'))));
     QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), premiereLigne, 5000);
-    const std::optional<Sel> trouvee = ref.etape({}, premiereLigne, false, false, true);
+    const std::optional<Sel> trouvee = ref.step({}, premiereLigne, false, false, true);
     QVERIFY(trouvee);
     QTRY_COMPARE(f.selection(), *trouvee);
-    QVERIFY(f.plateforme.appels.isEmpty());
-    QCOMPARE(f.plateforme.bips, 0);
+    QVERIFY(f.platform.appels.isEmpty());
+    QCOMPARE(f.platform.bips, 0);
 }
 
 void TestRevueFenetre::casseEtMot_data()
@@ -398,9 +398,9 @@ void TestRevueFenetre::casseEtMot()
 
     const bool casse = touche == Qt::Key_K;
     // The other box holds the opposite state, which the command must leave alone.
-    Fenetre f(nomenclature(), ancienneListe(), {casse ? !coche : coche, casse ? coche : !coche, false, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe(), {casse ? !coche : coche, casse ? coche : !coche, false, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     QCheckBox* visee = casse ? w.chk_match : w.chk_word;
     QCheckBox* autre = casse ? w.chk_word : w.chk_match;
     QCOMPARE(visee->isChecked(), coche);
@@ -410,11 +410,11 @@ void TestRevueFenetre::casseEtMot()
     const QString liste = w.Memo1->rawText();
 
     if (depuis.isEmpty()) {
-        QVERIFY(f.choisir("Edition1", casse ? w.CasseExacte : w.MotExact1));
+        QVERIFY(f.choose("Edition1", casse ? w.CasseExacte : w.MotExact1));
     } else {
         QWidget* origine = w.findChild<QWidget*>(depuis);
         QVERIFY(origine);
-        QVERIFY(Fenetre::focaliser(origine));
+        QVERIFY(WindowBench::giveFocus(origine));
         QTest::keyClick(origine, touche, Qt::ControlModifier);
     }
 
@@ -426,7 +426,7 @@ void TestRevueFenetre::casseEtMot()
     // The key never reaches the field (Ctrl+K would cut the search box's text).
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     QCOMPARE(w.Memo1->rawText(), liste);
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRevueFenetre::ligneMot_data()
@@ -452,10 +452,10 @@ void TestRevueFenetre::ligneMot()
     QFETCH(bool, depart);
     QFETCH(QString, gestes);
 
-    Fenetre f(nomenclature(), ancienneListe(), {false, false, depart, false});
-    QVERIFY(f.montrer());
+    WindowBench f(nomenclature(), ancienneListe(), {false, false, depart, false});
+    QVERIFY(f.show());
     const Reference ref(nomenclature());
-    TForm1& w = *f.w;
+    TForm1& w = *f.window;
     QVERIFY(w.LigneMot->isCheckable());
     bool attendu = depart;
     QCOMPARE(w.chk_ligne->isChecked(), attendu);
@@ -468,12 +468,12 @@ void TestRevueFenetre::ligneMot()
             attendu = !attendu;
             break;
         case 'e':
-            QVERIFY(Fenetre::focaliser(w.chk_ligne));
+            QVERIFY(WindowBench::giveFocus(w.chk_ligne));
             QTest::keyClick(w.chk_ligne, Qt::Key_Space);
             attendu = !attendu;
             break;
         case 'm':
-            QVERIFY(f.choisir("Edition1", w.LigneMot));
+            QVERIFY(f.choose("Edition1", w.LigneMot));
             attendu = !attendu;
             break;
         case 'k':
@@ -491,15 +491,15 @@ void TestRevueFenetre::ligneMot()
     // The search reads the option as the box shows it.
     w.Edit1->setText(QStringLiteral("JKQE002"));
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(f.selection(), *ref.etape({}, QStringLiteral("JKQE002"), false, false, attendu));
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QCOMPARE(f.selection(), *ref.step({}, QStringLiteral("JKQE002"), false, false, attendu));
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRevueFenetre::toujoursEnAvant()
 {
-    Fenetre f(nomenclature(), ancienneListe(), {true, false, true, false});
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe(), {true, false, true, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     QVERIFY(!w.EnAvant->isChecked());
     w.Edit1->setText(QStringLiteral("JKQE002"));
     QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
@@ -514,7 +514,7 @@ void TestRevueFenetre::toujoursEnAvant()
                                  w.chk_clip->isChecked()};
 
     for (bool dessus : {true, false}) {
-        QVERIFY(f.choisir("Afficher1", w.EnAvant));
+        QVERIFY(f.choose("Afficher1", w.EnAvant));
         QCOMPARE(w.EnAvant->isChecked(), dessus);
         QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), dessus);
         QTRY_VERIFY(w.isVisible());
@@ -530,7 +530,7 @@ void TestRevueFenetre::toujoursEnAvant()
                  options);
         QCOMPARE(w.LigneMot->isChecked(), options[2]);
     }
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
 void TestRevueFenetre::aide_data()
@@ -545,21 +545,21 @@ void TestRevueFenetre::aide()
 {
     QFETCH(QString, depuis);
 
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    TForm1& w = *f.w;
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
     const QString liste = w.Memo1->rawText();
     if (depuis.isEmpty()) {
-        QVERIFY(f.choisir("Aide1", w.Aide));
+        QVERIFY(f.choose("Aide1", w.Aide));
     } else {
         QWidget* origine = w.findChild<QWidget*>(depuis);
         QVERIFY(origine);
-        QVERIFY(Fenetre::focaliser(origine));
+        QVERIFY(WindowBench::giveFocus(origine));
         QTest::keyClick(origine, Qt::Key_F1);
     }
 
-    QCOMPARE(f.plateforme.appels.size(), 1);
-    const FakePlatform::Appel& boite = f.plateforme.appels.front();
+    QCOMPARE(f.platform.appels.size(), 1);
+    const FakePlatform::Appel& boite = f.platform.appels.front();
     QCOMPARE(boite.genre, QStringLiteral("information"));
     QCOMPARE(boite.legende, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
     const QStringList lignes = {
@@ -580,24 +580,24 @@ void TestRevueFenetre::aide()
 
 void TestRevueFenetre::aPropos()
 {
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    QVERIFY(f.choisir("Aide1", f.w->Apropos));
-    QCOMPARE(f.plateforme.textes(QStringLiteral("notice")),
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    QVERIFY(f.choose("Aide1", f.window->Apropos));
+    QCOMPARE(f.platform.textes(QStringLiteral("notice")),
              QStringList{QStringLiteral("Vantori " VANTORI_VERSION "\n\nRecherche rapide d'un code, d'un libellé "
                                         "ou d'un tarif dans la CCAM, et revue d'une ancienne liste.")});
-    QCOMPARE(f.plateforme.appels.size(), 1);
+    QCOMPARE(f.platform.appels.size(), 1);
 }
 
 void TestRevueFenetre::telechargement()
 {
-    Fenetre f(nomenclature(), ancienneListe());
-    QVERIFY(f.montrer());
-    QVERIFY(f.choisir("Aide1", f.w->Download));
-    QCOMPARE(f.plateforme.adresses,
+    WindowBench f(nomenclature(), ancienneListe());
+    QVERIFY(f.show());
+    QVERIFY(f.choose("Aide1", f.window->Download));
+    QCOMPARE(f.platform.adresses,
              QStringList{QStringLiteral("http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
-    QVERIFY(f.plateforme.appels.isEmpty());
+    QVERIFY(f.platform.appels.isEmpty());
 }
 
-VANTORI_FENETRE_MAIN(TestRevueFenetre)
+VANTORI_WINDOW_TEST_MAIN(TestRevueFenetre)
 #include "tst_revue_fenetre.moc"

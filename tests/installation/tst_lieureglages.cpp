@@ -5,6 +5,7 @@
 
 #include "FonctionsINI.h"
 #include "os.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,18 +49,6 @@ const QFile::Permissions dossierFerme = QFile::ReadOwner | QFile::ExeOwner | QFi
 const QFile::Permissions fichierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
                                          QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
 const QFile::Permissions fichierFerme = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
-
-QByteArray lireOctets(const QString& chemin) {
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return {};
-    return fichier.readAll();
-}
-
-bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
-}
 
 // Runs a command to its end; its exit code, or -1 when it did not start or finish.
 int executer(const QString& programme, const QStringList& arguments) {
@@ -118,9 +107,9 @@ public:
     QStringList lancer(Moyen moyen, const Situation& situation, const QString& programme,
                        const QStringList& arguments, const QProcessEnvironment& environnement,
                        int* code = nullptr) {
-        if (situation.fichier && !ecrireOctets(ini(), "[OPTIONS]\r\nLIGNE=0\r\n"))
+        if (situation.fichier && !testsupport::writeBytes(ini(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
-        if (!ecrireOctets(iniEcrivable(), "[OPTIONS]\r\nLIGNE=0\r\n"))
+        if (!testsupport::writeBytes(iniEcrivable(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
 
         QString commande = programme;
@@ -356,7 +345,7 @@ void TestLieuReglages::ecritureParDefaut() {
     const QString chemin = arbre.base() + u'/' + attendu;
     QCOMPARE(sortie, QStringList({chemin, QStringLiteral("vantori"), QStringLiteral("écrit")}));
     QCOMPARE(code, 0);
-    QCOMPARE(lireOctets(chemin),
+    QCOMPARE(testsupport::readBytes(chemin),
              QByteArray("[OPTIONS]\r\nWORD=1\r\n[vantori]\r\nPOSITION=1:2:3:4\r\n"));
     if (!dossierInscriptible) {
         QVERIFY(!QFileInfo::exists(arbre.ini()));
@@ -384,7 +373,7 @@ void TestLieuReglages::peutEcrire() {
 
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
-    QVERIFY(ecrireOctets(dossier.filePath(QStringLiteral("fichier")), "x"));
+    QVERIFY(testsupport::writeBytes(dossier.filePath(QStringLiteral("fichier")), "x"));
     const QString chemin = quoi == QStringLiteral("dossier") ? dossier.path() : dossier.filePath(quoi);
     QCOMPARE(os::canWrite(chemin), attendu);
 }

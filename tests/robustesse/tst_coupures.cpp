@@ -3,6 +3,7 @@
 
 #include "FonctionsINI.h"
 #include "initext.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,16 +53,6 @@ QByteArray fichierAttendu(const QStringList& valeurs) {
     return texte.toUtf8();
 }
 
-QByteArray lireOctets(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
-    QFile f(chemin);
-    return f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
-}
-
 // What the lock file beside the settings file holds, for the failure messages.
 QByteArray etatDuVerrou(const QString& chemin) {
     QFile f(chemin + QStringLiteral(".lock"));
@@ -109,7 +100,7 @@ void TestCoupures::ecrivainTueAuHasard() {
     QStringList valeurs;
     for (int k = 0; k < kCles; ++k)
         valeurs << QStringLiteral("depart%1").arg(k);
-    QVERIFY(ecrireOctets(chemin, fichierAttendu(valeurs)));
+    QVERIFY(testsupport::writeBytes(chemin, fichierAttendu(valeurs)));
 
     QRandomGenerator hasard(20260201);
     constexpr int kTours = 200;
@@ -144,7 +135,7 @@ void TestCoupures::ecrivainTueAuHasard() {
         // Writes 0 .. accuses-1 returned; write `accuses` may have been under way, and may
         // even have finished without being acknowledged. Every key holds its last returned
         // value (its old one when none), or the one that was under way.
-        const QByteArray octets = lireOctets(chemin);
+        const QByteArray octets = testsupport::readBytes(chemin);
         bool change = false;
         for (int k = 0; k < kCles; ++k) {
             const std::optional<QByteArray> lu =
@@ -215,7 +206,7 @@ void TestCoupures::huitCopiesEnMemeTemps() {
     }
     qDeleteAll(copies);
 
-    const QByteArray octets = lireOctets(chemin);
+    const QByteArray octets = testsupport::readBytes(chemin);
     QStringList perdues;
     for (int c = 0; c < kCopies; ++c) {
         for (int i = 0; i < kEntrees; ++i) {

@@ -5,7 +5,8 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
-#include "tst_fenetre_commun.h"
+#include "windowbench.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,6 +24,8 @@
 
 #include <unistd.h>
 
+using namespace windowtest;
+
 namespace {
 
 const QString kEcrivain = QStringLiteral(VANTORI_ECRIVAIN_INI);
@@ -33,16 +36,6 @@ const QByteArray kAncien =
 
 QString messageEcriture(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans ") + chemin;
-}
-
-QByteArray lireOctets(const QString& chemin) {
-    QFile f(chemin);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
-    QFile f(chemin);
-    return f.open(QIODevice::WriteOnly) && f.write(octets) == octets.size();
 }
 
 QStringList contenuDuDossier(const QString& dossier) {
@@ -130,7 +123,7 @@ void TestEcritureImpossible::parLeStockage() {
     QStringList attendus{QStringLiteral("VANTORI.INI")};
     QString raison;
     if (facon == QLatin1String("lecture-seule")) {
-        QVERIFY(ecrireOctets(chemin, kAncien));
+        QVERIFY(testsupport::writeBytes(chemin, kAncien));
         const std::optional<QStringList> prefixe = espaceDeMontage(raison);
         if (!prefixe)
             QSKIP(qPrintable(raison));
@@ -146,7 +139,7 @@ void TestEcritureImpossible::parLeStockage() {
                                 kEcrivain} +
                     arguments;
     } else if (facon == QLatin1String("autre-utilisateur")) {
-        QVERIFY(ecrireOctets(chemin, kAncien));
+        QVERIFY(testsupport::writeBytes(chemin, kAncien));
         // The folder and the file stay readable by all and writable by their owner alone.
         const auto lecture = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                              QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
@@ -220,7 +213,7 @@ void TestEcritureImpossible::parLeStockage() {
     QCOMPARE(r.value(QStringLiteral("dossier")), attendus.join(u'/'));
     // Outside the namespace the folder is as it was.
     if (facon != QLatin1String("petit-disque"))
-        QCOMPARE(lireOctets(chemin), kAncien);
+        QCOMPARE(testsupport::readBytes(chemin), kAncien);
 }
 
 void TestEcritureImpossible::dossierALaPlaceDuFichier() {
@@ -228,7 +221,7 @@ void TestEcritureImpossible::dossierALaPlaceDuFichier() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
     QVERIFY(QDir().mkdir(chemin));
-    QVERIFY(ecrireOctets(chemin + QStringLiteral("/dedans.txt"), kAncien));
+    QVERIFY(testsupport::writeBytes(chemin + QStringLiteral("/dedans.txt"), kAncien));
 
     std::optional<QString> message;
     try {
@@ -240,25 +233,25 @@ void TestEcritureImpossible::dossierALaPlaceDuFichier() {
     QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), messageEcriture(chemin));
     QVERIFY(QFileInfo(chemin).isDir());
     QCOMPARE(contenuDuDossier(chemin), QStringList{QStringLiteral("dedans.txt")});
-    QCOMPARE(lireOctets(chemin + QStringLiteral("/dedans.txt")), kAncien);
+    QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
 }
 
 void TestEcritureImpossible::fermetureDeLaFenetre() {
-    Banc banc;
-    QVERIFY(banc.dossier.isValid());
-    QVERIFY(banc.ecrireFichiersCourts());
+    WindowBench banc;
+    QVERIFY(banc.folder.isValid());
+    QVERIFY(banc.writeShortFiles());
     // The settings file is a folder: every read gives its default, every write fails.
     QVERIFY(QDir().mkdir(banc.ini));
-    TForm1& f = banc.construire();
-    QVERIFY(banc.montrer());
-    QCOMPARE(banc.plateforme.appels.size(), 0);
+    TForm1& f = banc.build();
+    QVERIFY(banc.show());
+    QCOMPARE(banc.platform.appels.size(), 0);
 
     QVERIFY(!f.close());
     const QString message = messageEcriture(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
-    QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{message});
     QVERIFY(f.isVisible());
-    QCOMPARE(banc.plateforme.fins, 0);
+    QCOMPARE(banc.platform.fins, 0);
 
     // The window goes on answering: a search finds the code.
     f.chk_ligne->setChecked(false);
@@ -268,15 +261,15 @@ void TestEcritureImpossible::fermetureDeLaFenetre() {
     QVERIFY(attendu >= 0);
     QCOMPARE(f.RichEdit1->selectionStart(), attendu);
     QCOMPARE(f.RichEdit1->selectionLength(), qsizetype(7));
-    QCOMPARE(banc.plateforme.bips, 0);
+    QCOMPARE(banc.platform.bips, 0);
 
     // Once the file can be written, the same close goes through and stores the options.
     QVERIFY(QDir().rmdir(banc.ini));
     QVERIFY(f.close());
-    QCOMPARE(banc.plateforme.fins, 1);
-    QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{message});
-    QCOMPARE(banc.lire(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
+    QCOMPARE(banc.platform.fins, 1);
+    QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(banc.read(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
 }
 
-VANTORI_TEST_FENETRE_MAIN(TestEcritureImpossible)
+VANTORI_WINDOW_TEST_MAIN(TestEcritureImpossible)
 #include "tst_ecriture_impossible.moc"

@@ -7,7 +7,7 @@
 #include "controls.h"
 #include "cp1252.h"
 #include "textload.h"
-#include "tst_fenetre_commun.h"
+#include "windowbench.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,6 +27,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using namespace windowtest;
 
 namespace {
 
@@ -156,17 +158,17 @@ void TestFichiersHostiles::ouverture() {
     QFETCH(QString, attendu);
     QFETCH(int, erreur);
 
-    Banc banc;
-    QVERIFY(banc.dossier.isValid());
-    QVERIFY(banc.ecrireFichiersCourts());
-    TForm1& f = banc.construire();
-    QCOMPARE(banc.plateforme.appels.size(), 0);
+    WindowBench banc;
+    QVERIFY(banc.folder.isValid());
+    QVERIFY(banc.writeShortFiles());
+    TForm1& f = banc.build();
+    QCOMPARE(banc.platform.appels.size(), 0);
     const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
     const QString listeAvant = f.Memo1->rawText();
     const QStringList instantaneAvant = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
-    const QString chemin = banc.chemin(QStringLiteral("choisi.TXT"));
+    const QString chemin = banc.path(QStringLiteral("choisi.TXT"));
     QByteArray contenu;
     std::unique_ptr<Ecrivain> ecrivain;
     if (sorte == QLatin1String("ole2"))
@@ -187,7 +189,7 @@ void TestFichiersHostiles::ouverture() {
     if (sorte == QLatin1String("dossier"))
         QVERIFY(QDir().mkdir(chemin));
     else if (!sorte.startsWith(QLatin1String("tube")))
-        QVERIFY(banc.ecrire(chemin, contenu));
+        QVERIFY(banc.write(chemin, contenu));
     if (sorte == QLatin1String("tube")) {
         contenu = auHasard(1024 * 1024, 4);
         ecrivain = std::make_unique<Ecrivain>(chemin, contenu);
@@ -195,23 +197,23 @@ void TestFichiersHostiles::ouverture() {
     }
     if (sorte == QLatin1String("efface")) {
         // Chosen while it exists; gone when the load opens it.
-        banc.plateforme.pendantBoite = [&](const FakePlatform::Appel& appel) {
+        banc.platform.pendantBoite = [&](const FakePlatform::Appel& appel) {
             if (appel.genre == QLatin1String("openFile"))
                 QFile::remove(chemin);
         };
     }
 
-    banc.plateforme.reponsesDialogue.push_back(chemin);
+    banc.platform.reponsesDialogue.push_back(chemin);
     // Through the actions, as the menu runs them: an error ends in the error box.
     (liste ? f.FileOPEN_old : f.FileOpen)->trigger();
     ecrivain.reset();
-    QCOMPARE(banc.plateforme.textes(QStringLiteral("openFile")).size(), 1);
+    QCOMPARE(banc.platform.textes(QStringLiteral("openFile")).size(), 1);
     if (sorte == QLatin1String("efface"))
         QVERIFY(!QFileInfo::exists(chemin));
 
     const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
     if (attendu == QLatin1String("texte")) {
-        QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList());
+        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList());
         const QByteArray texte = textload::normalizeText(contenu);
         if (liste) {
             QString lignes = cp1252::decode(texte);
@@ -220,16 +222,16 @@ void TestFichiersHostiles::ouverture() {
         } else {
             QVERIFY(f.RichEdit1->text().bytes() == texte);
         }
-        QCOMPARE(banc.lire(section, QStringLiteral("OUVRIR")), chemin);
+        QCOMPARE(banc.read(section, QStringLiteral("OUVRIR")), chemin);
     } else {
         const QString message = attendu == QLatin1String("capacite")
                                     ? QStringLiteral("Le texte dépasse la capacité du mémo")
                                     : messageOuverture(chemin, erreur);
-        QCOMPARE(banc.plateforme.textes(QStringLiteral("error")), QStringList{enBoite(message)});
+        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{enBoite(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
         QCOMPARE(f.Memo1->rawText(), listeAvant);
-        QCOMPARE(banc.lire(section, QStringLiteral("OUVRIR")), QString());
+        QCOMPARE(banc.read(section, QStringLiteral("OUVRIR")), QString());
     }
     // The old-list command never touches the undo snapshot.
     QCOMPARE(f.Memo2, instantaneAvant);
@@ -241,17 +243,17 @@ void TestFichiersHostiles::ouverture() {
     f.chk_match->setChecked(true);
     f.chk_word->setChecked(false);
     f.Edit1->setText(cp1252::decode(aiguille));
-    const int bipsAvant = banc.plateforme.bips;
+    const int bipsAvant = banc.platform.bips;
     f.Chercher->trigger();
     const qsizetype p = volet.indexOf(aiguille);
     if (p < 0) {
-        QCOMPARE(banc.plateforme.bips, bipsAvant + 1);
+        QCOMPARE(banc.platform.bips, bipsAvant + 1);
     } else {
-        QCOMPARE(banc.plateforme.bips, bipsAvant);
+        QCOMPARE(banc.platform.bips, bipsAvant);
         QCOMPARE(f.RichEdit1->selectionStart(), p);
         QCOMPARE(f.RichEdit1->selectionLength(), aiguille.size());
     }
 }
 
-VANTORI_TEST_FENETRE_MAIN(TestFichiersHostiles)
+VANTORI_WINDOW_TEST_MAIN(TestFichiersHostiles)
 #include "tst_fichiers_hostiles.moc"

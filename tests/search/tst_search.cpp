@@ -1,6 +1,7 @@
 #include "cp1252.h"
 #include "search.h"
 #include "textbuffer.h"
+#include "testsupport.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -54,17 +55,7 @@ QByteArray readExample(const char* name)
 }
 
 // The fixture holds bare LF inside quoted cells; the pane's text has CR LF everywhere.
-QByteArray withCrLf(const QByteArray& raw)
-{
-    QByteArray out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\n' && (i == 0 || raw[i - 1] != '\r'))
-            out += '\r';
-        out += raw[i];
-    }
-    return out;
-}
+using testsupport::withCrLf;
 
 // Reference rules written independently of the search: Unicode's own idea of small letters
 // and of letters, applied to the decoded character.

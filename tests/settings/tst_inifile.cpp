@@ -2,6 +2,7 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,18 +28,6 @@ template <> char* toString(const std::optional<QString>& message) {
 namespace {
 
 const QString aideIni = QStringLiteral(VANTORI_INI_HELPER);
-
-QByteArray lireOctets(const QString& chemin) {
-    QFile fichier(chemin);
-    if (!fichier.open(QIODevice::ReadOnly))
-        return {};
-    return fichier.readAll();
-}
-
-bool ecrireOctets(const QString& chemin, const QByteArray& octets) {
-    QFile fichier(chemin);
-    return fichier.open(QIODevice::WriteOnly) && fichier.write(octets) == octets.size();
-}
 
 QStringList contenuDuDossier(const QString& dossier) {
     return QDir(dossier).entryList(
@@ -202,10 +191,10 @@ void TestIniFile::read() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(ecrireOctets(chemin, contenu));
+    QVERIFY(testsupport::writeBytes(chemin, contenu));
 
     QCOMPARE(LireINI(section, cle, QStringLiteral("défaut"), chemin), attendu);
-    QCOMPARE(lireOctets(chemin), contenu);
+    QCOMPARE(testsupport::readBytes(chemin), contenu);
 }
 
 void TestIniFile::readCreatesNothing() {
@@ -278,7 +267,7 @@ void TestIniFile::valueReadBack() {
     QCOMPARE(LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), QStringLiteral("défaut"),
                      chemin),
              valeur);
-    QCOMPARE(lireOctets(chemin), "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
+    QCOMPARE(testsupport::readBytes(chemin), "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
 }
 
 void TestIniFile::write_data() {
@@ -340,10 +329,10 @@ void TestIniFile::write() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     if (existe)
-        QVERIFY(ecrireOctets(chemin, avant));
+        QVERIFY(testsupport::writeBytes(chemin, avant));
 
     EcrireINI(section, cle, QStringLiteral("v"), chemin);
-    QCOMPARE(lireOctets(chemin), apres);
+    QCOMPARE(testsupport::readBytes(chemin), apres);
     QCOMPARE(LireINI(section, cle, QString(), chemin), QStringLiteral("v"));
     // Neither the temporary file nor the lock file stays behind.
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
@@ -366,14 +355,14 @@ void TestIniFile::successiveWritesToNewFile() {
                                "]\r\nPOSITION=303:109:783:533\r\n"
                                "[OPTIONS]\r\nWORD=1\r\nMATCH=1\r\n"
                                "[FICHIER]\r\nOUVRIR=/a/CCAM.TXT\r\n";
-    QCOMPARE(lireOctets(chemin), attendu);
+    QCOMPARE(testsupport::readBytes(chemin), attendu);
 }
 
 void TestIniFile::permissionsKept() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(ecrireOctets(chemin, "[S]\r\nK=1\r\n"));
+    QVERIFY(testsupport::writeBytes(chemin, "[S]\r\nK=1\r\n"));
     const QFile::Permissions droits = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
     QVERIFY(QFile::setPermissions(chemin, droits));
 
@@ -417,11 +406,11 @@ void TestIniFile::writeRefused() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray avant("[FICHIER]\r\nOUVRIR=ancien.txt\r\n[OPTIONS]\r\nWORD=0\r\n");
-    QVERIFY(ecrireOctets(chemin, avant));
+    QVERIFY(testsupport::writeBytes(chemin, avant));
 
     QCOMPARE(erreurDe([&] { EcrireINI(section, cle, valeur, chemin); }),
              std::optional(messageEcriture(chemin)));
-    QCOMPARE(lireOctets(chemin), avant);
+    QCOMPARE(testsupport::readBytes(chemin), avant);
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -451,7 +440,7 @@ void TestIniFile::boolean() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(ecrireOctets(chemin, "[OPTIONS]\r\n" + ligne + "\r\n"));
+    QVERIFY(testsupport::writeBytes(chemin, "[OPTIONS]\r\n" + ligne + "\r\n"));
 
     QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
              siDefautFaux);
@@ -465,10 +454,10 @@ void TestIniFile::booleanWrite() {
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
 
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin);
-    QCOMPARE(lireOctets(chemin), QByteArray("[OPTIONS]\r\nLIGNE=1\r\n"));
+    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[OPTIONS]\r\nLIGNE=1\r\n"));
     QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin), true);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin);
-    QCOMPARE(lireOctets(chemin), QByteArray("[OPTIONS]\r\nLIGNE=0\r\n"));
+    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[OPTIONS]\r\nLIGNE=0\r\n"));
     QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin), false);
 }
 
@@ -479,7 +468,7 @@ void TestIniFile::positionRoundTrip() {
 
     const FakeWindow sauvee({303, 109, 783, 533});
     SauverPosition(sauvee, chemin);
-    QCOMPARE(lireOctets(chemin),
+    QCOMPARE(testsupport::readBytes(chemin),
              "[" + QFile::encodeName(NomProgramme()) + "]\r\nPOSITION=303:109:783:533\r\n");
 
     FakeWindow relue({0, 0, 0, 0});
@@ -529,7 +518,7 @@ void TestIniFile::positionRead() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(ecrireOctets(chemin, "[" + QFile::encodeName(NomProgramme()) +
+    QVERIFY(testsupport::writeBytes(chemin, "[" + QFile::encodeName(NomProgramme()) +
                                      "]\r\nPOSITION=" + valeur + "\r\n"));
 
     FakeWindow fenetre({7, 8, 9, 10});
@@ -543,12 +532,12 @@ void TestIniFile::positionMissing() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray avant("[AUTRE]\r\nPOSITION=1:2:3:4\r\n");
-    QVERIFY(ecrireOctets(chemin, avant));
+    QVERIFY(testsupport::writeBytes(chemin, avant));
 
     FakeWindow fenetre({-4, 5, 1288, 1002});
     LirePosition(fenetre, chemin);
     QCOMPARE(fenetre.m_bornes, QList<int>({-4, 5, 1288, 1002}));
-    QCOMPARE(lireOctets(chemin), avant);
+    QCOMPARE(testsupport::readBytes(chemin), avant);
 }
 
 void TestIniFile::defaultFile() {
@@ -574,7 +563,7 @@ void TestIniFile::defaultFile() {
     QVERIFY(position.waitForFinished(60000));
     QCOMPARE(position.exitCode(), 0);
     QCOMPARE(position.readAllStandardOutput(), QByteArray("-4:-4:1288:1002\n"));
-    QCOMPARE(lireOctets(ini), QByteArray("[mon.prog]\r\nPOSITION=-4:-4:1288:1002\r\n"));
+    QCOMPARE(testsupport::readBytes(ini), QByteArray("[mon.prog]\r\nPOSITION=-4:-4:1288:1002\r\n"));
 
     // This test binary: the same rules on its own path.
     const QString moi = QCoreApplication::applicationFilePath();
@@ -618,7 +607,7 @@ void TestIniFile::twoProcesses() {
     QVERIFY2(dernier == QStringLiteral("A%1").arg(n - 1) ||
                  dernier == QStringLiteral("B%1").arg(n - 1),
              qPrintable(dernier));
-    QCOMPARE(lireOctets(chemin).count("[PARTAGE]"), 1);
+    QCOMPARE(testsupport::readBytes(chemin).count("[PARTAGE]"), 1);
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("partage.INI")});
 }
 
@@ -641,7 +630,7 @@ void TestIniFile::abandonedLock() {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
              }),
              std::optional<QString>());
-    QCOMPARE(lireOctets(chemin), QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[S]\r\nK=v\r\n"));
     QVERIFY(!QFile::exists(verrou));
 }
 
@@ -650,7 +639,7 @@ void TestIniFile::heldLock() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray avant("[S]\r\nK=ancien\r\n");
-    QVERIFY(ecrireOctets(chemin, avant));
+    QVERIFY(testsupport::writeBytes(chemin, avant));
 
     QProcess proprietaire;
     proprietaire.start(aideIni, {"verrou", chemin});
@@ -666,13 +655,13 @@ void TestIniFile::heldLock() {
              }),
              std::optional(messageEcriture(chemin)));
     QVERIFY2(duree.elapsed() < 20000, qPrintable(QString::number(duree.elapsed())));
-    QCOMPARE(lireOctets(chemin), avant);
+    QCOMPARE(testsupport::readBytes(chemin), avant);
 
     proprietaire.closeWriteChannel();
     QVERIFY(proprietaire.waitForFinished(60000));
     QCOMPARE(proprietaire.exitCode(), 0);
     EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"), chemin);
-    QCOMPARE(lireOctets(chemin), QByteArray("[S]\r\nK=nouveau\r\n"));
+    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[S]\r\nK=nouveau\r\n"));
 }
 
 void TestIniFile::writeFailure_data() {
@@ -695,10 +684,10 @@ void TestIniFile::writeFailure() {
     QVERIFY(dossier.isValid());
     const QByteArray ancien("[S]\r\nK=ancien\r\n");
     if (preparation.startsWith(QStringLiteral("fichier "))) {
-        QVERIFY(ecrireOctets(dossier.filePath(preparation.mid(8)), ancien));
+        QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8)), ancien));
     } else if (preparation.startsWith(QStringLiteral("dossier "))) {
         QVERIFY(QDir().mkdir(dossier.filePath(preparation.mid(8))));
-        QVERIFY(ecrireOctets(dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")),
+        QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")),
                              ancien));
     }
     const QStringList avant = contenuDuDossier(dossier.path());
@@ -710,10 +699,10 @@ void TestIniFile::writeFailure() {
              std::optional(messageEcriture(chemin)));
     QCOMPARE(contenuDuDossier(dossier.path()), avant);
     if (preparation.startsWith(QStringLiteral("fichier ")))
-        QCOMPARE(lireOctets(dossier.filePath(preparation.mid(8))), ancien);
+        QCOMPARE(testsupport::readBytes(dossier.filePath(preparation.mid(8))), ancien);
     if (preparation.startsWith(QStringLiteral("dossier "))) {
         QVERIFY(QFileInfo(chemin).isDir());
-        QCOMPARE(lireOctets(chemin + QStringLiteral("/dedans.txt")), ancien);
+        QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), ancien);
     }
 }
 
@@ -723,14 +712,14 @@ void TestIniFile::diskFull() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray ancien = "[S]\r\nK=ancien\r\n; " + QByteArray(200, '-') + "\r\n";
-    QVERIFY(ecrireOctets(chemin, ancien));
+    QVERIFY(testsupport::writeBytes(chemin, ancien));
 
     QProcess ecrivain;
     ecrivain.start(aideIni, {"limite", "1024", chemin, "S", "K", QString(4000, u'v')});
     QVERIFY(ecrivain.waitForFinished(60000));
     QCOMPARE(ecrivain.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), messageEcriture(chemin) + u'\n');
-    QCOMPARE(lireOctets(chemin), ancien);
+    QCOMPARE(testsupport::readBytes(chemin), ancien);
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -760,7 +749,7 @@ void TestIniFile::symbolicLink() {
     QVERIFY(QDir().mkdir(dossier.filePath(QStringLiteral("sous"))));
     const QString vrai = dossier.filePath(chaine.last());
     if (cibleExiste)
-        QVERIFY(ecrireOctets(vrai, "[S]\r\nA=1\r\n"));
+        QVERIFY(testsupport::writeBytes(vrai, "[S]\r\nA=1\r\n"));
     QStringList cibles;
     for (qsizetype i = 0; i + 1 < chaine.size(); ++i) {
         const QString cible = absolu ? dossier.filePath(chaine[i + 1]) : chaine[i + 1];
@@ -775,7 +764,7 @@ void TestIniFile::symbolicLink() {
         QVERIFY2(lien.isSymLink(), qPrintable(chaine[i]));
         QCOMPARE(lien.symLinkTarget(), cibles[i]);
     }
-    QCOMPARE(lireOctets(vrai),
+    QCOMPARE(testsupport::readBytes(vrai),
              cibleExiste ? QByteArray("[S]\r\nA=1\r\nK=v\r\n") : QByteArray("[S]\r\nK=v\r\n"));
     QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("K"), QString(), chemin),
              QStringLiteral("v"));
@@ -788,14 +777,14 @@ void TestIniFile::readOnlyFile() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     const QByteArray ancien("[S]\r\nK=ancien\r\n");
-    QVERIFY(ecrireOctets(chemin, ancien));
+    QVERIFY(testsupport::writeBytes(chemin, ancien));
     QVERIFY(QFile::setPermissions(chemin, QFile::ReadOwner | QFile::ReadGroup));
 
     QCOMPARE(erreurDe([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
              }),
              std::optional(messageEcriture(chemin)));
-    QCOMPARE(lireOctets(chemin), ancien);
+    QCOMPARE(testsupport::readBytes(chemin), ancien);
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -806,7 +795,7 @@ void TestIniFile::readOnlyFolder() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(ecrireOctets(chemin, "[S]\r\nK=ancien\r\n"));
+    QVERIFY(testsupport::writeBytes(chemin, "[S]\r\nK=ancien\r\n"));
     const QFile::Permissions lectureSeule = QFile::ReadOwner | QFile::ExeOwner;
     QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule));
 
@@ -816,7 +805,7 @@ void TestIniFile::readOnlyFolder() {
         EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"),
                   dossier.filePath("absent.INI"));
     });
-    const QByteArray apres = lireOctets(chemin);
+    const QByteArray apres = testsupport::readBytes(chemin);
     const QStringList contenu = contenuDuDossier(dossier.path());
     QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule | QFile::WriteOwner));
 
