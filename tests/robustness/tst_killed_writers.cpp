@@ -20,9 +20,9 @@
 
 namespace {
 
-const QString kEcrivain = QStringLiteral(VANTORI_ECRIVAIN_INI);
+const QString kEcrivain = QStringLiteral(VANTORI_INI_WRITER);
 
-// What the looping writer rewrites (ecrivain_ini.cpp): four sections of eight keys, each key
+// What the looping writer rewrites (ini_writer.cpp): four sections of eight keys, each key
 // in turn, write n going to key n % 32 with the value "g<generation>-n<n>-" and 300 é.
 const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral("FICHIER"),
                                QStringLiteral("LISTE"), QStringLiteral("VANTORI")};
@@ -85,15 +85,15 @@ bool lireAccuses(QProcess& p, long& accuses, QString& erreur) {
 
 } // namespace
 
-class TestCoupures : public QObject {
+class TestKilledWriters : public QObject {
     Q_OBJECT
 
 private slots:
-    void ecrivainTueAuHasard();
-    void huitCopiesEnMemeTemps();
+    void writerKilledAtRandom();
+    void eightCopiesAtOnce();
 };
 
-void TestCoupures::ecrivainTueAuHasard() {
+void TestKilledWriters::writerKilledAtRandom() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
@@ -175,7 +175,7 @@ void TestCoupures::ecrivainTueAuHasard() {
           toursAvecEcriture, kTours, sansAccuse, qlonglong(restes.size()));
 }
 
-void TestCoupures::huitCopiesEnMemeTemps() {
+void TestKilledWriters::eightCopiesAtOnce() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("partage.INI"));
@@ -220,5 +220,5 @@ void TestCoupures::huitCopiesEnMemeTemps() {
     QCOMPARE(octets.count("\r\n"), 1 + kCopies * kEntrees);
 }
 
-QTEST_GUILESS_MAIN(TestCoupures)
-#include "tst_coupures.moc"
+QTEST_GUILESS_MAIN(TestKilledWriters)
+#include "tst_killed_writers.moc"

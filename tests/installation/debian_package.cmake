@@ -1,9 +1,9 @@
 # `cpack -G DEB` into DEST: the package holds the installed files under /usr, depends on the
 # libraries it links and on the data it reads at run time, and keeps Debian's conventions as
 # lintian checks them (copyright file, changelog, manual page).
-# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P paquet_debian.cmake
+# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P debian_package.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 outil(cpack cpack cmake)
 outil(dpkg_deb dpkg-deb dpkg)

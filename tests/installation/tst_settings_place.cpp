@@ -23,7 +23,7 @@ using namespace FonctionsINI;
 
 namespace {
 
-const QString aideLieu = QStringLiteral(VANTORI_AIDE_LIEU);
+const QString aideLieu = QStringLiteral(VANTORI_PLACE_HELPER);
 constexpr int attente = 60000;
 
 // How a folder or a file is made impossible to write for the process that checks it.
@@ -74,9 +74,9 @@ struct Situation {
 // A test tree: base/prog is the executable's folder, base/config the user's configuration
 // folder, base/home the home folder; base/outil holds a copy of the helper that any user may
 // run, base/rw a writable file to lay over the one beside the executable.
-class Arbre {
+class Tree {
 public:
-    Arbre() {
+    Tree() {
         m_valide = m_dossier.isValid();
         const QDir base(m_dossier.path());
         for (const char* nom : {"prog", "config", "home", "outil", "rw"})
@@ -86,7 +86,7 @@ public:
                    QFile::copy(aideLieu, outil()) &&
                    QFile::setPermissions(outil(), dossierFerme | QFile::WriteOwner);
     }
-    ~Arbre() {
+    ~Tree() {
         // Give the folders back to their owner so that the tree can be removed.
         QFile::setPermissions(prog(), dossierOuvert);
         if (QFileInfo::exists(ini()))
@@ -100,7 +100,7 @@ public:
     QString ini() const { return prog() + QStringLiteral("/vantori.INI"); }
     QString config() const { return base() + QStringLiteral("/config"); }
     QString home() const { return base() + QStringLiteral("/home"); }
-    QString outil() const { return base() + QStringLiteral("/outil/aide_lieu"); }
+    QString outil() const { return base() + QStringLiteral("/outil/place_helper"); }
     QString iniEcrivable() const { return base() + QStringLiteral("/rw/vantori.INI"); }
 
     /// Lays out the situation and runs the helper there with `arguments`; its output lines.
@@ -170,31 +170,31 @@ private:
 
 Q_DECLARE_METATYPE(Moyen)
 
-class TestLieuReglages : public QObject {
+class TestSettingsPlace : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
 
-    void choixSansPrivilege_data();
-    void choixSansPrivilege();
-    void choixSelonLesDroits_data();
-    void choixSelonLesDroits();
-    void ecritureParDefaut_data();
-    void ecritureParDefaut();
-    void peutEcrire_data();
-    void peutEcrire();
-    void dossierConfiguration_data();
-    void dossierConfiguration();
+    void choiceWithoutPrivilege_data();
+    void choiceWithoutPrivilege();
+    void choiceByPermissions_data();
+    void choiceByPermissions();
+    void defaultWrite_data();
+    void defaultWrite();
+    void canWrite_data();
+    void canWrite();
+    void configFolder_data();
+    void configFolder();
 
 private:
-    void ajouterLesMoyens(const char* situation, const std::function<void(QTestData&)>& colonnes);
+    void addMeans(const char* situation, const std::function<void(QTestData&)>& colonnes);
 
     QList<Moyen> m_moyens;
     QString m_raison;
 };
 
-void TestLieuReglages::initTestCase() {
+void TestSettingsPlace::initTestCase() {
     // Which ways of refusing a write this machine allows, each checked on a real folder.
     QTemporaryDir essai;
     QVERIFY(essai.isValid());
@@ -220,7 +220,7 @@ void TestLieuReglages::initTestCase() {
                                   "unprivileged user (setpriv) is available to root here");
 }
 
-void TestLieuReglages::ajouterLesMoyens(const char* situation,
+void TestSettingsPlace::addMeans(const char* situation,
                                         const std::function<void(QTestData&)>& colonnes) {
     // Without any means the rows stay, and each says why it cannot run.
     const QList<Moyen> moyens = m_moyens.isEmpty() ? QList<Moyen>{Moyen::Droits} : m_moyens;
@@ -230,7 +230,7 @@ void TestLieuReglages::ajouterLesMoyens(const char* situation,
     }
 }
 
-void TestLieuReglages::choixSansPrivilege_data() {
+void TestSettingsPlace::choiceWithoutPrivilege_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("attendu");
@@ -248,14 +248,14 @@ void TestLieuReglages::choixSansPrivilege_data() {
         << "/chemin/absent/" << "/cfg/vantori" << "";
 }
 
-void TestLieuReglages::choixSansPrivilege() {
+void TestSettingsPlace::choiceWithoutPrivilege() {
     QFETCH(QString, executable);
     QFETCH(QString, config);
     QFETCH(QString, attendu);
     QCOMPARE(chooseIniFile(executable, config), attendu);
 }
 
-void TestLieuReglages::choixSelonLesDroits_data() {
+void TestSettingsPlace::choiceByPermissions_data() {
     QTest::addColumn<Moyen>("moyen");
     QTest::addColumn<bool>("fichier");
     QTest::addColumn<bool>("fichierInscriptible");
@@ -268,19 +268,19 @@ void TestLieuReglages::choixSelonLesDroits_data() {
             d << fichier << fichierInscriptible << dossierInscriptible << aCote;
         };
     };
-    ajouterLesMoyens("fichier à côté inscriptible, dossier en lecture seule : à côté",
+    addMeans("fichier à côté inscriptible, dossier en lecture seule : à côté",
                      ligne(true, true, false, true));
-    ajouterLesMoyens("fichier à côté en lecture seule, dossier en lecture seule : configuration",
+    addMeans("fichier à côté en lecture seule, dossier en lecture seule : configuration",
                      ligne(true, false, false, false));
-    ajouterLesMoyens("pas de fichier, dossier inscriptible : à côté",
+    addMeans("pas de fichier, dossier inscriptible : à côté",
                      ligne(false, false, true, true));
-    ajouterLesMoyens("pas de fichier, dossier en lecture seule : configuration",
+    addMeans("pas de fichier, dossier en lecture seule : configuration",
                      ligne(false, false, false, false));
-    ajouterLesMoyens("fichier à côté en lecture seule, dossier inscriptible : à côté",
+    addMeans("fichier à côté en lecture seule, dossier inscriptible : à côté",
                      ligne(true, false, true, true));
 }
 
-void TestLieuReglages::choixSelonLesDroits() {
+void TestSettingsPlace::choiceByPermissions() {
     if (m_moyens.isEmpty())
         QSKIP(qPrintable(m_raison));
     QFETCH(Moyen, moyen);
@@ -289,7 +289,7 @@ void TestLieuReglages::choixSelonLesDroits() {
     QFETCH(bool, dossierInscriptible);
     QFETCH(bool, aCote);
 
-    Arbre arbre;
+    Tree arbre;
     QVERIFY(arbre.valide());
     const QString config = arbre.config() + QStringLiteral("/vantori");
     int code = -1;
@@ -301,7 +301,7 @@ void TestLieuReglages::choixSelonLesDroits() {
     QCOMPARE(sortie, QStringList{aCote ? arbre.ini() : config + QStringLiteral("/vantori.INI")});
 }
 
-void TestLieuReglages::ecritureParDefaut_data() {
+void TestSettingsPlace::defaultWrite_data() {
     QTest::addColumn<Moyen>("moyen");
     QTest::addColumn<bool>("dossierInscriptible");
     QTest::addColumn<QString>("xdg");
@@ -312,15 +312,15 @@ void TestLieuReglages::ecritureParDefaut_data() {
             d << dossierInscriptible << QString::fromUtf8(xdg) << QString::fromUtf8(attendu);
         };
     };
-    ajouterLesMoyens("dossier inscriptible : à côté de l'exécutable",
+    addMeans("dossier inscriptible : à côté de l'exécutable",
                      ligne(true, "config", "prog/vantori.INI"));
-    ajouterLesMoyens("dossier en lecture seule : XDG_CONFIG_HOME/vantori créé",
+    addMeans("dossier en lecture seule : XDG_CONFIG_HOME/vantori créé",
                      ligne(false, "config", "config/vantori/vantori.INI"));
-    ajouterLesMoyens("dossier en lecture seule, XDG_CONFIG_HOME relatif : ~/.config/vantori créé",
+    addMeans("dossier en lecture seule, XDG_CONFIG_HOME relatif : ~/.config/vantori créé",
                      ligne(false, "relatif", "home/.config/vantori/vantori.INI"));
 }
 
-void TestLieuReglages::ecritureParDefaut() {
+void TestSettingsPlace::defaultWrite() {
     if (m_moyens.isEmpty())
         QSKIP(qPrintable(m_raison));
     QFETCH(Moyen, moyen);
@@ -330,7 +330,7 @@ void TestLieuReglages::ecritureParDefaut() {
 
     // The helper itself, installed as "vantori": it finds its own path without an application
     // object, chooses, and makes the folder on its first write.
-    Arbre arbre;
+    Tree arbre;
     QVERIFY(arbre.valide());
     QVERIFY(QFile::copy(arbre.outil(), arbre.executable()));
     QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
@@ -357,7 +357,7 @@ void TestLieuReglages::ecritureParDefaut() {
     }
 }
 
-void TestLieuReglages::peutEcrire_data() {
+void TestSettingsPlace::canWrite_data() {
     QTest::addColumn<QString>("quoi");
     QTest::addColumn<bool>("attendu");
 
@@ -367,7 +367,7 @@ void TestLieuReglages::peutEcrire_data() {
     QTest::newRow("dans un dossier absent") << "absent/dedans" << false;
 }
 
-void TestLieuReglages::peutEcrire() {
+void TestSettingsPlace::canWrite() {
     QFETCH(QString, quoi);
     QFETCH(bool, attendu);
 
@@ -378,7 +378,7 @@ void TestLieuReglages::peutEcrire() {
     QCOMPARE(os::canWrite(chemin), attendu);
 }
 
-void TestLieuReglages::dossierConfiguration_data() {
+void TestSettingsPlace::configFolder_data() {
     QTest::addColumn<QByteArray>("xdg");
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QString>("attendu");
@@ -393,7 +393,7 @@ void TestLieuReglages::dossierConfiguration_data() {
     QTest::newRow("HOME relatif") << QByteArray() << QByteArray("maison") << "";
 }
 
-void TestLieuReglages::dossierConfiguration() {
+void TestSettingsPlace::configFolder() {
     QFETCH(QByteArray, xdg);
     QFETCH(QByteArray, home);
     QFETCH(QString, attendu);
@@ -416,5 +416,5 @@ void TestLieuReglages::dossierConfiguration() {
     QCOMPARE(obtenu, attendu);
 }
 
-QTEST_GUILESS_MAIN(TestLieuReglages)
-#include "tst_lieureglages.moc"
+QTEST_GUILESS_MAIN(TestSettingsPlace)
+#include "tst_settings_place.moc"

@@ -78,9 +78,9 @@ QByteArray aiguilleDe(const QByteArray& texte) {
 // before the load: the reader meets a file of unknown size that grows as it reads, and the
 // end of file once everything is written (more than the pipe holds, so the thread finishes
 // only while the load reads).
-class Ecrivain {
+class Writer {
 public:
-    Ecrivain(const QString& tube, QByteArray octets) : m_octets(std::move(octets)) {
+    Writer(const QString& tube, QByteArray octets) : m_octets(std::move(octets)) {
         m_fd = ::open(QFile::encodeName(tube).constData(), O_RDWR);
         if (m_fd >= 0)
             m_fil = std::thread([this] {
@@ -95,7 +95,7 @@ public:
                 ::close(m_fd);
             });
     }
-    ~Ecrivain() {
+    ~Writer() {
         if (m_fil.joinable())
             m_fil.join();
     }
@@ -109,15 +109,15 @@ private:
 
 } // namespace
 
-class TestFichiersHostiles : public QObject {
+class TestHostileFiles : public QObject {
     Q_OBJECT
 
 private slots:
-    void ouverture_data();
-    void ouverture();
+    void opening_data();
+    void opening();
 };
 
-void TestFichiersHostiles::ouverture_data() {
+void TestHostileFiles::opening_data() {
     QTest::addColumn<QString>("sorte");
     QTest::addColumn<bool>("liste");      // the old-list pane, else the nomenclature pane
     QTest::addColumn<QString>("attendu"); // "texte", "capacite", or "ouverture" with its errno
@@ -152,7 +152,7 @@ void TestFichiersHostiles::ouverture_data() {
     }
 }
 
-void TestFichiersHostiles::ouverture() {
+void TestHostileFiles::opening() {
     QFETCH(QString, sorte);
     QFETCH(bool, liste);
     QFETCH(QString, attendu);
@@ -170,7 +170,7 @@ void TestFichiersHostiles::ouverture() {
     // The file, and what a load of it holds when it can be read.
     const QString chemin = banc.path(QStringLiteral("choisi.TXT"));
     QByteArray contenu;
-    std::unique_ptr<Ecrivain> ecrivain;
+    std::unique_ptr<Writer> ecrivain;
     if (sorte == QLatin1String("ole2"))
         contenu = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + auHasard(64 * 1024, 1);
     else if (sorte == QLatin1String("zip"))
@@ -192,7 +192,7 @@ void TestFichiersHostiles::ouverture() {
         QVERIFY(banc.write(chemin, contenu));
     if (sorte == QLatin1String("tube")) {
         contenu = auHasard(1024 * 1024, 4);
-        ecrivain = std::make_unique<Ecrivain>(chemin, contenu);
+        ecrivain = std::make_unique<Writer>(chemin, contenu);
         QVERIFY(ecrivain->pret());
     }
     if (sorte == QLatin1String("efface")) {
@@ -255,5 +255,5 @@ void TestFichiersHostiles::ouverture() {
     }
 }
 
-VANTORI_WINDOW_TEST_MAIN(TestFichiersHostiles)
-#include "tst_fichiers_hostiles.moc"
+VANTORI_WINDOW_TEST_MAIN(TestHostileFiles)
+#include "tst_hostile_files.moc"

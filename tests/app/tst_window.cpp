@@ -93,19 +93,19 @@ enum class Effet { Copie, Annulation, Recherche, CasseExacte, MotExact, Ouvertur
 
 Q_DECLARE_METATYPE(Effet)
 
-class TestFenetre : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WindowBench> m_banc;
+    std::unique_ptr<WindowBench> m_bench;
 
     // The window on two short files, shown and active; the clipboard watch off unless the
     // settings say otherwise, so that it never types into the search box behind a test.
     TForm1& ouvrir(const QStringList& ini = {QStringLiteral("[OPTIONS]"), QStringLiteral("AUTOCLIP=0")})
     {
-        if (!m_banc->writeShortFiles() || !m_banc->writeIni(ini))
+        if (!m_bench->writeShortFiles() || !m_bench->writeIni(ini))
             QTest::qFail("the test's files could not be written", __FILE__, __LINE__);
-        TForm1& f = m_banc->build();
-        if (!m_banc->show())
+        TForm1& f = m_bench->build();
+        if (!m_bench->show())
             QTest::qFail("the window was not shown and activated", __FILE__, __LINE__);
         return f;
     }
@@ -114,9 +114,9 @@ private slots:
     void init()
     {
         QGuiApplication::clipboard()->clear();
-        m_banc = std::make_unique<WindowBench>();
+        m_bench = std::make_unique<WindowBench>();
     }
-    void cleanup() { m_banc.reset(); }
+    void cleanup() { m_bench.reset(); }
 
     void menus_data()
     {
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(vues, entrees);
     }
 
-    void barreDeMenusEnOrdre()
+    void menuBarInOrder()
     {
         OUVRIR(f);
         QStringList titres;
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(titres, (QStringList{"&Fichier", "&Edition", "&Afficher", "&Aide"}));
     }
 
-    void boutonChercherMontreSonImage()
+    void searchButtonShowsItsImage()
     {
         OUVRIR(f);
         QVERIFY(!f.btnChercher->icon().pixmap(16, 16).isNull());
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(f.btnChercher->defaultAction(), f.Chercher);
     }
 
-    void clicDroitDansLeVoletMontreLePopup()
+    void rightClickInPaneShowsPopup()
     {
         OUVRIR(f);
         QWidget* vue = f.RichEdit1->widget();
@@ -201,13 +201,13 @@ private slots:
         QCOMPARE(vu, QStringList{"&Copier\tCtrl+C"});
     }
 
-    void premiereActivationDansLaZoneDeRecherche()
+    void firstActivationInSearchBox()
     {
         OUVRIR(f);
         QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
     }
 
-    void ordreTabulation_data()
+    void tabOrder_data()
     {
         QTest::addColumn<bool>("enAvant");
         QTest::addColumn<QStringList>("visites");
@@ -216,7 +216,7 @@ private slots:
         QTest::newRow("Shift+Tab: the same way backwards")
             << false << QStringList{"Memo1", "RichEdit1", "chk_clip", "chk_ligne", "chk_match", "chk_word", "Edit1"};
     }
-    void ordreTabulation()
+    void tabOrder()
     {
         QFETCH(bool, enAvant);
         QFETCH(QStringList, visites);
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
     }
 
-    void raccourcis_data()
+    void shortcuts_data()
     {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("touche");
@@ -271,7 +271,7 @@ private slots:
                 QTest::addRow("in %s, %s", focus, t.nom)
                     << QString::fromLatin1(focus) << t.touche << t.ctrl << t.effet << t.boites;
     }
-    void raccourcis()
+    void shortcuts()
     {
         QFETCH(QString, focus);
         QFETCH(int, touche);
@@ -279,7 +279,7 @@ private slots:
         QFETCH(Effet, effet);
         QFETCH(QStringList, boites);
         OUVRIR(f);
-        FakePlatform& p = m_banc->platform;
+        FakePlatform& p = m_bench->platform;
         auto* cible = f.findChild<QWidget*>(focus);
         QVERIFY(cible);
         cible->setFocus();
@@ -327,7 +327,7 @@ private slots:
         }
     }
 
-    void touchesDesChamps_data()
+    void fieldKeys_data()
     {
         QTest::addColumn<QString>("champ");
         QTest::addColumn<int>("touche");
@@ -345,7 +345,7 @@ private slots:
         QTest::newRow("Ctrl+X cuts from the old list")
             << "Memo1" << int(Qt::Key_X) << "JKQJ001 Hystéroscopie" << "autre" << "" << "JKQJ001 Hystéroscopie";
     }
-    void touchesDesChamps()
+    void fieldKeys()
     {
         QFETCH(QString, champ);
         QFETCH(int, touche);
@@ -369,10 +369,10 @@ private slots:
 
         QCOMPARE(texteDe(f, cible), texteApres);
         QCOMPARE(QGuiApplication::clipboard()->text(), presseApres);
-        QVERIFY(m_banc->platform.appels.isEmpty());
+        QVERIFY(m_bench->platform.appels.isEmpty());
     }
 
-    void ligneMotLie_data()
+    void wholeLineBoundToAction_data()
     {
         QTest::addColumn<QStringList>("ini");
         QTest::addColumn<bool>("attendu");
@@ -380,7 +380,7 @@ private slots:
         QTest::newRow("LIGNE=1: on") << QStringList{"[OPTIONS]", "AUTOCLIP=0", "LIGNE=1"} << true;
         QTest::newRow("no LIGNE: on by default") << QStringList{"[OPTIONS]", "AUTOCLIP=0"} << true;
     }
-    void ligneMotLie()
+    void wholeLineBoundToAction()
     {
         QFETCH(QStringList, ini);
         QFETCH(bool, attendu);
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(lancements.size(), 4);
     }
 
-    void separateur_data()
+    void splitter_data()
     {
         QTest::addColumn<int>("vers");     // the old list's height the pointer asks for
         QTest::addColumn<int>("hauteur");  // what it has after the release; -1: as low as allowed
@@ -420,7 +420,7 @@ private slots:
         QTest::newRow("drag above the top collapses") << -80 << PaneSplitter::kCollapsed;
         QTest::newRow("drag past the bottom keeps the nomenclature visible") << 5000 << -1;
     }
-    void separateur()
+    void splitter()
     {
         QFETCH(int, vers);
         QFETCH(int, hauteur);
@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(f.Memo1->height() + poignee->height() + vue->height(), f.Splitter1->height());
     }
 
-    void separateurRouvreUneListeRepliee()
+    void splitterReopensCollapsedList()
     {
         OUVRIR(f);
         QSplitterHandle* poignee = f.Splitter1->handle(1);
@@ -468,7 +468,7 @@ private slots:
         QCOMPARE(f.Memo1->height(), 120);
     }
 
-    void bandes_data()
+    void bands_data()
     {
         QTest::addColumn<int>("dl");
         QTest::addColumn<int>("dh");
@@ -477,7 +477,7 @@ private slots:
         QTest::newRow("taller: only the nomenclature taller") << 0 << 90;
         QTest::newRow("shorter: only the nomenclature shorter") << 0 << -90;
     }
-    void bandes()
+    void bands()
     {
         QFETCH(int, dl);
         QFETCH(int, dh);
@@ -497,14 +497,14 @@ private slots:
         QTRY_COMPARE(tailles(), attendues);
     }
 
-    void barreDEtat_data()
+    void statusBar_data()
     {
         QTest::addColumn<int>("dl");
         QTest::newRow("at the design width") << 0;
         QTest::newRow("narrower") << -300;
         QTest::newRow("wider") << 200;
     }
-    void barreDEtat()
+    void statusBar()
     {
         QFETCH(int, dl);
         OUVRIR(f);
@@ -532,5 +532,5 @@ private slots:
     }
 };
 
-VANTORI_WINDOW_TEST_MAIN(TestFenetre)
-#include "tst_fenetre.moc"
+VANTORI_WINDOW_TEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -63,33 +63,33 @@ enum class Declencheur { EntreeZone, EntreeListe, EntreeCase, CtrlFZone, CtrlFLi
 
 Q_DECLARE_METATYPE(Declencheur)
 
-class TestRechercheFenetre : public QObject {
+class TestWindowSearch : public QObject {
     Q_OBJECT
 
 private slots:
     void init() { QGuiApplication::clipboard()->clear(); }
 
-    void lectureApresChargement();
-    void declencheurs_data();
-    void declencheurs();
+    void readoutAfterLoad();
+    void triggers_data();
+    void triggers();
     void options_data();
     void options();
-    void pasAPas_data();
-    void pasAPas();
-    void echappe_data();
-    void echappe();
-    void surveillance_data();
-    void surveillance();
-    void surveillancePendantUneBoite_data();
-    void surveillancePendantUneBoite();
-    void surveillanceFenetreInactive();
-    void collerPlusieursLignes_data();
-    void collerPlusieursLignes();
-    void lectureAuClavier();
-    void nomenclatureReelle();
+    void stepByStep_data();
+    void stepByStep();
+    void escape_data();
+    void escape();
+    void clipboardWatch_data();
+    void clipboardWatch();
+    void clipboardWatchDuringBox_data();
+    void clipboardWatchDuringBox();
+    void clipboardWatchInactiveWindow();
+    void pasteSeveralLines_data();
+    void pasteSeveralLines();
+    void readoutFromKeyboard();
+    void realNomenclature();
 };
 
-void TestRechercheFenetre::lectureApresChargement()
+void TestWindowSearch::readoutAfterLoad()
 {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
@@ -98,7 +98,7 @@ void TestRechercheFenetre::lectureApresChargement()
     QCOMPARE(f.window->StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
 }
 
-void TestRechercheFenetre::declencheurs_data()
+void TestWindowSearch::triggers_data()
 {
     QTest::addColumn<Declencheur>("declencheur");
     QTest::addColumn<QString>("texte");
@@ -123,7 +123,7 @@ void TestRechercheFenetre::declencheurs_data()
     }
 }
 
-void TestRechercheFenetre::declencheurs()
+void TestWindowSearch::triggers()
 {
     QFETCH(Declencheur, declencheur);
     QFETCH(QString, texte);
@@ -202,7 +202,7 @@ void TestRechercheFenetre::declencheurs()
     QCOMPARE(w.Memo1->rawText(), listeAttendue);
 }
 
-void TestRechercheFenetre::options_data()
+void TestWindowSearch::options_data()
 {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("mot");
@@ -227,7 +227,7 @@ void TestRechercheFenetre::options_data()
     QTest::newRow("occurrence au tout dernier caractère du texte") << "85,81" << false << false << false << false;
 }
 
-void TestRechercheFenetre::options()
+void TestWindowSearch::options()
 {
     QFETCH(QString, texte);
     QFETCH(bool, mot);
@@ -262,7 +262,7 @@ void TestRechercheFenetre::options()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRechercheFenetre::pasAPas_data()
+void TestWindowSearch::stepByStep_data()
 {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("ligne");
@@ -274,7 +274,7 @@ void TestRechercheFenetre::pasAPas_data()
     QTest::newRow("texte sans occurrence") << "ZZZZ999" << true;
 }
 
-void TestRechercheFenetre::pasAPas()
+void TestWindowSearch::stepByStep()
 {
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
@@ -311,7 +311,7 @@ void TestRechercheFenetre::pasAPas()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRechercheFenetre::echappe_data()
+void TestWindowSearch::escape_data()
 {
     QTest::addColumn<QString>("depuis");
     QTest::addColumn<QString>("texte"); // searched first, to leave the pane scrolled away
@@ -324,7 +324,7 @@ void TestRechercheFenetre::echappe_data()
     QTest::newRow("bout d'une longue ligne, depuis le volet") << "RichEdit1" << "JKHA077" << false;
 }
 
-void TestRechercheFenetre::echappe()
+void TestWindowSearch::escape()
 {
     QFETCH(QString, depuis);
     QFETCH(QString, texte);
@@ -357,7 +357,7 @@ void TestRechercheFenetre::echappe()
 enum class PressePapier { Texte, Vide, SansTexte };
 Q_DECLARE_METATYPE(PressePapier)
 
-void TestRechercheFenetre::surveillance_data()
+void TestWindowSearch::clipboardWatch_data()
 {
     QTest::addColumn<bool>("autoClip");
     QTest::addColumn<PressePapier>("contenu");
@@ -396,7 +396,7 @@ void TestRechercheFenetre::surveillance_data()
         << QString();
 }
 
-void TestRechercheFenetre::surveillance()
+void TestWindowSearch::clipboardWatch()
 {
     QFETCH(bool, autoClip);
     QFETCH(PressePapier, contenu);
@@ -459,7 +459,7 @@ void TestRechercheFenetre::surveillance()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRechercheFenetre::surveillancePendantUneBoite_data()
+void TestWindowSearch::clipboardWatchDuringBox_data()
 {
     QTest::addColumn<QString>("pressePapier"); // empty: a clipboard without text
 
@@ -467,7 +467,7 @@ void TestRechercheFenetre::surveillancePendantUneBoite_data()
     QTest::newRow("code au presse-papier: cherché derrière la boîte") << "JKQE002";
 }
 
-void TestRechercheFenetre::surveillancePendantUneBoite()
+void TestWindowSearch::clipboardWatchDuringBox()
 {
     QFETCH(QString, pressePapier);
 
@@ -502,7 +502,7 @@ void TestRechercheFenetre::surveillancePendantUneBoite()
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 }
 
-void TestRechercheFenetre::surveillanceFenetreInactive()
+void TestWindowSearch::clipboardWatchInactiveWindow()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("JKQE002"));
     WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
@@ -530,7 +530,7 @@ void TestRechercheFenetre::surveillanceFenetreInactive()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRechercheFenetre::collerPlusieursLignes_data()
+void TestWindowSearch::pasteSeveralLines_data()
 {
     QTest::addColumn<QString>("pressePapier");
     QTest::addColumn<QString>("zone");
@@ -547,7 +547,7 @@ void TestRechercheFenetre::collerPlusieursLignes_data()
     QTest::newRow("à la place d'une sélection") << "xy\r\nz" << "ABCD" << 1 << 2 << "AxyD";
 }
 
-void TestRechercheFenetre::collerPlusieursLignes()
+void TestWindowSearch::pasteSeveralLines()
 {
     QFETCH(QString, pressePapier);
     QFETCH(QString, zone);
@@ -567,7 +567,7 @@ void TestRechercheFenetre::collerPlusieursLignes()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRechercheFenetre::lectureAuClavier()
+void TestWindowSearch::readoutFromKeyboard()
 {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
@@ -603,7 +603,7 @@ void TestRechercheFenetre::lectureAuClavier()
     }
 }
 
-void TestRechercheFenetre::nomenclatureReelle()
+void TestWindowSearch::realNomenclature()
 {
     const auto lire = [](const char* nom) {
         QFile fichier(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(nom));
@@ -651,5 +651,5 @@ void TestRechercheFenetre::nomenclatureReelle()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-VANTORI_WINDOW_TEST_MAIN(TestRechercheFenetre)
-#include "tst_recherche_fenetre.moc"
+VANTORI_WINDOW_TEST_MAIN(TestWindowSearch)
+#include "tst_window_search.moc"

@@ -92,34 +92,34 @@ QString rogne(const QString& s)
 
 } // namespace
 
-class TestRevueFenetre : public QObject {
+class TestWindowReview : public QObject {
     Q_OBJECT
 
 private slots:
     void init() { QGuiApplication::clipboard()->clear(); }
 
-    void revue_data();
-    void revue();
-    void annulation_data();
-    void annulation();
-    void deuxRevuesPuisAnnulation();
+    void review_data();
+    void review();
+    void undo_data();
+    void undo();
+    void twoReviewsThenUndo();
 
-    void copierSansSelection_data();
-    void copierSansSelection();
-    void copierSelection_data();
-    void copierSelection();
-    void casseEtMot_data();
-    void casseEtMot();
-    void ligneMot_data();
-    void ligneMot();
-    void toujoursEnAvant();
-    void aide_data();
-    void aide();
-    void aPropos();
-    void telechargement();
+    void copyWithoutSelection_data();
+    void copyWithoutSelection();
+    void copySelection_data();
+    void copySelection();
+    void matchCaseAndWholeWord_data();
+    void matchCaseAndWholeWord();
+    void wholeLine_data();
+    void wholeLine();
+    void stayOnTop();
+    void help_data();
+    void help();
+    void about();
+    void download();
 };
 
-void TestRevueFenetre::revue_data()
+void TestWindowReview::review_data()
 {
     QTest::addColumn<int>("ligne");
     QTest::addColumn<QString>("code");
@@ -134,7 +134,7 @@ void TestRevueFenetre::revue_data()
     QTest::newRow("place après le dernier saut de ligne") << 5 << QString() << false;
 }
 
-void TestRevueFenetre::revue()
+void TestWindowReview::review()
 {
     QFETCH(int, ligne);
     QFETCH(QString, code);
@@ -194,7 +194,7 @@ void TestRevueFenetre::revue()
     }
 }
 
-void TestRevueFenetre::annulation_data()
+void TestWindowReview::undo_data()
 {
     QTest::addColumn<bool>("revue");
     QTest::addColumn<QString>("depuis"); // where the user types, then presses Ctrl+Z; empty: the menu
@@ -206,7 +206,7 @@ void TestRevueFenetre::annulation_data()
     QTest::newRow("sans revue, la liste chargée revient") << false << "Memo1";
 }
 
-void TestRevueFenetre::annulation()
+void TestWindowReview::undo()
 {
     QFETCH(bool, revue);
     QFETCH(QString, depuis);
@@ -250,7 +250,7 @@ void TestRevueFenetre::annulation()
     QCOMPARE(f.platform.textes(QStringLiteral("notice")).size(), notices);
 }
 
-void TestRevueFenetre::deuxRevuesPuisAnnulation()
+void TestWindowReview::twoReviewsThenUndo()
 {
     WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
     QVERIFY(f.show());
@@ -275,7 +275,7 @@ void TestRevueFenetre::deuxRevuesPuisAnnulation()
     QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
 }
 
-void TestRevueFenetre::copierSansSelection_data()
+void TestWindowReview::copyWithoutSelection_data()
 {
     QTest::addColumn<QString>("depuis");
     QTest::addColumn<bool>("menu");
@@ -286,7 +286,7 @@ void TestRevueFenetre::copierSansSelection_data()
     QTest::newRow("menu Edition, Copier") << "Edit1" << true;
 }
 
-void TestRevueFenetre::copierSansSelection()
+void TestWindowReview::copyWithoutSelection()
 {
     QFETCH(QString, depuis);
     QFETCH(bool, menu);
@@ -320,7 +320,7 @@ void TestRevueFenetre::copierSansSelection()
     QTRY_COMPARE(QApplication::focusWidget(), origine);
 }
 
-void TestRevueFenetre::copierSelection_data()
+void TestWindowReview::copySelection_data()
 {
     QTest::addColumn<QString>("debut"); // the selection starts at this text's first occurrence
     QTest::addColumn<QString>("fin");   // and ends after this text's next one; empty: a search
@@ -330,7 +330,7 @@ void TestRevueFenetre::copierSelection_data()
     QTest::newRow("plusieurs lignes") << "Colposcopie avec" << "Hystéroscopie avec";
 }
 
-void TestRevueFenetre::copierSelection()
+void TestWindowReview::copySelection()
 {
     QFETCH(QString, debut);
     QFETCH(QString, fin);
@@ -377,7 +377,7 @@ void TestRevueFenetre::copierSelection()
     QCOMPARE(f.platform.bips, 0);
 }
 
-void TestRevueFenetre::casseEtMot_data()
+void TestWindowReview::matchCaseAndWholeWord_data()
 {
     QTest::addColumn<Qt::Key>("touche");
     QTest::addColumn<bool>("coche");
@@ -390,7 +390,7 @@ void TestRevueFenetre::casseEtMot_data()
                     << touche << coche << QString::fromLatin1(depuis);
 }
 
-void TestRevueFenetre::casseEtMot()
+void TestWindowReview::matchCaseAndWholeWord()
 {
     QFETCH(Qt::Key, touche);
     QFETCH(bool, coche);
@@ -429,7 +429,7 @@ void TestRevueFenetre::casseEtMot()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRevueFenetre::ligneMot_data()
+void TestWindowReview::wholeLine_data()
 {
     QTest::addColumn<bool>("depart");
     QTest::addColumn<QString>("gestes"); // c: click on the box, e: Space on it, m: the menu item,
@@ -447,7 +447,7 @@ void TestRevueFenetre::ligneMot_data()
     }
 }
 
-void TestRevueFenetre::ligneMot()
+void TestWindowReview::wholeLine()
 {
     QFETCH(bool, depart);
     QFETCH(QString, gestes);
@@ -495,7 +495,7 @@ void TestRevueFenetre::ligneMot()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRevueFenetre::toujoursEnAvant()
+void TestWindowReview::stayOnTop()
 {
     WindowBench f(nomenclature(), ancienneListe(), {true, false, true, false});
     QVERIFY(f.show());
@@ -533,7 +533,7 @@ void TestRevueFenetre::toujoursEnAvant()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-void TestRevueFenetre::aide_data()
+void TestWindowReview::help_data()
 {
     QTest::addColumn<QString>("depuis"); // the focused control; empty: the menu item
     for (const char* nom : {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
@@ -541,7 +541,7 @@ void TestRevueFenetre::aide_data()
     QTest::newRow("menu Aide") << QString();
 }
 
-void TestRevueFenetre::aide()
+void TestWindowReview::help()
 {
     QFETCH(QString, depuis);
 
@@ -578,7 +578,7 @@ void TestRevueFenetre::aide()
     QCOMPARE(w.Memo1->rawText(), liste);
 }
 
-void TestRevueFenetre::aPropos()
+void TestWindowReview::about()
 {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
@@ -589,7 +589,7 @@ void TestRevueFenetre::aPropos()
     QCOMPARE(f.platform.appels.size(), 1);
 }
 
-void TestRevueFenetre::telechargement()
+void TestWindowReview::download()
 {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
@@ -599,5 +599,5 @@ void TestRevueFenetre::telechargement()
     QVERIFY(f.platform.appels.isEmpty());
 }
 
-VANTORI_WINDOW_TEST_MAIN(TestRevueFenetre)
-#include "tst_revue_fenetre.moc"
+VANTORI_WINDOW_TEST_MAIN(TestWindowReview)
+#include "tst_window_review.moc"

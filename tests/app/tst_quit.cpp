@@ -16,7 +16,7 @@ using namespace windowtest;
 namespace {
 
 // Counts the close events a window receives.
-class CompteFermetures : public QObject {
+class CloseCounter : public QObject {
 public:
     int fermetures = 0;
 
@@ -31,11 +31,11 @@ protected:
 
 } // namespace
 
-class TestQuitter : public QObject {
+class TestQuit : public QObject {
     Q_OBJECT
 
 private slots:
-    void quitterNEcritRien_data()
+    void quitWritesNothing_data()
     {
         QTest::addColumn<QStringList>("ini");
         QTest::newRow("no settings file: none appears") << QStringList{};
@@ -43,7 +43,7 @@ private slots:
             << QStringList{"[%P]", "POSITION=303:109:783:533", "[OPTIONS]", "WORD=0", "MATCH=0", "LIGNE=1",
                            "AUTOCLIP=1"};
     }
-    void quitterNEcritRien()
+    void quitWritesNothing()
     {
         QFETCH(QStringList, ini);
         WindowBench banc;
@@ -60,7 +60,7 @@ private slots:
         f.chk_word->setChecked(true);
         f.chk_clip->setChecked(false);
         f.move(40, 30);
-        CompteFermetures compte;
+        CloseCounter compte;
         f.installEventFilter(&compte);
 
         QTimer::singleShot(0, f.Edit1, [&f] { QTest::keyClick(f.Edit1, Qt::Key_Q, Qt::ControlModifier); });
@@ -80,5 +80,5 @@ private slots:
     }
 };
 
-VANTORI_WINDOW_TEST_MAIN(TestQuitter)
-#include "tst_quitter.moc"
+VANTORI_WINDOW_TEST_MAIN(TestQuit)
+#include "tst_quit.moc"

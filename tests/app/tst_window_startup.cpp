@@ -62,16 +62,16 @@ const QRect kConception(303, 109, 783, 533);
 
 } // namespace
 
-class TestDemarrage : public QObject {
+class TestWindowStartup : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<WindowBench> m_banc;
+    std::unique_ptr<WindowBench> m_bench;
     QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
 
     QString D(QString s) const
     {
-        s.replace(QStringLiteral("%D"), m_banc->folder.path());
-        return s.replace(QStringLiteral("%I"), m_banc->ini);
+        s.replace(QStringLiteral("%D"), m_bench->folder.path());
+        return s.replace(QStringLiteral("%I"), m_bench->ini);
     }
     QStringList D(QStringList l) const
     {
@@ -84,7 +84,7 @@ class TestDemarrage : public QObject {
     QStringList appels() const
     {
         QStringList out;
-        for (const FakePlatform::Appel& a : std::as_const(m_banc->platform.appels))
+        for (const FakePlatform::Appel& a : std::as_const(m_bench->platform.appels))
             out << a.genre + QLatin1Char(':') + a.texte
                        + (a.genre == QLatin1String("openFile") ? QLatin1Char('|') + a.legende : QString());
         return out;
@@ -93,14 +93,14 @@ class TestDemarrage : public QObject {
     void repondre(const QStringList& reponses)
     {
         for (const QString& r : reponses)
-            m_banc->platform.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
+            m_bench->platform.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
     }
 
     QStringList optionsEnregistrees() const
     {
         QStringList out;
         for (const char* cle : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
-            out << m_banc->read(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
+            out << m_bench->read(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
         return out;
     }
 
@@ -113,19 +113,19 @@ class TestDemarrage : public QObject {
 private slots:
     void init()
     {
-        m_banc = std::make_unique<WindowBench>();
+        m_bench = std::make_unique<WindowBench>();
         m_fenetreVisible.clear();
-        m_banc->platform.pendantBoite = [this](const FakePlatform::Appel&) {
+        m_bench->platform.pendantBoite = [this](const FakePlatform::Appel&) {
             const QWidgetList l = QApplication::topLevelWidgets();
             m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
         };
-        QDir(m_banc->folder.path()).mkdir(QStringLiteral("choix"));
-        m_banc->write(QStringLiteral("choix/nouveau.txt"), WindowBench::shortNomenclature());
-        m_banc->write(QStringLiteral("choix/ancien.txt"), WindowBench::shortOldList());
+        QDir(m_bench->folder.path()).mkdir(QStringLiteral("choix"));
+        m_bench->write(QStringLiteral("choix/nouveau.txt"), WindowBench::shortNomenclature());
+        m_bench->write(QStringLiteral("choix/ancien.txt"), WindowBench::shortOldList());
     }
-    void cleanup() { m_banc.reset(); }
+    void cleanup() { m_bench.reset(); }
 
-    void premierDemarrage_data()
+    void firstStart_data()
     {
         QTest::addColumn<QStringList>("reponses"); // the dialogs' answers; empty: cancel
         QTest::addColumn<QStringList>("boites");
@@ -145,7 +145,7 @@ private slots:
             << QStringList{"%D/choix/nouveau.txt", "%D/choix/ancien.txt"}
             << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true << true;
     }
-    void premierDemarrage()
+    void firstStart()
     {
         QFETCH(QStringList, reponses);
         QFETCH(QStringList, boites);
@@ -153,7 +153,7 @@ private slots:
         QFETCH(bool, listeChargee);
         repondre(reponses);
 
-        TForm1& f = m_banc->build();
+        TForm1& f = m_bench->build();
         QCOMPARE(appels(), D(boites));
         QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
@@ -163,24 +163,24 @@ private slots:
                  listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n") : kMemo1DesignText);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
-        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
-        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
+        QCOMPARE(m_bench->read("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
         // Only a choice writes the settings file.
-        QCOMPARE(QFileInfo::exists(m_banc->ini), nomenclatureChargee || listeChargee);
+        QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureChargee || listeChargee);
 
-        QVERIFY(m_banc->show());
+        QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), kConception);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->platform.fins, 1);
-        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
+        QCOMPARE(m_bench->platform.fins, 1);
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
         QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
     }
 
-    void premiereOuvertureSansReglagesArreteLeDemarrage()
+    void firstOpenWithoutSettingsEndsStartup()
     {
-        QVERIFY(QDir().mkdir(m_banc->ini)); // the settings file cannot be written
+        QVERIFY(QDir().mkdir(m_bench->ini)); // the settings file cannot be written
         repondre({"%D/choix/nouveau.txt"});
-        TForm1& f = m_banc->build();
+        TForm1& f = m_bench->build();
         QCOMPARE(appels(), D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
                                          "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
@@ -188,38 +188,38 @@ private slots:
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }
 
-    void listeTropGrandePourLeMemo()
+    void listTooLargeForMemo()
     {
-        m_banc->write(QStringLiteral("CCAM.TXT"), WindowBench::shortNomenclature());
-        m_banc->write(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
-        TForm1& f = m_banc->build();
+        m_bench->write(QStringLiteral("CCAM.TXT"), WindowBench::shortNomenclature());
+        m_bench->write(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
+        TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
     }
 
-    void deuxFichiersPresents()
+    void bothFilesPresent()
     {
         for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
-            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_banc->path(nom)));
-        TForm1& f = m_banc->build();
+            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_bench->path(nom)));
+        TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList());
-        const QByteArray nomenclature = enCrLf(testsupport::readBytes(m_banc->path("CCAM.TXT")));
+        const QByteArray nomenclature = enCrLf(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste = lignesCrLf(enCrLf(testsupport::readBytes(m_banc->path("GYNECO.TXT"))));
+        const QStringList liste = lignesCrLf(enCrLf(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
 
         // An undo before any review changes nothing.
-        QVERIFY(m_banc->show());
+        QVERIFY(m_bench->show());
         const QString avant = f.Memo1->rawText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Memo1->rawText(), avant);
     }
 
-    void placementIncorrect_data()
+    void badPlacement_data()
     {
         QTest::addColumn<QString>("position");
         QTest::addColumn<QString>("erreur");
@@ -229,15 +229,15 @@ private slots:
         QTest::newRow("an empty top: only the left set")
             << "10::300:400" << "'' n'est pas une valeur entière correcte." << QRect(10, 109, 783, 533);
     }
-    void placementIncorrect()
+    void badPlacement()
     {
         QFETCH(QString, position);
         QFETCH(QString, erreur);
         QFETCH(QRect, bornes);
-        m_banc->writeShortFiles();
-        m_banc->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
+        m_bench->writeShortFiles();
+        m_bench->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
                            "AUTOCLIP=1"});
-        TForm1& f = m_banc->build();
+        TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList{"error:" + erreur});
         QCOMPARE(m_fenetreVisible, QList<bool>{false});
         // The steps after the placement did not run.
@@ -245,20 +245,20 @@ private slots:
         QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
-        QVERIFY(m_banc->show());
+        QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), bornes);
 
         // The close writes valid bounds and the options as shown; the next start runs normally.
         QVERIFY(f.close());
-        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
-        m_banc->platform.appels.clear();
-        TForm1& suivante = m_banc->build();
+        m_bench->platform.appels.clear();
+        TForm1& suivante = m_bench->build();
         QCOMPARE(appels(), QStringList());
         QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
     }
 
-    void nomEnregistreManquant_data()
+    void storedNameMissing_data()
     {
         QTest::addColumn<QStringList>("ini");
         QTest::addColumn<QStringList>("boites");
@@ -280,17 +280,17 @@ private slots:
             << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]", "OUVRIR=choix/ancien.txt"}
             << QStringList{};
     }
-    void nomEnregistreManquant()
+    void storedNameMissing()
     {
         QFETCH(QStringList, ini);
         QFETCH(QStringList, boites);
-        m_banc->writeShortFiles();
-        m_banc->writeIni(D(ini));
-        m_banc->build();
+        m_bench->writeShortFiles();
+        m_bench->writeIni(D(ini));
+        m_bench->build();
         QCOMPARE(appels(), D(boites));
     }
 
-    void fermetureEcrit_data()
+    void closeWrites_data()
     {
         QTest::addColumn<QList<bool>>("cases"); // word, match, ligne, clip
         QTest::addColumn<QPoint>("coin");
@@ -298,15 +298,15 @@ private slots:
         QTest::newRow("all off, in place") << QList<bool>{false, false, false, false} << kConception.topLeft();
         QTest::newRow("whole word and AutoClip only") << QList<bool>{true, false, false, true} << QPoint(0, 0);
     }
-    void fermetureEcrit()
+    void closeWrites()
     {
         QFETCH(QList<bool>, cases);
         QFETCH(QPoint, coin);
-        m_banc->writeShortFiles();
+        m_bench->writeShortFiles();
         const QString chemin = D("%D/CCAM.TXT");
-        m_banc->writeIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         const QList<QCheckBox*> boites = {f.chk_word, f.chk_match, f.chk_ligne, f.chk_clip};
         for (qsizetype i = 0; i < boites.size(); ++i)
             boites[i]->setChecked(cases[i]);
@@ -316,32 +316,32 @@ private slots:
 
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
-        QCOMPARE(m_banc->platform.fins, 1);
-        QCOMPARE(m_banc->platform.appels.size(), 0);
-        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_bench->platform.fins, 1);
+        QCOMPARE(m_bench->platform.appels.size(), 0);
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QStringList attendues;
         for (bool c : cases)
             attendues << (c ? "1" : "0");
         QCOMPARE(optionsEnregistrees(), attendues);
         // The close writes no file name and leaves other entries alone.
-        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), chemin);
-        QCOMPARE(m_banc->read("AUTRE", "CLE"), QStringLiteral("garde"));
-        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), chemin);
+        QCOMPARE(m_bench->read("AUTRE", "CLE"), QStringLiteral("garde"));
+        QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
     }
 
-    void fermetureHorsEtatNormal_data()
+    void closeOutsideNormalState_data()
     {
         QTest::addColumn<bool>("maximisee");
         QTest::newRow("maximized: the maximized bounds, restored as a normal window") << true;
         QTest::newRow("minimized: the bounds it has when restored") << false;
     }
-    void fermetureHorsEtatNormal()
+    void closeOutsideNormalState()
     {
         QFETCH(bool, maximisee);
-        m_banc->writeShortFiles();
-        m_banc->writeIni({"[%P]", "POSITION=100:80:640:480"});
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeShortFiles();
+        m_bench->writeIni({"[%P]", "POSITION=100:80:640:480"});
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), QRect(100, 80, 640, 480));
         QRect attendues(100, 80, 640, 480);
         if (maximisee) {
@@ -353,37 +353,37 @@ private slots:
             QTRY_VERIFY(f.isMinimized());
         }
         QVERIFY(f.close());
-        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
 
-        TForm1& suivante = m_banc->build();
-        QVERIFY(m_banc->show());
+        TForm1& suivante = m_bench->build();
+        QVERIFY(m_bench->show());
         QTRY_COMPARE(suivante.frameGeometry(), attendues);
         QCOMPARE(suivante.windowState(), Qt::WindowNoState);
     }
 
-    void fermetureEchoue_data()
+    void closeFails_data()
     {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("obstacle"); // what stands in the way: a folder or a regular file
         QTest::newRow("the settings path is a folder") << "%D/vantori.ini" << "dossier";
         QTest::newRow("the settings path goes through a regular file") << "%D/bloque/vantori.ini" << "fichier";
     }
-    void fermetureEchoue()
+    void closeFails()
     {
         QFETCH(QString, ini);
         QFETCH(QString, obstacle);
-        m_banc->writeShortFiles();
-        m_banc->ini = D(ini);
-        const QString bloque = obstacle == "dossier" ? m_banc->ini : QFileInfo(m_banc->ini).path();
-        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_banc->write(bloque, "x"));
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeShortFiles();
+        m_bench->ini = D(ini);
+        const QString bloque = obstacle == "dossier" ? m_bench->ini : QFileInfo(m_bench->ini).path();
+        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_bench->write(bloque, "x"));
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         const QString erreur = D("error:Impossible d'écrire dans %I.");
 
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
         QCOMPARE(appels(), QStringList{erreur});
-        QCOMPARE(m_banc->platform.fins, 0);
+        QCOMPARE(m_bench->platform.fins, 0);
         // Closing again tries again.
         QVERIFY(!f.close());
         QCOMPARE(appels(), (QStringList{erreur, erreur}));
@@ -392,11 +392,11 @@ private slots:
         QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque) : QFile::remove(bloque) && QDir().mkdir(bloque));
         f.chk_word->setChecked(true);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->platform.fins, 1);
-        QCOMPARE(m_banc->read("OPTIONS", "WORD"), QStringLiteral("1"));
+        QCOMPARE(m_bench->platform.fins, 1);
+        QCOMPARE(m_bench->read("OPTIONS", "WORD"), QStringLiteral("1"));
     }
 
-    void ouverture_data()
+    void openCommands_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("titre");
@@ -406,15 +406,15 @@ private slots:
         QTest::newRow("Ouvrir l'ancien fichier CCAM into the old list")
             << "FileOPEN_old" << "Ouvrir l'ancien fichier CCAM à comparer" << "LISTE";
     }
-    void ouverture()
+    void openCommands()
     {
         QFETCH(QString, item);
         QFETCH(QString, titre);
         QFETCH(QString, section);
-        m_banc->writeShortFiles();
-        m_banc->write(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeShortFiles();
+        m_bench->write(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         const QStringList snapshot = f.Memo2;
         const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
@@ -429,15 +429,15 @@ private slots:
                  versNomenclature ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n") : nomenclature);
         QCOMPARE(f.Memo1->rawText(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
-        QCOMPARE(m_banc->read(section, "OUVRIR"), D("%D/choix/autre.txt"));
-        QCOMPARE(m_banc->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
+        QCOMPARE(m_bench->read(section, "OUVRIR"), D("%D/choix/autre.txt"));
+        QCOMPARE(m_bench->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
         QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(f.Memo1->rawText(), liste);
     }
 
-    void ouvertureEchoue_data()
+    void openFails_data()
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("section");
@@ -449,16 +449,16 @@ private slots:
         QTest::newRow("old list: a path through a regular file")
             << "FileOPEN_old" << "LISTE" << "%D/GYNECO.TXT/x" << ENOTDIR;
     }
-    void ouvertureEchoue()
+    void openFails()
     {
         QFETCH(QString, item);
         QFETCH(QString, section);
         QFETCH(QString, choix);
         QFETCH(int, errno_);
-        m_banc->writeShortFiles();
-        m_banc->writeIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeShortFiles();
+        m_bench->writeIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
         repondre({choix, ""});
@@ -470,14 +470,14 @@ private slots:
         QCOMPARE(appels().value(1), erreur);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
         QCOMPARE(f.Memo1->rawText(), liste);
-        QCOMPARE(m_banc->read(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
+        QCOMPARE(m_bench->read(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
         // The dialog keeps the name it returned, even though the load failed.
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        QCOMPARE(m_banc->platform.appels.value(2).legende, D(choix));
+        QCOMPARE(m_bench->platform.appels.value(2).legende, D(choix));
     }
 
-    void placementAllerRetour_data()
+    void placementRoundTrip_data()
     {
         QTest::addColumn<QRect>("bornes");
         QTest::newRow("the design bounds") << kConception;
@@ -485,21 +485,21 @@ private slots:
         QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
         QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);
     }
-    void placementAllerRetour()
+    void placementRoundTrip()
     {
         QFETCH(QRect, bornes);
-        m_banc->writeShortFiles();
-        m_banc->writeIni({"[%P]", "POSITION=" + placement(bornes)});
-        TForm1& f = m_banc->build();
-        QVERIFY(m_banc->show());
+        m_bench->writeShortFiles();
+        m_bench->writeIni({"[%P]", "POSITION=" + placement(bornes)});
+        TForm1& f = m_bench->build();
+        QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), bornes);
         QVERIFY(f.close());
-        QCOMPARE(m_banc->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
     }
 
     // The production platform: real message boxes and a real file dialog, answered as a user
     // would: OK on each box, a name typed into the first dialog, Cancel on the second.
-    void vraiesBoitesAuPremierDemarrage_data()
+    void realBoxesAtFirstStart_data()
     {
         QTest::addColumn<QString>("tape");
         QTest::addColumn<QStringList>("vus");
@@ -517,13 +517,13 @@ private slots:
                                + textload::systemReason(ENOENT) + ".|" + QString::number(QMessageBox::Critical)}
             << false;
     }
-    void vraiesBoitesAuPremierDemarrage()
+    void realBoxesAtFirstStart()
     {
         QFETCH(QString, tape);
         QFETCH(QStringList, vus);
         QFETCH(bool, charge);
-        QVERIFY(QDir(m_banc->folder.path()).mkdir("copie"));
-        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_banc->path("copie/CCAM.TXT")));
+        QVERIFY(QDir(m_bench->folder.path()).mkdir("copie"));
+        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_bench->path("copie/CCAM.TXT")));
         QStringList vues;
         QPointer<QWidget> traite;
         QTimer guet;
@@ -556,19 +556,19 @@ private slots:
         });
         guet.start(10);
         QtPlatform plateforme;
-        TForm1& f = m_banc->build(&plateforme);
+        TForm1& f = m_bench->build(&plateforme);
         guet.stop();
 
         QCOMPARE(vues, D(vus));
         if (charge)
-            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(testsupport::readBytes(m_banc->path("copie/CCAM.TXT"))));
+            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
         else
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
-        QCOMPARE(m_banc->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
-        QCOMPARE(m_banc->read("LISTE", "OUVRIR"), QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
+        QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }
 };
 
-VANTORI_WINDOW_TEST_MAIN(TestDemarrage)
-#include "tst_fenetre_demarrage.moc"
+VANTORI_WINDOW_TEST_MAIN(TestWindowStartup)
+#include "tst_window_startup.moc"

@@ -28,7 +28,7 @@ using namespace windowtest;
 
 namespace {
 
-const QString kEcrivain = QStringLiteral(VANTORI_ECRIVAIN_INI);
+const QString kEcrivain = QStringLiteral(VANTORI_INI_WRITER);
 const QByteArray kAncien =
     QStringLiteral("; Réglages\r\n[OPTIONS]\r\nWORD=1\r\n[FICHIER]\r\n"
                    "OUVRIR=/home/u/CCAM.TXT\r\n[LISTE]\r\nOUVRIR=GYNECO.TXT\r\n")
@@ -76,17 +76,17 @@ std::optional<QStringList> espaceDeMontage(QString& raison) {
 
 } // namespace
 
-class TestEcritureImpossible : public QObject {
+class TestUnwritable : public QObject {
     Q_OBJECT
 
 private slots:
-    void parLeStockage_data();
-    void parLeStockage();
-    void dossierALaPlaceDuFichier();
-    void fermetureDeLaFenetre();
+    void throughTheStore_data();
+    void throughTheStore();
+    void folderInPlaceOfFile();
+    void windowClose();
 };
 
-void TestEcritureImpossible::parLeStockage_data() {
+void TestUnwritable::throughTheStore_data() {
     QTest::addColumn<QString>("facon");
     QTest::addColumn<int>("libre");     // bytes left free on the small disk, -1: not filled
     QTest::addColumn<int>("longueur");  // of the value written
@@ -105,7 +105,7 @@ void TestEcritureImpossible::parLeStockage_data() {
         << "petit-disque" << -1 << 20000 << false << "creation=ok ouverture=ok";
 }
 
-void TestEcritureImpossible::parLeStockage() {
+void TestUnwritable::throughTheStore() {
     QFETCH(QString, facon);
     QFETCH(int, libre);
     QFETCH(int, longueur);
@@ -216,7 +216,7 @@ void TestEcritureImpossible::parLeStockage() {
         QCOMPARE(testsupport::readBytes(chemin), kAncien);
 }
 
-void TestEcritureImpossible::dossierALaPlaceDuFichier() {
+void TestUnwritable::folderInPlaceOfFile() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
@@ -237,7 +237,7 @@ void TestEcritureImpossible::dossierALaPlaceDuFichier() {
     QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
 }
 
-void TestEcritureImpossible::fermetureDeLaFenetre() {
+void TestUnwritable::windowClose() {
     WindowBench banc;
     QVERIFY(banc.folder.isValid());
     QVERIFY(banc.writeShortFiles());
@@ -271,5 +271,5 @@ void TestEcritureImpossible::fermetureDeLaFenetre() {
     QCOMPARE(banc.read(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
 }
 
-VANTORI_WINDOW_TEST_MAIN(TestEcritureImpossible)
-#include "tst_ecriture_impossible.moc"
+VANTORI_WINDOW_TEST_MAIN(TestUnwritable)
+#include "tst_unwritable.moc"

@@ -1,8 +1,8 @@
 # `cmake --install` into DEST: every file of the desktop integration and of the documentation
 # in its place, the menu entry and the AppStream description accepted by their validators.
-# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P arbre_installe.cmake
+# cmake -DBUILD_DIR=... -DDEST=... -DVERSION=... -DAPPSTREAM_ID=... -P install_tree.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/verifications.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
 
 file(REMOVE_RECURSE "${DEST}")
 executer(${CMAKE_COMMAND} --install "${BUILD_DIR}" --prefix "${DEST}")

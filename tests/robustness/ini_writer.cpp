@@ -107,9 +107,9 @@ bool remplir(const QString& dossier, long libre) {
 }
 
 int usage() {
-    std::cerr << "usage: ecrivain_ini boucle FICHIER GENERATION\n"
-                 "       ecrivain_ini serie FICHIER PREFIXE N\n"
-                 "       ecrivain_ini refus FICHIER LONGUEUR [ANCIEN_HEX LIBRE]\n";
+    std::cerr << "usage: ini_writer boucle FICHIER GENERATION\n"
+                 "       ini_writer serie FICHIER PREFIXE N\n"
+                 "       ini_writer refus FICHIER LONGUEUR [ANCIEN_HEX LIBRE]\n";
     return 64;
 }
 

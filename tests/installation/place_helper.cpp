@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
         afficher(QStringLiteral("écrit"));
         return 0;
     }
-    std::cerr << "usage: aide_lieu choisir EXECUTABLE DOSSIER_CONFIG\n"
-                 "       aide_lieu ecrire\n";
+    std::cerr << "usage: place_helper choisir EXECUTABLE DOSSIER_CONFIG\n"
+                 "       place_helper ecrire\n";
     return 64;
 }
