@@ -17,14 +17,14 @@
 
 namespace {
 
-QStringList lignes(const QString& texte) {
+QStringList linesOf(const QString& texte) {
     QStringList l = texte.split(u'\n');
     if (l.last().isEmpty())
         l.removeLast(); // a final line break (or an empty text) opens no line
     return l;
 }
 
-QString sansBlancs(const QString& s) {
+QString trimBlanks(const QString& s) {
     // Blanks are the characters of code 32 or less, at either end only.
     QString r = s;
     while (!r.isEmpty() && r.front().unicode() <= 32)
@@ -34,7 +34,7 @@ QString sansBlancs(const QString& s) {
     return r;
 }
 
-QByteArray decrire(const QString& texte, qsizetype debut, const QString& selection) {
+QByteArray describe(const QString& texte, qsizetype debut, const QString& selection) {
     return "texte " + texte.toUtf8().toHex() + " debut " + QByteArray::number(debut) +
            " selection " + selection.toUtf8().toHex();
 }
@@ -49,15 +49,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* octets = reinterpret_cast<const char*>(data);
     const QString selection = QString::fromLatin1(octets + 3, qsizetype(l));
     const QString texte = QString::fromLatin1(octets + 3 + l, qsizetype(size - 3 - l));
-    const QByteArray detail = decrire(texte, debut, selection);
+    const QByteArray detail = describe(texte, debut, selection);
 
-    const QStringList liste = lignes(texte);
-    VERIFIER_DETAIL(review::linesOf(texte) == liste, detail);
+    const QStringList liste = linesOf(texte);
+    CHECK_DETAIL(review::linesOf(texte) == liste, detail);
 
     const review::ReviewStep r = review::reviewLine(texte, debut, selection);
-    VERIFIER_DETAIL(r.searchText == sansBlancs(selection), detail);
-    VERIFIER_DETAIL(r.snapshot == liste, detail);
-    VERIFIER_DETAIL(r.caret == r.removeStart, detail);
+    CHECK_DETAIL(r.searchText == trimBlanks(selection), detail);
+    CHECK_DETAIL(r.snapshot == liste, detail);
+    CHECK_DETAIL(r.caret == r.removeStart, detail);
 
     // The line that owns the position: its characters and the break that ends it.
     const qsizetype position = std::clamp<qsizetype>(debut, 0, texte.size());
@@ -72,15 +72,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (indice < 0) {
         // Past the last line: nothing to take out.
-        VERIFIER_DETAIL(r.title.isEmpty() && r.removeLength == 0, detail);
-        VERIFIER_DETAIL(r.removeStart == texte.size(), detail);
+        CHECK_DETAIL(r.title.isEmpty() && r.removeLength == 0, detail);
+        CHECK_DETAIL(r.removeStart == texte.size(), detail);
     } else {
-        VERIFIER_DETAIL(r.title == liste[indice], detail);
-        VERIFIER_DETAIL(r.removeStart == depart, detail);
+        CHECK_DETAIL(r.title == liste[indice], detail);
+        CHECK_DETAIL(r.removeStart == depart, detail);
         const bool avecSaut = depart + liste[indice].size() < texte.size();
-        VERIFIER_DETAIL(r.removeLength == liste[indice].size() + (avecSaut ? 1 : 0), detail);
+        CHECK_DETAIL(r.removeLength == liste[indice].size() + (avecSaut ? 1 : 0), detail);
     }
-    VERIFIER_DETAIL(r.removeStart >= 0 && r.removeLength >= 0 &&
+    CHECK_DETAIL(r.removeStart >= 0 && r.removeLength >= 0 &&
                         r.removeStart + r.removeLength <= texte.size(),
                     detail);
     QString apres = texte;
@@ -88,14 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QStringList attendu = liste;
     if (indice >= 0)
         attendu.removeAt(indice);
-    VERIFIER_DETAIL(lignes(apres) == attendu, detail);
+    CHECK_DETAIL(linesOf(apres) == attendu, detail);
 
     // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
     const QString annule = review::undoText(r.snapshot);
     QString concatene;
     for (const QString& ligne : r.snapshot)
         concatene += ligne + u'\n';
-    VERIFIER_DETAIL(annule == concatene, detail);
-    VERIFIER_DETAIL(lignes(annule) == r.snapshot, detail);
+    CHECK_DETAIL(annule == concatene, detail);
+    CHECK_DETAIL(linesOf(annule) == r.snapshot, detail);
     return 0;
 }

@@ -31,8 +31,8 @@ const Tables& tables() {
     static const Tables t = [] {
         Tables r;
         for (int b = 0; b < 256; ++b) {
-            const QChar c(char16_t(reference::caractere(static_cast<unsigned char>(b))));
-            const int petite = reference::octetDe(c.toLower().unicode());
+            const QChar c(char16_t(reference::character(static_cast<unsigned char>(b))));
+            const int petite = reference::byteOf(c.toLower().unicode());
             r.minuscule[b] = static_cast<unsigned char>(petite < 0 ? b : petite);
             // Letters (not modifier letters) and decimal digits make words.
             switch (c.category()) {
@@ -52,7 +52,7 @@ const Tables& tables() {
     return t;
 }
 
-qsizetype naif(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
+qsizetype naiveFind(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
                bool casse) {
     const Tables& t = tables();
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
@@ -81,7 +81,7 @@ qsizetype naif(std::string_view texte, qsizetype depuis, std::string_view aiguil
 
 // The whole-line highlight: from the start of the line holding `position` to the start of the
 // next line (just after its LF), or to the end of the text on the last line.
-Selection ligneDe(const QByteArray& texte, qsizetype position) {
+Selection lineOf(const QByteArray& texte, qsizetype position) {
     qsizetype debut = position;
     while (debut > 0 && texte[debut - 1] != '\n')
         --debut;
@@ -93,7 +93,7 @@ Selection ligneDe(const QByteArray& texte, qsizetype position) {
     return {debut, fin - debut};
 }
 
-QByteArray decrire(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
+QByteArray describe(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
                    bool casse) {
     return "texte " + QByteArray(texte.data(), qsizetype(texte.size())).toHex() + " depuis " +
            QByteArray::number(depuis) + " aiguille " +
@@ -116,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int options = 0; options < 4; ++options) {
         const bool mot = options & 1;
         const bool casse = options & 2;
-        const qsizetype attendu = naif(vue, depuis, aiguille, mot, casse);
-        const QByteArray detail = decrire(vue, depuis, aiguille, mot, casse);
-        VERIFIER_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail);
-        VERIFIER_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
+        const qsizetype attendu = naiveFind(vue, depuis, aiguille, mot, casse);
+        const QByteArray detail = describe(vue, depuis, aiguille, mot, casse);
+        CHECK_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail);
+        CHECK_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
                         detail);
     }
 
@@ -140,17 +140,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const SearchOptions choix{bool(options & 1), bool(options & 2), bool(options & 4)};
         const std::optional<Selection> obtenu = searchStep(texte, actuelle, saisie, choix);
         const qsizetype p =
-            horsPage ? -1 : naif(vue, a, aiguille, choix.wholeWord, choix.matchCase);
-        const QByteArray detail = decrire(vue, a, aiguille, choix.wholeWord, choix.matchCase) +
+            horsPage ? -1 : naiveFind(vue, a, aiguille, choix.wholeWord, choix.matchCase);
+        const QByteArray detail = describe(vue, a, aiguille, choix.wholeWord, choix.matchCase) +
                                   " ligne " + QByteArray::number(choix.wholeLine);
         if (p < 0) {
-            VERIFIER_DETAIL(!obtenu, detail);
+            CHECK_DETAIL(!obtenu, detail);
             continue;
         }
-        VERIFIER_DETAIL(obtenu.has_value(), detail);
+        CHECK_DETAIL(obtenu.has_value(), detail);
         const Selection attendu =
-            choix.wholeLine ? ligneDe(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
-        VERIFIER_DETAIL(*obtenu == attendu, detail);
+            choix.wholeLine ? lineOf(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
+        CHECK_DETAIL(*obtenu == attendu, detail);
     }
     return 0;
 }

@@ -24,12 +24,12 @@ namespace reference {
     std::abort();
 }
 
-#define VERIFIER(condition)                                                                        \
+#define CHECK(condition)                                                                        \
     do {                                                                                           \
         if (!(condition))                                                                          \
             ::reference::echec(__FILE__, __LINE__, #condition);                                    \
     } while (0)
-#define VERIFIER_DETAIL(condition, detail)                                                         \
+#define CHECK_DETAIL(condition, detail)                                                         \
     do {                                                                                           \
         if (!(condition))                                                                          \
             ::reference::echec(__FILE__, __LINE__, #condition, (detail));                          \
@@ -37,30 +37,30 @@ namespace reference {
 
 /// The characters of the Windows-1252 bytes 0x80 to 0x9F, from the code page's published
 /// table; the five bytes it leaves undefined stand for the C1 control of the same number.
-inline constexpr std::array<char16_t, 32> kWindows1252Haut = {
+inline constexpr std::array<char16_t, 32> kWindows1252High = {
     u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
     u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
     u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
 
 /// The character of one Windows-1252 byte.
-inline char32_t caractere(unsigned char octet) {
+inline char32_t character(unsigned char octet) {
     if (octet >= 0x80 && octet <= 0x9F)
-        return kWindows1252Haut[octet - 0x80];
+        return kWindows1252High[octet - 0x80];
     return octet;
 }
 
 /// The Windows-1252 byte of a code point, or -1 when the code page lacks it: a search of all
 /// 256 bytes.
-inline int octetDe(char32_t point) {
+inline int byteOf(char32_t point) {
     for (int b = 0; b < 256; ++b)
-        if (caractere(static_cast<unsigned char>(b)) == point)
+        if (character(static_cast<unsigned char>(b)) == point)
             return b;
     return -1;
 }
 
 /// Every CR LF, lone CR and lone LF as CR LF, one byte at a time.
-inline QByteArray finsDeLigneCrLf(const QByteArray& octets) {
+inline QByteArray crLfLineEnds(const QByteArray& octets) {
     QByteArray sortie;
     for (qsizetype i = 0; i < octets.size(); ++i) {
         const char c = octets[i];
@@ -79,7 +79,7 @@ inline QByteArray finsDeLigneCrLf(const QByteArray& octets) {
 /// The code points of `octets` when they are well-formed UTF-8 (RFC 3629: shortest form, no
 /// surrogates, nothing above U+10FFFF), decoded by value then checked against each length's
 /// range; false otherwise.
-inline bool decoderUtf8(const QByteArray& octets, std::basic_string<char32_t>* points = nullptr) {
+inline bool decodeUtf8(const QByteArray& octets, std::basic_string<char32_t>* points = nullptr) {
     const auto u = [&](qsizetype i) { return static_cast<unsigned char>(octets[i]); };
     for (qsizetype i = 0; i < octets.size();) {
         const unsigned char tete = u(i);
@@ -114,7 +114,7 @@ inline bool decoderUtf8(const QByteArray& octets, std::basic_string<char32_t>* p
 }
 
 /// True when some byte is 0x80 or above.
-inline bool aDesOctetsHauts(const QByteArray& octets) {
+inline bool hasHighBytes(const QByteArray& octets) {
     for (char c : octets)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;

@@ -19,7 +19,7 @@ int octetWindows1252(char32_t point) {
     static const std::unordered_map<char32_t, int> table = [] {
         std::unordered_map<char32_t, int> t;
         for (int b = 0; b < 256; ++b)
-            t.emplace(reference::caractere(static_cast<unsigned char>(b)), b);
+            t.emplace(reference::character(static_cast<unsigned char>(b)), b);
         return t;
     }();
     const auto it = table.find(point);
@@ -27,21 +27,21 @@ int octetWindows1252(char32_t point) {
 }
 
 // The file's text as the panes should hold it, and whether it was read as UTF-8.
-QByteArray attendu(const QByteArray& brut, bool& utf8) {
+QByteArray expectedLoad(const QByteArray& brut, bool& utf8) {
     std::u32string points;
-    utf8 = reference::decoderUtf8(brut, &points) && reference::aDesOctetsHauts(brut);
+    utf8 = reference::decodeUtf8(brut, &points) && reference::hasHighBytes(brut);
     if (!utf8)
-        return reference::finsDeLigneCrLf(brut);
+        return reference::crLfLineEnds(brut);
     QByteArray texte;
     const size_t debut = !points.empty() && points.front() == U'\uFEFF' ? 1 : 0;
     for (size_t i = debut; i < points.size(); ++i) {
         const int octet = octetWindows1252(points[i]);
         texte += octet < 0 ? '?' : char(octet);
     }
-    return reference::finsDeLigneCrLf(texte);
+    return reference::crLfLineEnds(texte);
 }
 
-QString fichierDeTravail() {
+QString workFile() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("texte.txt"));
 }
@@ -51,23 +51,23 @@ QString fichierDeTravail() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray brut(reinterpret_cast<const char*>(data), qsizetype(size));
     bool utf8 = false;
-    const QByteArray texte = attendu(brut, utf8);
+    const QByteArray texte = expectedLoad(brut, utf8);
 
-    VERIFIER(textload::isMultiByteUtf8(brut) == utf8);
+    CHECK(textload::isMultiByteUtf8(brut) == utf8);
     const QByteArray obtenu = textload::normalizeText(brut);
-    VERIFIER_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
+    CHECK_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
 
     // One input in four also goes through a real file, so the reading loop is covered too.
     if (size % 4 == 0) {
-        const QString chemin = fichierDeTravail();
+        const QString chemin = workFile();
         QFile f(chemin);
-        VERIFIER(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        VERIFIER(f.write(brut) == brut.size());
+        CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        CHECK(f.write(brut) == brut.size());
         f.close();
         try {
-            VERIFIER(textload::loadTextFile(chemin) == texte);
+            CHECK(textload::loadTextFile(chemin) == texte);
         } catch (const UserError&) {
-            VERIFIER(!"the load of a readable regular file failed");
+            CHECK(!"the load of a readable regular file failed");
         }
     }
     return 0;

@@ -27,7 +27,7 @@ namespace {
 // Optional leading spaces, an optional sign, then decimal digits, or hexadecimal digits behind
 // "$", "x", "X", "0x" or "0X", and nothing after. Decimal must lie in the 32-bit range;
 // hexadecimal is a 32-bit pattern (up to eight significant digits), negated by a "-".
-std::optional<qint32> entier(const QString& t) {
+std::optional<qint32> integerOf(const QString& t) {
     qsizetype i = 0;
     while (i < t.size() && t[i] == u' ')
         ++i;
@@ -63,7 +63,7 @@ std::optional<qint32> entier(const QString& t) {
 }
 
 // Cut at each leftmost occurrence of the separator, scanning position by position.
-QStringList champs(const QString& texte, const QString& sep) {
+QStringList fieldsOf(const QString& texte, const QString& sep) {
     QStringList l;
     qsizetype debut = 0;
     qsizetype i = 0;
@@ -81,7 +81,7 @@ QStringList champs(const QString& texte, const QString& sep) {
     return l;
 }
 
-QString texteDe(const char* octets, qsizetype n, bool utf16) {
+QString textOf(const char* octets, qsizetype n, bool utf16) {
     if (!utf16)
         return QString::fromLatin1(octets, n);
     QString s;
@@ -90,11 +90,11 @@ QString texteDe(const char* octets, qsizetype n, bool utf16) {
     return s;
 }
 
-bool blanc(char c) {
+bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
 }
 
-QString fichierDeTravail() {
+QString workFile() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("formes.INI"));
 }
@@ -110,19 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray partieTexte = coupure < 0 ? reste : reste.left(coupure);
     const QByteArray partieSep = coupure < 0 ? QByteArray() : reste.mid(coupure + 1);
     const bool utf16 = drapeaux & 1;
-    const QString texte = texteDe(partieTexte.constData(), partieTexte.size(), utf16);
-    const QString sep = texteDe(partieSep.constData(), partieSep.size(), utf16);
+    const QString texte = textOf(partieTexte.constData(), partieTexte.size(), utf16);
+    const QString sep = textOf(partieSep.constData(), partieSep.size(), utf16);
     const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
 
-    VERIFIER_DETAIL(FonctionsINI::parseInteger(texte) == entier(texte), detail);
+    CHECK_DETAIL(FonctionsINI::parseInteger(texte) == integerOf(texte), detail);
 
     // Decouper appends after what the list holds, and copes with a text taken from that list.
     TarrayOfString liste{QStringLiteral("avant")};
     FonctionsINI::Decouper(texte, sep, liste);
-    VERIFIER_DETAIL(liste == QStringList{QStringLiteral("avant")} + champs(texte, sep), detail);
+    CHECK_DETAIL(liste == QStringList{QStringLiteral("avant")} + fieldsOf(texte, sep), detail);
     TarrayOfString meme{texte};
     FonctionsINI::Decouper(meme[0], sep, meme);
-    VERIFIER_DETAIL(meme == QStringList{texte} + champs(texte, sep), detail);
+    CHECK_DETAIL(meme == QStringList{texte} + fieldsOf(texte, sep), detail);
 
     if (!(drapeaux & 2))
         return 0;
@@ -130,16 +130,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray valeur = texte.toUtf8();
     if (valeur.contains('\r') || valeur.contains('\n'))
         return 0;
-    const QString chemin = fichierDeTravail();
+    const QString chemin = workFile();
     {
         QFile f(chemin);
-        VERIFIER(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const QByteArray contenu = "[OPTIONS]\r\nWORD=" + valeur + "\r\n";
-        VERIFIER(f.write(contenu) == contenu.size());
+        CHECK(f.write(contenu) == contenu.size());
     }
-    while (!valeur.isEmpty() && blanc(valeur.front()))
+    while (!valeur.isEmpty() && isBlank(valeur.front()))
         valeur.remove(0, 1);
-    while (!valeur.isEmpty() && blanc(valeur.back()))
+    while (!valeur.isEmpty() && isBlank(valeur.back()))
         valeur.chop(1);
     // At most 2047 characters are read back, every character kept.
     QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
@@ -148,11 +148,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QString lu;
     for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
         lu += QChar::fromUcs4(char32_t(points[i]));
-    const std::optional<qint32> n = entier(lu);
+    const std::optional<qint32> n = integerOf(lu);
     for (bool defaut : {false, true}) {
         const bool lu = FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("word"),
                                                   defaut, chemin);
-        VERIFIER_DETAIL(lu == (n ? *n != 0 : defaut), detail);
+        CHECK_DETAIL(lu == (n ? *n != 0 : defaut), detail);
     }
     // The write (a lock file, a temporary file, a rename) only for one input in two.
     if (!(drapeaux & 8))
@@ -162,14 +162,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,
                                     chemin);
     } catch (const UserError&) {
-        VERIFIER(!"writing a boolean into a writable file failed");
+        CHECK(!"writing a boolean into a writable file failed");
     }
     QFile f(chemin);
-    VERIFIER(f.open(QIODevice::ReadOnly));
-    VERIFIER_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (ecrit ? "1" : "0") + "\r\n",
+    CHECK(f.open(QIODevice::ReadOnly));
+    CHECK_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (ecrit ? "1" : "0") + "\r\n",
                     detail);
     for (bool defaut : {false, true})
-        VERIFIER(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
+        CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
                                            defaut, chemin) == ecrit);
     return 0;
 }
