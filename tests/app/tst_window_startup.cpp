@@ -29,21 +29,6 @@ using namespace windowtest;
 namespace {
 
 // A file's bytes as a pane holds them: each CR LF, lone CR and lone LF becomes CR LF.
-QByteArray enCrLf(const QByteArray& brut)
-{
-    QByteArray out;
-    for (qsizetype i = 0; i < brut.size(); ++i) {
-        if (brut[i] == '\r' || brut[i] == '\n') {
-            out += "\r\n";
-            if (brut[i] == '\r' && i + 1 < brut.size() && brut[i + 1] == '\n')
-                ++i;
-        } else {
-            out += brut[i];
-        }
-    }
-    return out;
-}
-
 // The lines of a CR LF text; a final line break opens no further line.
 QStringList lignesCrLf(const QByteArray& texte)
 {
@@ -205,9 +190,9 @@ private slots:
             QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_bench->path(nom)));
         TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList());
-        const QByteArray nomenclature = enCrLf(testsupport::readBytes(m_bench->path("CCAM.TXT")));
+        const QByteArray nomenclature = crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste = lignesCrLf(enCrLf(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
+        const QStringList liste = lignesCrLf(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
@@ -561,7 +546,7 @@ private slots:
 
         QCOMPARE(vues, D(vus));
         if (charge)
-            QVERIFY(f.RichEdit1->text().bytes() == enCrLf(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
+            QVERIFY(f.RichEdit1->text().bytes() == crLfLineEnds(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
         else
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());

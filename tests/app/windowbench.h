@@ -13,6 +13,7 @@
 #include "cp1252.h"
 #include "fakeplatform.h"
 #include "pane.h"
+#include "testsupport.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -75,23 +76,7 @@ inline QString fromBytes(const QByteArray& bytes)
     return out;
 }
 
-/// A file's bytes as the panes hold them: CR LF, a lone LF and a lone CR each make one CR LF.
-inline QByteArray crLfLineEnds(const QByteArray& raw)
-{
-    QByteArray out;
-    out.reserve(raw.size() + raw.size() / 16);
-    for (qsizetype i = 0; i < raw.size(); ++i) {
-        const char c = raw[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+using testsupport::crLfLineEnds;
 
 /// Lines joined and ended by CR LF, as Windows-1252 bytes.
 inline QByteArray crLfFile(const QStringList& lines)

@@ -3,6 +3,7 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
+#include "testsupport.h"
 
 #include <QString>
 
@@ -11,34 +12,30 @@
 
 namespace {
 
-void afficher(const QString& texte) {
-    std::cout << texte.toUtf8().constData() << '\n' << std::flush;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "choisir" && argc == 4) {
         // The settings path chosen for an executable at argv[2] with argv[3] as the user's folder.
-        afficher(FonctionsINI::chooseIniFile(QString::fromLocal8Bit(argv[2]),
+        testsupport::printLine(FonctionsINI::chooseIniFile(QString::fromLocal8Bit(argv[2]),
                                                  QString::fromLocal8Bit(argv[3])));
         return 0;
     }
     if (mode == "ecrire" && argc == 2) {
         // What this very executable uses, then one write through the default path, as the
         // program's close does; no application object, as in the store's own callers' tests.
-        afficher(FonctionsINI::FichierINI());
-        afficher(FonctionsINI::NomProgramme());
+        testsupport::printLine(FonctionsINI::FichierINI());
+        testsupport::printLine(FonctionsINI::NomProgramme());
         try {
             FonctionsINI::EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true);
             FonctionsINI::EcrireINI(FonctionsINI::NomProgramme(), QStringLiteral("POSITION"),
                                     QStringLiteral("1:2:3:4"));
         } catch (const UserError& erreur) {
-            afficher(erreur.message());
+            testsupport::printLine(erreur.message());
             return 2;
         }
-        afficher(QStringLiteral("écrit"));
+        testsupport::printLine(QStringLiteral("écrit"));
         return 0;
     }
     std::cerr << "usage: place_helper choisir EXECUTABLE DOSSIER_CONFIG\n"

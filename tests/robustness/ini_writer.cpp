@@ -4,6 +4,7 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
+#include "testsupport.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -24,14 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString argument(char** argv, int i) {
-    return QString::fromLocal8Bit(argv[i]);
-}
-
-void afficher(const QByteArray& ligne) {
-    std::cout << ligne.constData() << '\n' << std::flush;
-}
 
 QByteArray lire(const QString& chemin) {
     QFile f(chemin);
@@ -126,8 +119,8 @@ int main(int argc, char** argv) {
         if (mode == "boucle" && argc == 4) {
             // Rewrites every key in turn with a value of this generation, reporting each write
             // once it has returned, until it is killed.
-            const QString fichier = argument(argv, 2);
-            const QString generation = argument(argv, 3);
+            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString generation = testsupport::argumentAt(argv, 3);
             for (long n = 0;; ++n) {
                 const int k = int(n % (kSections.size() * kClesParSection));
                 const QString section = kSections[k / kClesParSection];
@@ -136,13 +129,13 @@ int main(int argc, char** argv) {
                 const QString valeur =
                     QStringLiteral("g%1-n%2-").arg(generation).arg(n) + QString(300, QChar(u'é'));
                 FonctionsINI::EcrireINI(section, cle, valeur, fichier);
-                afficher(QByteArray::number(n));
+                testsupport::printLine(QByteArray::number(n));
             }
         }
         if (mode == "serie" && argc == 5) {
             // Writes PREFIXE0..PREFIXE(N-1) once the test says go, so that copies start together.
-            const QString fichier = argument(argv, 2);
-            const QString prefixe = argument(argv, 3);
+            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString prefixe = testsupport::argumentAt(argv, 3);
             const int n = std::atoi(argv[4]);
             std::string go;
             std::getline(std::cin, go);
@@ -150,12 +143,12 @@ int main(int argc, char** argv) {
                 const QString cle = prefixe + QString::number(i);
                 FonctionsINI::EcrireINI(QStringLiteral("PARTAGE"), cle, cle, fichier);
             }
-            afficher("fini");
+            testsupport::printLine("fini");
             return 0;
         }
         if (mode == "refus" && (argc == 4 || argc == 6)) {
             // Reports whether the folder and the file really refuse writes, then tries one.
-            const QString fichier = argument(argv, 2);
+            const QString fichier = testsupport::argumentAt(argv, 2);
             const int longueur = std::atoi(argv[3]);
             if (argc == 6) {
                 // On a file system of its own: put the old file there, then fill it up to LIBRE
@@ -170,25 +163,25 @@ int main(int argc, char** argv) {
                 if (libre >= 0 && !remplir(QFileInfo(fichier).absolutePath(), libre))
                     return 6;
             }
-            afficher("sonde " + sonde(fichier));
-            afficher("avant " + lire(fichier));
+            testsupport::printLine("sonde " + sonde(fichier));
+            testsupport::printLine("avant " + lire(fichier));
             try {
                 FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                         QString(longueur, QChar(u'v')), fichier);
-                afficher("reussite");
+                testsupport::printLine("reussite");
             } catch (const UserError& erreur) {
-                afficher("echec " + erreur.message().toUtf8());
+                testsupport::printLine("echec " + erreur.message().toUtf8());
             }
-            afficher("apres " + lire(fichier));
+            testsupport::printLine("apres " + lire(fichier));
             const QStringList noms = QDir(QFileInfo(fichier).absolutePath())
                                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                         QDir::NoDotAndDotDot,
                                                     QDir::Name);
-            afficher("dossier " + noms.join(u'/').toUtf8());
+            testsupport::printLine("dossier " + noms.join(u'/').toUtf8());
             return 0;
         }
     } catch (const UserError& erreur) {
-        afficher("erreur " + erreur.message().toUtf8());
+        testsupport::printLine("erreur " + erreur.message().toUtf8());
         return 3;
     }
     return usage();

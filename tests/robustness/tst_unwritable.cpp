@@ -38,11 +38,6 @@ QString messageEcriture(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans ") + chemin;
 }
 
-QStringList contenuDuDossier(const QString& dossier) {
-    return QDir(dossier).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // What the writer reported: one value per line keyword (sonde, avant, echec or reussite, ...).
 QHash<QString, QString> rapport(const QByteArray& sortie) {
     QHash<QString, QString> r;
@@ -232,9 +227,9 @@ void TestUnwritable::folderInPlaceOfFile() {
     }
     QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), messageEcriture(chemin));
     QVERIFY(QFileInfo(chemin).isDir());
-    QCOMPARE(contenuDuDossier(chemin), QStringList{QStringLiteral("dedans.txt")});
+    QCOMPARE(testsupport::folderEntries(chemin), QStringList{QStringLiteral("dedans.txt")});
     QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
 }
 
 void TestUnwritable::windowClose() {

@@ -4,6 +4,7 @@
 
 #include "usererror.h"
 #include "FonctionsINI.h"
+#include "testsupport.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -33,14 +34,6 @@ private:
     int m_bornes[4] = {};
 };
 
-QString argument(char** argv, int i) {
-    return QString::fromLocal8Bit(argv[i]);
-}
-
-void afficher(const QString& texte) {
-    std::cout << texte.toUtf8().constData() << '\n' << std::flush;
-}
-
 // Blocks until the test writes a line or closes our input.
 void attendreLeTest() {
     std::string ligne;
@@ -63,9 +56,9 @@ int main(int argc, char** argv) {
     try {
         if (mode == "ecrire" && argc == 6) {
             // Writes PREFIXE0..PREFIXE(N-1) and DERNIER once the test says go.
-            const QString fichier = argument(argv, 2);
-            const QString section = argument(argv, 3);
-            const QString prefixe = argument(argv, 4);
+            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString section = testsupport::argumentAt(argv, 3);
+            const QString prefixe = testsupport::argumentAt(argv, 4);
             const int n = std::atoi(argv[5]);
             attendreLeTest();
             for (int i = 0; i < n; ++i) {
@@ -76,10 +69,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "verrou" && argc == 3) {
-            QLockFile verrou(argument(argv, 2) + QStringLiteral(".lock"));
+            QLockFile verrou(testsupport::argumentAt(argv, 2) + QStringLiteral(".lock"));
             if (!verrou.lock())
                 return 1;
-            afficher(QStringLiteral("pris"));
+            testsupport::printLine(QStringLiteral("pris"));
             attendreLeTest();
             return 0;
         }
@@ -90,17 +83,17 @@ int main(int argc, char** argv) {
             const rlimit limite{octets, octets};
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 return 1;
-            FonctionsINI::EcrireINI(argument(argv, 4), argument(argv, 5), argument(argv, 6),
-                                    argument(argv, 3));
+            FonctionsINI::EcrireINI(testsupport::argumentAt(argv, 4), testsupport::argumentAt(argv, 5), testsupport::argumentAt(argv, 6),
+                                    testsupport::argumentAt(argv, 3));
             return 0;
         }
         if (mode == "chemins" && argc == 2) {
             // First as the program sees itself before any application object, then after.
-            afficher(FonctionsINI::FichierINI());
-            afficher(FonctionsINI::NomProgramme());
+            testsupport::printLine(FonctionsINI::FichierINI());
+            testsupport::printLine(FonctionsINI::NomProgramme());
             QCoreApplication application(argc, argv);
-            afficher(FonctionsINI::FichierINI());
-            afficher(FonctionsINI::NomProgramme());
+            testsupport::printLine(FonctionsINI::FichierINI());
+            testsupport::printLine(FonctionsINI::NomProgramme());
             return 0;
         }
         if (mode == "position" && argc == 6) {
@@ -113,7 +106,7 @@ int main(int argc, char** argv) {
             FonctionsINI::SauverPosition(fenetre);
             Fenetre relue;
             FonctionsINI::LirePosition(relue);
-            afficher(QStringLiteral("%1:%2:%3:%4")
+            testsupport::printLine(QStringLiteral("%1:%2:%3:%4")
                          .arg(relue.left())
                          .arg(relue.top())
                          .arg(relue.width())
@@ -121,7 +114,7 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const UserError& erreur) {
-        afficher(erreur.message());
+        testsupport::printLine(erreur.message());
         return 2;
     }
     return usage();

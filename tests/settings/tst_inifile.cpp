@@ -29,11 +29,6 @@ namespace {
 
 const QString aideIni = QStringLiteral(VANTORI_INI_HELPER);
 
-QStringList contenuDuDossier(const QString& dossier) {
-    return QDir(dossier).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QString messageEcriture(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans ") + chemin;
 }
@@ -216,8 +211,8 @@ void TestIniFile::readCreatesNothing() {
         LirePosition(fenetre, chemin);
         QCOMPARE(fenetre.m_bornes, QList<int>({303, 109, 783, 533}));
     }
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("dossier.INI")});
-    QVERIFY(contenuDuDossier(unDossier).isEmpty());
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("dossier.INI")});
+    QVERIFY(testsupport::folderEntries(unDossier).isEmpty());
 }
 
 void TestIniFile::readLengthCapped_data() {
@@ -335,7 +330,7 @@ void TestIniFile::write() {
     QCOMPARE(testsupport::readBytes(chemin), apres);
     QCOMPARE(LireINI(section, cle, QString(), chemin), QStringLiteral("v"));
     // Neither the temporary file nor the lock file stays behind.
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::successiveWritesToNewFile() {
@@ -411,7 +406,7 @@ void TestIniFile::writeRefused() {
     QCOMPARE(erreurDe([&] { EcrireINI(section, cle, valeur, chemin); }),
              std::optional(messageEcriture(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), avant);
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::boolean_data() {
@@ -608,7 +603,7 @@ void TestIniFile::twoProcesses() {
                  dernier == QStringLiteral("B%1").arg(n - 1),
              qPrintable(dernier));
     QCOMPARE(testsupport::readBytes(chemin).count("[PARTAGE]"), 1);
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("partage.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("partage.INI")});
 }
 
 void TestIniFile::abandonedLock() {
@@ -690,14 +685,14 @@ void TestIniFile::writeFailure() {
         QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")),
                              ancien));
     }
-    const QStringList avant = contenuDuDossier(dossier.path());
+    const QStringList avant = testsupport::folderEntries(dossier.path());
     const QString chemin = dossier.filePath(nom);
 
     QCOMPARE(erreurDe([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
              }),
              std::optional(messageEcriture(chemin)));
-    QCOMPARE(contenuDuDossier(dossier.path()), avant);
+    QCOMPARE(testsupport::folderEntries(dossier.path()), avant);
     if (preparation.startsWith(QStringLiteral("fichier ")))
         QCOMPARE(testsupport::readBytes(dossier.filePath(preparation.mid(8))), ancien);
     if (preparation.startsWith(QStringLiteral("dossier "))) {
@@ -720,7 +715,7 @@ void TestIniFile::diskFull() {
     QCOMPARE(ecrivain.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), messageEcriture(chemin) + u'\n');
     QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::symbolicLink_data() {
@@ -785,7 +780,7 @@ void TestIniFile::readOnlyFile() {
              }),
              std::optional(messageEcriture(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(contenuDuDossier(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::readOnlyFolder() {
@@ -806,7 +801,7 @@ void TestIniFile::readOnlyFolder() {
                   dossier.filePath("absent.INI"));
     });
     const QByteArray apres = testsupport::readBytes(chemin);
-    const QStringList contenu = contenuDuDossier(dossier.path());
+    const QStringList contenu = testsupport::folderEntries(dossier.path());
     QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule | QFile::WriteOwner));
 
     QCOMPARE(erreur, std::optional<QString>());

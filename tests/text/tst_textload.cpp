@@ -1,6 +1,7 @@
 #include "usererror.h"
 #include "cp1252.h"
 #include "textload.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,16 +19,6 @@ QByteArray bytesOf(std::initializer_list<int> values) {
     for (int v : values)
         out.append(char(v));
     return out;
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QByteArray readRaw(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // A byte-by-byte reading of the line-break rule, to check the in-place version against.
@@ -120,7 +111,7 @@ void TestTextLoad::lineEnds() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("t.txt"));
-    QVERIFY(writeFile(path, raw));
+    QVERIFY(testsupport::writeBytes(path, raw));
     QCOMPARE(textload::loadTextFile(path), expected);
     QCOMPARE(textload::normalizeText(raw), expected);
 }
@@ -140,7 +131,7 @@ void TestTextLoad::lineEndsMatchByteRule() {
             raw += isBreak ? alphabet[rng.bounded(2)] : alphabet[2 + rng.bounded(5)];
         }
         const QString path = dir.filePath(QStringLiteral("r%1.txt").arg(round));
-        QVERIFY(writeFile(path, raw));
+        QVERIFY(testsupport::writeBytes(path, raw));
         QCOMPARE(textload::loadTextFile(path), referenceLineEnds(raw));
     }
 }
@@ -195,7 +186,7 @@ void TestTextLoad::characterSets() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("c.txt"));
-    QVERIFY(writeFile(path, raw));
+    QVERIFY(testsupport::writeBytes(path, raw));
     QCOMPARE(textload::loadTextFile(path), expected);
 }
 
@@ -237,20 +228,20 @@ void TestTextLoad::utf8Detection() {
 
 void TestTextLoad::utf8VariantOfTheRealFile() {
     const QString original = QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT");
-    const QByteArray raw = readRaw(original);
+    const QByteArray raw = testsupport::readBytes(original);
     QVERIFY(!raw.isEmpty());
     QVERIFY(!textload::isMultiByteUtf8(raw));
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString utf8Path = dir.filePath(QStringLiteral("CCAM-utf8.TXT"));
-    QVERIFY(writeFile(utf8Path, cp1252::decode(raw).toUtf8()));
+    QVERIFY(testsupport::writeBytes(utf8Path, cp1252::decode(raw).toUtf8()));
     QCOMPARE(textload::loadTextFile(utf8Path), textload::loadTextFile(original));
 }
 
 void TestTextLoad::realFileLines() {
     const QString path = QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT");
-    const QByteArray raw = readRaw(path);
+    const QByteArray raw = testsupport::readBytes(path);
     QVERIFY(raw.contains("\r\n"));
     QList<QByteArray> expected = raw.split('\n');
     for (QByteArray& line : expected) {
@@ -266,7 +257,7 @@ void TestTextLoad::fileWithoutSize() {
 #ifdef Q_OS_LINUX
     // /proc files announce no size: the load must read on to the end of file all the same.
     const QString path = QStringLiteral("/proc/self/cmdline");
-    const QByteArray raw = readRaw(path);
+    const QByteArray raw = testsupport::readBytes(path);
     QVERIFY(raw.size() > 1);
     QCOMPARE(textload::loadTextFile(path), textload::normalizeText(raw));
 #else
@@ -294,7 +285,7 @@ void TestTextLoad::cannotOpen() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("dossier")));
-    QVERIFY(writeFile(dir.filePath(QStringLiteral("plain.txt")), "x"));
+    QVERIFY(testsupport::writeBytes(dir.filePath(QStringLiteral("plain.txt")), "x"));
 
     const QString path = dir.filePath(name);
     try {
