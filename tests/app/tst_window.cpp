@@ -30,7 +30,7 @@ namespace {
 
 // How a menu shows an entry: its caption, the shortcut after a tab, and whether it can carry
 // a check mark; "-" for a separator.
-QString commeAffiche(const QAction* a, bool contextuel)
+QString asShown(const QAction* a, bool contextuel)
 {
     if (a->isSeparator())
         return QStringLiteral("-");
@@ -44,7 +44,7 @@ QString commeAffiche(const QAction* a, bool contextuel)
 }
 
 // The text a control shows; the nomenclature pane is read through its own interface.
-QString texteDe(TForm1& f, QWidget* w)
+QString textOf(TForm1& f, QWidget* w)
 {
     if (w == f.RichEdit1->widget())
         return paneText(*f.RichEdit1);
@@ -58,7 +58,7 @@ QString texteDe(TForm1& f, QWidget* w)
 }
 
 // Selects all of the search box or the old list, where the field's own copy would act.
-void toutSelectionner(TForm1& f, QWidget* w)
+void selectAllText(TForm1& f, QWidget* w)
 {
     if (w == f.Edit1)
         f.Edit1->selectAll();
@@ -67,7 +67,7 @@ void toutSelectionner(TForm1& f, QWidget* w)
 }
 
 // The point of a check box that a click toggles (its indicator and label).
-QPoint pointDeClic(QCheckBox* c)
+QPoint clickPoint(QCheckBox* c)
 {
     QStyleOptionButton opt;
     opt.initFrom(c);
@@ -157,7 +157,7 @@ private slots:
         }
         QStringList vues;
         for (const QAction* a : m->actions()) {
-            vues << commeAffiche(a, contextuel);
+            vues << asShown(a, contextuel);
             QVERIFY2(a->icon().isNull() || !a->isIconVisibleInMenu(), qPrintable(a->text()));
             QVERIFY(a->isEnabled() && a->isVisible());
         }
@@ -191,7 +191,7 @@ private slots:
             if (!f.PopupMenu1->isVisible())
                 return;
             for (const QAction* a : f.PopupMenu1->actions())
-                vu << commeAffiche(a, true);
+                vu << asShown(a, true);
             f.PopupMenu1->close();
         });
         guet.start(10);
@@ -290,8 +290,8 @@ private slots:
         f.Memo1->setPlainText(QStringLiteral("liste modifiée"));
         if (cible == f.Memo1 || cible == f.Edit1)
             QTest::keyClicks(cible, QStringLiteral("xy"));
-        const QString texteAvant = texteDe(f, cible);
-        toutSelectionner(f, cible);
+        const QString texteAvant = textOf(f, cible);
+        selectAllText(f, cible);
         if (effet == Effet::CasseExacte)
             f.chk_match->setChecked(true);
         if (effet == Effet::Recherche)
@@ -309,7 +309,7 @@ private slots:
         // No field ran its own command on the key.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
         if (cible != f.Memo1 && effet != Effet::Recherche)
-            QCOMPARE(texteDe(f, cible), texteAvant);
+            QCOMPARE(textOf(f, cible), texteAvant);
         switch (effet) {
         case Effet::Annulation:
             QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
@@ -322,7 +322,7 @@ private slots:
             break;
         default:
             if (cible == f.Memo1)
-                QCOMPARE(texteDe(f, cible), texteAvant);
+                QCOMPARE(textOf(f, cible), texteAvant);
             QVERIFY(!f.chk_word->isChecked());
         }
     }
@@ -360,14 +360,14 @@ private slots:
             f.Edit1->setText(texte);
         else
             f.Memo1->setPlainText(texte);
-        toutSelectionner(f, cible);
+        selectAllText(f, cible);
         QGuiApplication::clipboard()->setText(presse);
         cible->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), cible);
 
         QTest::keyClick(cible, Qt::Key(touche), Qt::ControlModifier);
 
-        QCOMPARE(texteDe(f, cible), texteApres);
+        QCOMPARE(textOf(f, cible), texteApres);
         QCOMPARE(QGuiApplication::clipboard()->text(), presseApres);
         QVERIFY(m_bench->platform.appels.isEmpty());
     }
@@ -395,7 +395,7 @@ private slots:
             QVERIFY2(f.chk_ligne->isChecked() == attendu, quoi);
             QVERIFY2(f.LigneMot->isChecked() == attendu, quoi);
         };
-        etape("click on the box", [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, pointDeClic(f.chk_ligne)); });
+        etape("click on the box", [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, clickPoint(f.chk_ligne)); });
         QCOMPARE(lancements.size(), 1);
         etape("Space on the box", [&] {
             f.chk_ligne->setFocus();

@@ -18,7 +18,7 @@ const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherc
 const QString kRienACopier = QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
 
 // JLQE002 is cited in a note before its own row: its first occurrence is not its row.
-QStringList lignesNomenclature()
+QStringList nomenclatureLines()
 {
     return {
         QStringLiteral("Code\t\tTexte\tActivité\tPhase\tTarif"),
@@ -30,11 +30,11 @@ QStringList lignesNomenclature()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage\t1\t0\t85,81"),
     };
 }
-QByteArray nomenclature() { return crLfFile(lignesNomenclature()); }
+QByteArray nomenclature() { return crLfFile(nomenclatureLines()); }
 
 // The old list: a short line, a line far wider than the pane with a second code on a later
 // row, an empty line, a code the new text lacks, and the last line; the file ends with a break.
-QStringList lignesListe()
+QStringList oldListLines()
 {
     QString longue = QStringLiteral("JKQE002\t\tHystéroscopie");
     for (int i = 0; i < 12; ++i)
@@ -50,10 +50,10 @@ QStringList lignesListe()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
     };
 }
-QByteArray ancienneListe() { return crLfFile(lignesListe()); }
+QByteArray ancienneListe() { return crLfFile(oldListLines()); }
 
 // The old list's text after an undo from `lignes`.
-QString texteRestaure(const QStringList& lignes)
+QString restoredText(const QStringList& lignes)
 {
     QString t;
     for (const QString& l : lignes)
@@ -62,7 +62,7 @@ QString texteRestaure(const QStringList& lignes)
 }
 
 // Double-clicks in the old list at `position` (inside a word, or on an empty line).
-bool doubleCliquer(TForm1& w, qsizetype position)
+bool doubleClickAt(TForm1& w, qsizetype position)
 {
     QTextCursor c(w.Memo1->document());
     c.setPosition(int(position));
@@ -74,13 +74,13 @@ bool doubleCliquer(TForm1& w, qsizetype position)
 }
 
 // Where to double-click to review line `ligne` on `code` (its start for an empty code).
-qsizetype cible(const WindowBench& f, int ligne, const QString& code)
+qsizetype target(const WindowBench& f, int ligne, const QString& code)
 {
     const qsizetype debut = f.oldListLineStart(ligne);
     return code.isEmpty() ? debut : debut + f.window->Memo1->rawText().mid(debut).indexOf(code) + 2;
 }
 
-QString rogne(const QString& s)
+QString trimmed(const QString& s)
 {
     qsizetype a = 0, b = s.size();
     while (a < b && s[a].unicode() <= 32)
@@ -144,14 +144,14 @@ void TestWindowReview::review()
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
-    const QStringList lignes = lignesListe();
+    const QStringList lignes = oldListLines();
     const QString avant = w.Memo1->rawText();
     QCOMPARE(listLines(avant), lignes);
     const qsizetype debut = f.oldListLineStart(ligne);
 
     // The long line really is shown over several rows.
     QVERIFY(w.Memo1->document()->findBlockByNumber(1).layout()->lineCount() > 2);
-    const qsizetype position = cible(f, ligne, code);
+    const qsizetype position = target(f, ligne, code);
     if (rangeeSuivante) {
         QTextCursor c(w.Memo1->document());
         c.setPosition(int(debut));
@@ -159,7 +159,7 @@ void TestWindowReview::review()
         c.setPosition(int(position));
         QVERIFY(w.Memo1->cursorRect(c).top() > premiereRangee);
     }
-    QVERIFY(doubleCliquer(w, position));
+    QVERIFY(doubleClickAt(w, position));
 
     const bool ligneExiste = ligne < lignes.size();
     QCOMPARE(w.Edit1->text(), code);
@@ -214,9 +214,9 @@ void TestWindowReview::undo()
     WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QStringList lignes = lignesListe();
+    const QStringList lignes = oldListLines();
     if (revue)
-        QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+        QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
     QCOMPARE(w.Memo2, lignes);
 
     // Something for the fields' own undo to take back, were it to run.
@@ -242,7 +242,7 @@ void TestWindowReview::undo()
         QTest::keyClick(origine, Qt::Key_Z, Qt::ControlModifier);
     }
 
-    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes));
+    QCOMPARE(w.Memo1->rawText(), restoredText(lignes));
     QCOMPARE(w.Memo2, lignes);
     QCOMPARE(w.Edit1->text(), zone);
     QCOMPARE(w.windowTitle(), titre);
@@ -255,24 +255,24 @@ void TestWindowReview::twoReviewsThenUndo()
     WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QStringList lignes = lignesListe();
+    const QStringList lignes = oldListLines();
 
-    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+    QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
     QCOMPARE(w.windowTitle(), lignes[0]);
     // The second line has moved up to the first place.
-    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKQE002"))));
+    QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKQE002"))));
     QCOMPARE(w.windowTitle(), lignes[1]);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
     QCOMPARE(listLines(w.Memo1->rawText()), lignes.mid(2));
 
     QVERIFY(WindowBench::giveFocus(w.Memo1));
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
+    QCOMPARE(w.Memo1->rawText(), restoredText(lignes.mid(1)));
     QCOMPARE(w.windowTitle(), lignes[1]);
 
     // Undoing again puts the same lines back.
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), texteRestaure(lignes.mid(1)));
+    QCOMPARE(w.Memo1->rawText(), restoredText(lignes.mid(1)));
 }
 
 void TestWindowReview::copyWithoutSelection_data()
@@ -368,7 +368,7 @@ void TestWindowReview::copySelection()
     QCOMPARE(w.Edit1->text(), QString());
     QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QVERIFY(w.chk_clip->isChecked());
-    const QString premiereLigne = rogne(attendu.left(attendu.indexOf(QLatin1Char('\r'))));
+    const QString premiereLigne = trimmed(attendu.left(attendu.indexOf(QLatin1Char('\r'))));
     QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), premiereLigne, 5000);
     const std::optional<Sel> trouvee = ref.step({}, premiereLigne, false, false, true);
     QVERIFY(trouvee);
@@ -502,7 +502,7 @@ void TestWindowReview::stayOnTop()
     TForm1& w = *f.window;
     QVERIFY(!w.EnAvant->isChecked());
     w.Edit1->setText(QStringLiteral("JKQE002"));
-    QVERIFY(doubleCliquer(w, cible(f, 0, QStringLiteral("JKHD001"))));
+    QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
 
     const QRect bornes = w.frameGeometry();
     const QString titre = w.windowTitle();

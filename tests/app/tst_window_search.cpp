@@ -22,7 +22,7 @@ const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherc
 // A small nomenclature: acts, notes that cite codes (twice on one line), the case and word
 // variants of "colpo", a line far wider than the pane with a code at its end, and enough
 // filler for the end of the text to lie out of view.
-QStringList lignesNomenclature()
+QStringList nomenclatureLines()
 {
     QStringList l = {
         QStringLiteral("CNAM - CCAM version 78 applicable au 01/02/2025\t\t\t"),
@@ -45,13 +45,13 @@ QStringList lignesNomenclature()
 // The file ends with a line break unless `sautFinal` is false.
 QByteArray nomenclature(bool sautFinal = true)
 {
-    QByteArray octets = crLfFile(lignesNomenclature());
+    QByteArray octets = crLfFile(nomenclatureLines());
     if (!sautFinal)
         octets.chop(2);
     return octets;
 }
 
-QByteArray ancienneListe()
+QByteArray oldList()
 {
     return crLfFile({QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal"),
                         QStringLiteral("JKQE002\t\tHystéroscopie")});
@@ -91,7 +91,7 @@ private slots:
 
 void TestWindowSearch::readoutAfterLoad()
 {
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     QCOMPARE(f.window->RichEdit1->text().bytes(), Reference(nomenclature()).bytes());
     QCOMPARE(f.selection(), Sel{});
@@ -128,7 +128,7 @@ void TestWindowSearch::triggers()
     QFETCH(Declencheur, declencheur);
     QFETCH(QString, texte);
 
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -235,7 +235,7 @@ void TestWindowSearch::options()
     QFETCH(bool, ligne);
     QFETCH(bool, sautFinal);
 
-    WindowBench f(nomenclature(sautFinal), ancienneListe(), {mot, casse, ligne, false});
+    WindowBench f(nomenclature(sautFinal), oldList(), {mot, casse, ligne, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature(sautFinal));
     QCOMPARE(f.window->RichEdit1->text().bytes(), ref.bytes());
@@ -279,7 +279,7 @@ void TestWindowSearch::stepByStep()
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, ligne, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, ligne, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -330,7 +330,7 @@ void TestWindowSearch::escape()
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, ligne, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, ligne, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
 
@@ -417,7 +417,7 @@ void TestWindowSearch::clipboardWatch()
     QCOMPARE(cb->text(), pressePapier);
 
     // AutoClip is ticked once the stage is set, so that no tick comes before.
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -473,7 +473,7 @@ void TestWindowSearch::clipboardWatchDuringBox()
 
     if (!pressePapier.isEmpty())
         QGuiApplication::clipboard()->setText(pressePapier);
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -505,7 +505,7 @@ void TestWindowSearch::clipboardWatchDuringBox()
 void TestWindowSearch::clipboardWatchInactiveWindow()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("JKQE002"));
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -556,7 +556,7 @@ void TestWindowSearch::pasteSeveralLines()
     QFETCH(QString, zoneAttendue);
 
     QGuiApplication::clipboard()->setText(pressePapier);
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
     w.Edit1->setText(zone);
@@ -569,7 +569,7 @@ void TestWindowSearch::pasteSeveralLines()
 
 void TestWindowSearch::readoutFromKeyboard()
 {
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;

@@ -30,7 +30,7 @@ namespace {
 
 // A file's bytes as a pane holds them: each CR LF, lone CR and lone LF becomes CR LF.
 // The lines of a CR LF text; a final line break opens no further line.
-QStringList lignesCrLf(const QByteArray& texte)
+QStringList crLfLines(const QByteArray& texte)
 {
     QStringList l = cp1252::decode(texte).split(QStringLiteral("\r\n"));
     if (!l.isEmpty() && l.back().isEmpty())
@@ -43,7 +43,7 @@ QString placement(QRect r)
     return QStringLiteral("%1:%2:%3:%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
 }
 
-const QRect kConception(303, 109, 783, 533);
+const QRect kDesign(303, 109, 783, 533);
 
 } // namespace
 
@@ -154,7 +154,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureChargee || listeChargee);
 
         QVERIFY(m_bench->show());
-        QTRY_COMPARE(f.frameGeometry(), kConception);
+        QTRY_COMPARE(f.frameGeometry(), kDesign);
         QVERIFY(f.close());
         QCOMPARE(m_bench->platform.fins, 1);
         QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
@@ -192,7 +192,7 @@ private slots:
         QCOMPARE(appels(), QStringList());
         const QByteArray nomenclature = crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste = lignesCrLf(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
+        const QStringList liste = crLfLines(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
@@ -280,7 +280,7 @@ private slots:
         QTest::addColumn<QList<bool>>("cases"); // word, match, ligne, clip
         QTest::addColumn<QPoint>("coin");
         QTest::newRow("all on, moved") << QList<bool>{true, true, true, true} << QPoint(40, 30);
-        QTest::newRow("all off, in place") << QList<bool>{false, false, false, false} << kConception.topLeft();
+        QTest::newRow("all off, in place") << QList<bool>{false, false, false, false} << kDesign.topLeft();
         QTest::newRow("whole word and AutoClip only") << QList<bool>{true, false, false, true} << QPoint(0, 0);
     }
     void closeWrites()
@@ -465,7 +465,7 @@ private slots:
     void placementRoundTrip_data()
     {
         QTest::addColumn<QRect>("bornes");
-        QTest::newRow("the design bounds") << kConception;
+        QTest::newRow("the design bounds") << kDesign;
         QTest::newRow("elsewhere") << QRect(100, 80, 640, 480);
         QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
         QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);

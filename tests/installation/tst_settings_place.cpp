@@ -51,7 +51,7 @@ const QFile::Permissions fichierOuvert = QFile::ReadOwner | QFile::WriteOwner | 
 const QFile::Permissions fichierFerme = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 
 // Runs a command to its end; its exit code, or -1 when it did not start or finish.
-int executer(const QString& programme, const QStringList& arguments) {
+int run(const QString& programme, const QStringList& arguments) {
     QProcess processus;
     processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     processus.start(programme, arguments);
@@ -60,7 +60,7 @@ int executer(const QString& programme, const QStringList& arguments) {
     return processus.exitCode();
 }
 
-QString entreGuillemets(const QString& chemin) {
+QString quoted(const QString& chemin) {
     return u'\'' + QString(chemin).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
@@ -121,12 +121,12 @@ public:
                 QFile::setPermissions(ini(), fichierOuvert);
             QStringList etapes;
             if (!situation.dossierInscriptible)
-                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(entreGuillemets(prog()));
+                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(prog()));
             if (situation.fichier && situation.fichierInscriptible && !situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind %1 %2")
-                              .arg(entreGuillemets(iniEcrivable()), entreGuillemets(ini()));
+                              .arg(quoted(iniEcrivable()), quoted(ini()));
             if (situation.fichier && !situation.fichierInscriptible && situation.dossierInscriptible)
-                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(entreGuillemets(ini()));
+                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(ini()));
             etapes << QStringLiteral("exec \"$@\"");
             commande = QStringLiteral("unshare");
             parametres = QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
@@ -206,11 +206,11 @@ void TestSettingsPlace::initTestCase() {
     } else {
         const QString script =
             QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" 2>/dev/null");
-        if (executer(QStringLiteral("unshare"),
+        if (run(QStringLiteral("unshare"),
                      {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
                       QStringLiteral("sh"), essai.path()}) == 0)
             m_moyens << Moyen::Montage;
-        if (executer(QStringLiteral("setpriv"),
+        if (run(QStringLiteral("setpriv"),
                      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                       QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0)
             m_moyens << Moyen::Utilisateur;

@@ -26,7 +26,7 @@
 
 namespace {
 
-QByteArray lire(const QString& chemin) {
+QByteArray readFile(const QString& chemin) {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
         return "illisible";
@@ -34,7 +34,7 @@ QByteArray lire(const QString& chemin) {
 }
 
 // The symbolic name of the errors a refused write meets.
-QByteArray nomErreur(int e) {
+QByteArray errorName(int e) {
     switch (e) {
     case EROFS:
         return "EROFS";
@@ -55,7 +55,7 @@ QByteArray nomErreur(int e) {
 
 // "ok", or the name of the failure, for a file made next to the settings file and for the
 // settings file opened for writing (without changing it).
-QByteArray sonde(const QString& chemin) {
+QByteArray probe(const QString& chemin) {
     QByteArray r;
     const QByteArray voisin = QFile::encodeName(chemin + QStringLiteral(".sonde"));
     const int fd = ::open(voisin.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
@@ -64,22 +64,22 @@ QByteArray sonde(const QString& chemin) {
         const int e = errno;
         ::close(fd);
         ::unlink(voisin.constData());
-        r += ecrit ? QByteArray("creation=ok") : "creation=" + nomErreur(e);
+        r += ecrit ? QByteArray("creation=ok") : "creation=" + errorName(e);
     } else {
-        r += "creation=" + nomErreur(errno);
+        r += "creation=" + errorName(errno);
     }
     const int fe = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_APPEND);
     if (fe >= 0) {
         ::close(fe);
         r += " ouverture=ok";
     } else {
-        r += " ouverture=" + nomErreur(errno);
+        r += " ouverture=" + errorName(errno);
     }
     return r;
 }
 
 // Fills the file system that holds `dossier` and then frees `libre` bytes of it again.
-bool remplir(const QString& dossier, long libre) {
+bool fill(const QString& dossier, long libre) {
     const QByteArray chemin = QFile::encodeName(dossier + QStringLiteral("/remplissage"));
     const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
@@ -160,11 +160,11 @@ int main(int argc, char** argv) {
                     return 5;
                 f.close();
                 const long libre = std::atol(argv[5]);
-                if (libre >= 0 && !remplir(QFileInfo(fichier).absolutePath(), libre))
+                if (libre >= 0 && !fill(QFileInfo(fichier).absolutePath(), libre))
                     return 6;
             }
-            testsupport::printLine("sonde " + sonde(fichier));
-            testsupport::printLine("avant " + lire(fichier));
+            testsupport::printLine("sonde " + probe(fichier));
+            testsupport::printLine("avant " + readFile(fichier));
             try {
                 FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                         QString(longueur, QChar(u'v')), fichier);
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
             } catch (const UserError& erreur) {
                 testsupport::printLine("echec " + erreur.message().toUtf8());
             }
-            testsupport::printLine("apres " + lire(fichier));
+            testsupport::printLine("apres " + readFile(fichier));
             const QStringList noms = QDir(QFileInfo(fichier).absolutePath())
                                          .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                         QDir::NoDotAndDotDot,

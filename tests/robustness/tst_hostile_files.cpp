@@ -32,7 +32,7 @@ using namespace windowtest;
 
 namespace {
 
-QByteArray auHasard(qsizetype taille, quint32 graine) {
+QByteArray atRandom(qsizetype taille, quint32 graine) {
     QByteArray octets(taille, Qt::Uninitialized);
     QRandomGenerator hasard(graine);
     hasard.fillRange(reinterpret_cast<quint32*>(octets.data()), taille / 4);
@@ -42,7 +42,7 @@ QByteArray auHasard(qsizetype taille, quint32 graine) {
 }
 
 // A text as the export writes it, repeated up to `taille` bytes without any line break.
-QByteArray sansSautDeLigne(qsizetype taille) {
+QByteArray withoutLineBreak(qsizetype taille) {
     const QByteArray motif = cp1252::encodeLossy(QStringLiteral("JKHD001\tColposcopie\t30,00\t"));
     QByteArray octets(taille, Qt::Uninitialized);
     for (qsizetype i = 0; i < taille; i += motif.size())
@@ -51,18 +51,18 @@ QByteArray sansSautDeLigne(qsizetype taille) {
 }
 
 // The error box's text for a message: a full stop after a last character that comes after it.
-QString enBoite(const QString& message) {
+QString asBoxText(const QString& message) {
     return message.back() > u'.' ? message + u'.' : message;
 }
 
-QString messageOuverture(const QString& chemin, int erreur) {
+QString openMessage(const QString& chemin, int erreur) {
     return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
         .arg(QFileInfo(chemin).absoluteFilePath(), textload::systemReason(erreur));
 }
 
 // A search text taken from the pane: four characters from its end that the search box can
 // hold, or a code when there are none.
-QByteArray aiguilleDe(const QByteArray& texte) {
+QByteArray needleOf(const QByteArray& texte) {
     for (qsizetype i = texte.size() - 4; i >= 0 && i >= texte.size() - 100000; --i) {
         const QByteArray morceau = texte.mid(i, 4);
         bool lisible = true;
@@ -172,15 +172,15 @@ void TestHostileFiles::opening() {
     QByteArray contenu;
     std::unique_ptr<Writer> ecrivain;
     if (sorte == QLatin1String("ole2"))
-        contenu = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + auHasard(64 * 1024, 1);
+        contenu = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + atRandom(64 * 1024, 1);
     else if (sorte == QLatin1String("zip"))
-        contenu = QByteArray("PK\x03\x04", 4) + auHasard(64 * 1024, 2);
+        contenu = QByteArray("PK\x03\x04", 4) + atRandom(64 * 1024, 2);
     else if (sorte == QLatin1String("hasard"))
-        contenu = auHasard(1024 * 1024, 3);
+        contenu = atRandom(1024 * 1024, 3);
     else if (sorte == QLatin1String("nul"))
         contenu = QByteArray(64 * 1024, '\0');
     else if (sorte == QLatin1String("long"))
-        contenu = sansSautDeLigne(100 * 1000 * 1000);
+        contenu = withoutLineBreak(100 * 1000 * 1000);
     else if (sorte == QLatin1String("utf8"))
         contenu = QByteArray("Colposcopie \xC3\xA9t\xC3\xA9 \xC3\x28 \xED\xA0\x80 \xF0\x9F\x98\r\n"
                              "\xC0\xAF\xE9t\xE9\n\xFF\xFE");
@@ -191,7 +191,7 @@ void TestHostileFiles::opening() {
     else if (!sorte.startsWith(QLatin1String("tube")))
         QVERIFY(banc.write(chemin, contenu));
     if (sorte == QLatin1String("tube")) {
-        contenu = auHasard(1024 * 1024, 4);
+        contenu = atRandom(1024 * 1024, 4);
         ecrivain = std::make_unique<Writer>(chemin, contenu);
         QVERIFY(ecrivain->pret());
     }
@@ -226,8 +226,8 @@ void TestHostileFiles::opening() {
     } else {
         const QString message = attendu == QLatin1String("capacite")
                                     ? QStringLiteral("Le texte dépasse la capacité du mémo")
-                                    : messageOuverture(chemin, erreur);
-        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{enBoite(message)});
+                                    : openMessage(chemin, erreur);
+        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
         QCOMPARE(f.Memo1->rawText(), listeAvant);
@@ -238,7 +238,7 @@ void TestHostileFiles::opening() {
 
     // The window answers: a search gives what a plain scan of the pane gives.
     const QByteArray volet = f.RichEdit1->text().bytes();
-    const QByteArray aiguille = aiguilleDe(volet);
+    const QByteArray aiguille = needleOf(volet);
     f.chk_ligne->setChecked(false);
     f.chk_match->setChecked(true);
     f.chk_word->setChecked(false);

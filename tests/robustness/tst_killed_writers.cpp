@@ -29,23 +29,23 @@ const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral("FICHIE
 constexpr int kClesParSection = 8;
 constexpr int kCles = 4 * kClesParSection;
 
-QString cleDe(int k) {
+QString keyOf(int k) {
     return QStringLiteral("CLE%1").arg(k % kClesParSection);
 }
 
-QString valeurEcrite(int generation, long n) {
+QString writtenValue(int generation, long n) {
     return QStringLiteral("g%1-n%2-").arg(generation).arg(n) + QString(300, QChar(u'é'));
 }
 
 // The whole file for these values, with the lines the store does not understand (a comment,
 // a line without '=', a blank line) between the entries: they must come through every write.
-QByteArray fichierAttendu(const QStringList& valeurs) {
+QByteArray expectedFile(const QStringList& valeurs) {
     QString texte = QStringLiteral("; Réglages de Vantori : ligne à garder telle quelle\r\n");
     for (int s = 0; s < kSections.size(); ++s) {
         texte += u'[' + kSections[s] + QStringLiteral("]\r\n");
         for (int c = 0; c < kClesParSection; ++c) {
             const int k = s * kClesParSection + c;
-            texte += cleDe(k) + u'=' + valeurs[k] + QStringLiteral("\r\n");
+            texte += keyOf(k) + u'=' + valeurs[k] + QStringLiteral("\r\n");
             if (c == 3)
                 texte += QStringLiteral("texte libre sans signe égal\r\n\r\n");
         }
@@ -54,7 +54,7 @@ QByteArray fichierAttendu(const QStringList& valeurs) {
 }
 
 // What the lock file beside the settings file holds, for the failure messages.
-QByteArray etatDuVerrou(const QString& chemin) {
+QByteArray lockState(const QString& chemin) {
     QFile f(chemin + QStringLiteral(".lock"));
     if (!f.open(QIODevice::ReadOnly))
         return "absent";
@@ -64,14 +64,14 @@ QByteArray etatDuVerrou(const QString& chemin) {
 
 // A few microseconds of busy work, so that the kill does not always follow an acknowledgement
 // by the same delay.
-void tourner(quint32 tours) {
+void spin(quint32 tours) {
     [[maybe_unused]] volatile quint32 puits = 0;
     for (quint32 i = 0; i < tours; ++i)
         puits = i;
 }
 
 // Reads the writer's acknowledgements (one line per write that has returned).
-bool lireAccuses(QProcess& p, long& accuses, QString& erreur) {
+bool readAcknowledgements(QProcess& p, long& accuses, QString& erreur) {
     while (p.canReadLine()) {
         const QByteArray ligne = p.readLine().trimmed();
         if (ligne.startsWith("erreur")) {
@@ -100,7 +100,7 @@ void TestKilledWriters::writerKilledAtRandom() {
     QStringList valeurs;
     for (int k = 0; k < kCles; ++k)
         valeurs << QStringLiteral("depart%1").arg(k);
-    QVERIFY(testsupport::writeBytes(chemin, fichierAttendu(valeurs)));
+    QVERIFY(testsupport::writeBytes(chemin, expectedFile(valeurs)));
 
     QRandomGenerator hasard(20260201);
     constexpr int kTours = 200;
@@ -115,22 +115,22 @@ void TestKilledWriters::writerKilledAtRandom() {
         long accuses = 0;
         QString erreur;
         while (accuses < cible) {
-            QVERIFY2(lireAccuses(ecrivain, accuses, erreur),
+            QVERIFY2(readAcknowledgements(ecrivain, accuses, erreur),
                      qPrintable(QStringLiteral("tour %1 : %2 ; verrou : %3")
                                     .arg(tour)
-                                    .arg(erreur, QString::fromLatin1(etatDuVerrou(chemin)))));
+                                    .arg(erreur, QString::fromLatin1(lockState(chemin)))));
             if (accuses >= cible)
                 break;
             QVERIFY2(
                 ecrivain.waitForReadyRead(60000),
                 qPrintable(QStringLiteral("tour %1 : l'écrivain ne progresse plus").arg(tour)));
         }
-        tourner(hasard.bounded(2000000u));
+        spin(hasard.bounded(2000000u));
         QCOMPARE(ecrivain.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(ecrivain.processId()), SIGKILL), 0);
         QVERIFY(ecrivain.waitForFinished(60000));
         QCOMPARE(ecrivain.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(lireAccuses(ecrivain, accuses, erreur), qPrintable(erreur));
+        QVERIFY2(readAcknowledgements(ecrivain, accuses, erreur), qPrintable(erreur));
 
         // Writes 0 .. accuses-1 returned; write `accuses` may have been under way, and may
         // even have finished without being acknowledged. Every key holds its last returned
@@ -139,17 +139,17 @@ void TestKilledWriters::writerKilledAtRandom() {
         bool change = false;
         for (int k = 0; k < kCles; ++k) {
             const std::optional<QByteArray> lu =
-                iniRead(octets, kSections[k / kClesParSection].toUtf8(), cleDe(k).toUtf8());
+                iniRead(octets, kSections[k / kClesParSection].toUtf8(), keyOf(k).toUtf8());
             QVERIFY2(lu, qPrintable(QStringLiteral("tour %1 : %2/%3 perdue")
                                         .arg(tour)
-                                        .arg(kSections[k / kClesParSection], cleDe(k))));
+                                        .arg(kSections[k / kClesParSection], keyOf(k))));
             long derniere = -1;
             for (long n = 0; n < accuses; ++n)
                 if (n % kCles == k)
                     derniere = n;
-            const QString attendue = derniere >= 0 ? valeurEcrite(tour, derniere) : valeurs[k];
+            const QString attendue = derniere >= 0 ? writtenValue(tour, derniere) : valeurs[k];
             const QString valeur = QString::fromUtf8(*lu);
-            const bool enCours = accuses % kCles == k && valeur == valeurEcrite(tour, accuses);
+            const bool enCours = accuses % kCles == k && valeur == writtenValue(tour, accuses);
             QVERIFY2(valeur == attendue || enCours,
                      qPrintable(QStringLiteral("tour %1, clé %2 : %3 au lieu de %4")
                                     .arg(tour)
@@ -162,7 +162,7 @@ void TestKilledWriters::writerKilledAtRandom() {
         toursAvecEcriture += change;
         // Byte for byte: nothing else in the file moved, the lines it does not understand
         // included.
-        QCOMPARE(octets, fichierAttendu(valeurs));
+        QCOMPARE(octets, expectedFile(valeurs));
     }
     QVERIFY(toursAvecEcriture > 0);
     const QStringList restes =

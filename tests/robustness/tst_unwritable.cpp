@@ -34,12 +34,12 @@ const QByteArray kAncien =
                    "OUVRIR=/home/u/CCAM.TXT\r\n[LISTE]\r\nOUVRIR=GYNECO.TXT\r\n")
         .toUtf8();
 
-QString messageEcriture(const QString& chemin) {
+QString writeMessage(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans ") + chemin;
 }
 
 // What the writer reported: one value per line keyword (sonde, avant, echec or reussite, ...).
-QHash<QString, QString> rapport(const QByteArray& sortie) {
+QHash<QString, QString> reportOf(const QByteArray& sortie) {
     QHash<QString, QString> r;
     for (const QByteArray& ligne : sortie.split('\n')) {
         const qsizetype blanc = ligne.indexOf(' ');
@@ -185,7 +185,7 @@ void TestUnwritable::throughTheStore() {
     ecrivain.start(programme, arguments);
     QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
     const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());
-    const QHash<QString, QString> r = rapport(ecrivain.readAllStandardOutput());
+    const QHash<QString, QString> r = reportOf(ecrivain.readAllStandardOutput());
     if (ecrivain.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
         erreurs.contains(QLatin1String("mount")))
         QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + erreurs.trimmed()));
@@ -197,7 +197,7 @@ void TestUnwritable::throughTheStore() {
     QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
     if (refusee) {
         QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
-                 messageEcriture(chemin));
+                 writeMessage(chemin));
         QVERIFY(!r.contains(QStringLiteral("reussite")));
         // The old file is whole, byte for byte, and nothing was left beside it.
         QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
@@ -225,7 +225,7 @@ void TestUnwritable::folderInPlaceOfFile() {
     } catch (const UserError& e) {
         message = e.message();
     }
-    QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), messageEcriture(chemin));
+    QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), writeMessage(chemin));
     QVERIFY(QFileInfo(chemin).isDir());
     QCOMPARE(testsupport::folderEntries(chemin), QStringList{QStringLiteral("dedans.txt")});
     QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
@@ -243,7 +243,7 @@ void TestUnwritable::windowClose() {
     QCOMPARE(banc.platform.appels.size(), 0);
 
     QVERIFY(!f.close());
-    const QString message = messageEcriture(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
+    const QString message = writeMessage(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
     QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{message});
     QVERIFY(f.isVisible());
     QCOMPARE(banc.platform.fins, 0);

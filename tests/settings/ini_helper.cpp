@@ -35,7 +35,7 @@ private:
 };
 
 // Blocks until the test writes a line or closes our input.
-void attendreLeTest() {
+void waitForTest() {
     std::string ligne;
     std::getline(std::cin, ligne);
 }
@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
             const QString section = testsupport::argumentAt(argv, 3);
             const QString prefixe = testsupport::argumentAt(argv, 4);
             const int n = std::atoi(argv[5]);
-            attendreLeTest();
+            waitForTest();
             for (int i = 0; i < n; ++i) {
                 const QString valeur = prefixe + QString::number(i);
                 FonctionsINI::EcrireINI(section, prefixe + QString::number(i), valeur, fichier);
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
             if (!verrou.lock())
                 return 1;
             testsupport::printLine(QStringLiteral("pris"));
-            attendreLeTest();
+            waitForTest();
             return 0;
         }
         if (mode == "limite" && argc == 7) {

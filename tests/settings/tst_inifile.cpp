@@ -29,11 +29,11 @@ namespace {
 
 const QString aideIni = QStringLiteral(VANTORI_INI_HELPER);
 
-QString messageEcriture(const QString& chemin) {
+QString writeMessage(const QString& chemin) {
     return QStringLiteral("Impossible d'écrire dans ") + chemin;
 }
 
-QString messageEntier(const QString& champ) {
+QString integerMessage(const QString& champ) {
     return QStringLiteral("'") + champ + QStringLiteral("' n'est pas une valeur entière correcte");
 }
 
@@ -47,7 +47,7 @@ template <typename F> std::optional<QString> erreurDe(F&& appel) {
     return std::nullopt;
 }
 
-bool estRoot() {
+bool isRoot() {
     return geteuid() == 0;
 }
 
@@ -404,7 +404,7 @@ void TestIniFile::writeRefused() {
     QVERIFY(testsupport::writeBytes(chemin, avant));
 
     QCOMPARE(erreurDe([&] { EcrireINI(section, cle, valeur, chemin); }),
-             std::optional(messageEcriture(chemin)));
+             std::optional(writeMessage(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), avant);
     QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
@@ -490,18 +490,18 @@ void TestIniFile::positionRead_data() {
         << QStringList{"left=16", "top=32", "width=30", "height=40"} << std::optional<QString>();
     QTest::newRow("champ non entier")
         << QByteArray("10:20:abc:400") << QList<int>{10, 20, 9, 10}
-        << QStringList{"left=10", "top=20"} << std::optional(messageEntier(QStringLiteral("abc")));
+        << QStringList{"left=10", "top=20"} << std::optional(integerMessage(QStringLiteral("abc")));
     QTest::newRow("champ vide") << QByteArray("10::300:400") << QList<int>{10, 8, 9, 10}
                                 << QStringList{"left=10"}
-                                << std::optional(messageEntier(QString()));
+                                << std::optional(integerMessage(QString()));
     QTest::newRow("blanc en fin de champ")
         << QByteArray("10 :20:30:40") << QList<int>{7, 8, 9, 10} << QStringList()
-        << std::optional(messageEntier(QStringLiteral("10 ")));
+        << std::optional(integerMessage(QStringLiteral("10 ")));
     QTest::newRow("trois champs") << QByteArray("10:20:30") << QList<int>{10, 20, 30, 10}
                                   << QStringList{"left=10", "top=20", "width=30"}
-                                  << std::optional(messageEntier(QString()));
+                                  << std::optional(integerMessage(QString()));
     QTest::newRow("valeur vide") << QByteArray("") << QList<int>{7, 8, 9, 10} << QStringList()
-                                 << std::optional(messageEntier(QString()));
+                                 << std::optional(integerMessage(QString()));
 }
 
 void TestIniFile::positionRead() {
@@ -648,7 +648,7 @@ void TestIniFile::heldLock() {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"),
                            chemin);
              }),
-             std::optional(messageEcriture(chemin)));
+             std::optional(writeMessage(chemin)));
     QVERIFY2(duree.elapsed() < 20000, qPrintable(QString::number(duree.elapsed())));
     QCOMPARE(testsupport::readBytes(chemin), avant);
 
@@ -691,7 +691,7 @@ void TestIniFile::writeFailure() {
     QCOMPARE(erreurDe([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
              }),
-             std::optional(messageEcriture(chemin)));
+             std::optional(writeMessage(chemin)));
     QCOMPARE(testsupport::folderEntries(dossier.path()), avant);
     if (preparation.startsWith(QStringLiteral("fichier ")))
         QCOMPARE(testsupport::readBytes(dossier.filePath(preparation.mid(8))), ancien);
@@ -713,7 +713,7 @@ void TestIniFile::diskFull() {
     ecrivain.start(aideIni, {"limite", "1024", chemin, "S", "K", QString(4000, u'v')});
     QVERIFY(ecrivain.waitForFinished(60000));
     QCOMPARE(ecrivain.exitCode(), 2);
-    QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), messageEcriture(chemin) + u'\n');
+    QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), writeMessage(chemin) + u'\n');
     QCOMPARE(testsupport::readBytes(chemin), ancien);
     QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
@@ -766,7 +766,7 @@ void TestIniFile::symbolicLink() {
 }
 
 void TestIniFile::readOnlyFile() {
-    if (estRoot())
+    if (isRoot())
         QSKIP("root may write a read-only file");
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
@@ -778,13 +778,13 @@ void TestIniFile::readOnlyFile() {
     QCOMPARE(erreurDe([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
              }),
-             std::optional(messageEcriture(chemin)));
+             std::optional(writeMessage(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), ancien);
     QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::readOnlyFolder() {
-    if (estRoot())
+    if (isRoot())
         QSKIP("root may write in a read-only folder");
     // Neither a temporary file nor a lock file can be made: the file is written in place.
     QTemporaryDir dossier;
@@ -806,7 +806,7 @@ void TestIniFile::readOnlyFolder() {
 
     QCOMPARE(erreur, std::optional<QString>());
     QCOMPARE(apres, QByteArray("[S]\r\nK=v\r\n"));
-    QCOMPARE(erreurAbsent, std::optional(messageEcriture(dossier.filePath("absent.INI"))));
+    QCOMPARE(erreurAbsent, std::optional(writeMessage(dossier.filePath("absent.INI"))));
     QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
 }
 
