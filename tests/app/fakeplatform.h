@@ -15,65 +15,65 @@
 /// and answered from a script, so widget tests never block on a real modal window.
 class FakePlatform : public Platform {
 public:
-    struct Appel {
-        QString genre;   ///< "notice", "error", "information", "openFile"
-        QString texte;   ///< the box's text, or the dialog's title
-        QString legende; ///< the information box's caption; the dialog's pre-filled name
+    struct Call {
+        QString kind;   ///< "notice", "error", "information", "openFile"
+        QString text;   ///< the box's text, or the dialog's title
+        QString caption; ///< the information box's caption; the dialog's pre-filled name
     };
 
-    QList<Appel> appels;
-    int bips = 0;
-    int fins = 0;
-    QStringList adresses;
-    QStringList pressePapier;
+    QList<Call> calls;
+    int beeps = 0;
+    int quits = 0;
+    QStringList urls;
+    QStringList clipboard;
     /// Answers for the next file dialogs, in order: a path to choose, or nothing to cancel.
-    std::deque<std::optional<QString>> reponsesDialogue;
+    std::deque<std::optional<QString>> dialogAnswers;
     /// Run while a box is "open" (a nested event loop would run handlers there too).
-    std::function<void(const Appel&)> pendantBoite;
+    std::function<void(const Call&)> whileBoxOpen;
 
-    void notice(QWidget*, const QString& text) override { noter({QStringLiteral("notice"), text, {}}); }
-    void error(QWidget*, const QString& text) override { noter({QStringLiteral("error"), text, {}}); }
+    void notice(QWidget*, const QString& text) override { record({QStringLiteral("notice"), text, {}}); }
+    void error(QWidget*, const QString& text) override { record({QStringLiteral("error"), text, {}}); }
     void information(QWidget*, const QString& caption, const QString& text) override
     {
-        noter({QStringLiteral("information"), text, caption});
+        record({QStringLiteral("information"), text, caption});
     }
     bool openFile(QWidget*, OpenDialogState& state) override
     {
-        noter({QStringLiteral("openFile"), state.title, state.fileName});
-        if (reponsesDialogue.empty())
+        record({QStringLiteral("openFile"), state.title, state.fileName});
+        if (dialogAnswers.empty())
             return false;
-        const std::optional<QString> r = reponsesDialogue.front();
-        reponsesDialogue.pop_front();
+        const std::optional<QString> r = dialogAnswers.front();
+        dialogAnswers.pop_front();
         if (!r)
             return false;
         state.fileName = *r;
         return true;
     }
-    void beep() override { ++bips; }
+    void beep() override { ++beeps; }
     void setClipboardText(const QString& text) override
     {
         // Recorded, and put on the real clipboard so the clipboard watch can find it.
-        pressePapier << text;
+        clipboard << text;
         QGuiApplication::clipboard()->setText(text);
     }
-    void openUrl(const QString& url) override { adresses << url; }
-    void quit() override { ++fins; }
+    void openUrl(const QString& url) override { urls << url; }
+    void quit() override { ++quits; }
 
     /// The calls of one kind, in order.
-    QStringList textes(const QString& genre) const
+    QStringList texts(const QString& kind) const
     {
         QStringList out;
-        for (const Appel& a : appels)
-            if (a.genre == genre)
-                out << a.texte;
+        for (const Call& a : calls)
+            if (a.kind == kind)
+                out << a.text;
         return out;
     }
 
 private:
-    void noter(const Appel& a)
+    void record(const Call& a)
     {
-        appels << a;
-        if (pendantBoite)
-            pendantBoite(a);
+        calls << a;
+        if (whileBoxOpen)
+            whileBoxOpen(a);
     }
 };

@@ -301,10 +301,10 @@ private slots:
         QTest::keyClick(cible, Qt::Key(touche), ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
         QStringList vues;
-        for (const FakePlatform::Appel& a : std::as_const(p.appels))
-            vues << a.genre + QLatin1Char(':') + (a.genre == "information" ? a.legende : a.texte);
+        for (const FakePlatform::Call& a : std::as_const(p.calls))
+            vues << a.kind + QLatin1Char(':') + (a.kind == "information" ? a.caption : a.text);
         QCOMPARE(vues, boites);
-        QCOMPARE(p.fins, effet == Effet::Fin ? 1 : 0);
+        QCOMPARE(p.quits, effet == Effet::Fin ? 1 : 0);
         QVERIFY(f.isVisible());
         // No field ran its own command on the key.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
@@ -369,7 +369,7 @@ private slots:
 
         QCOMPARE(textOf(f, cible), texteApres);
         QCOMPARE(QGuiApplication::clipboard()->text(), presseApres);
-        QVERIFY(m_bench->platform.appels.isEmpty());
+        QVERIFY(m_bench->platform.calls.isEmpty());
     }
 
     void wholeLineBoundToAction_data()

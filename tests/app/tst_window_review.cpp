@@ -175,19 +175,19 @@ void TestWindowReview::review()
     const Sel caretApresPremier{1, 0};
     const std::optional<Sel> trouvee = code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
     if (code.isEmpty()) {
-        QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.platform.beeps, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         QCOMPARE(f.selection(), caretApresPremier);
     } else if (trouvee) {
-        QVERIFY(f.platform.appels.isEmpty());
-        QCOMPARE(f.platform.bips, 0);
+        QVERIFY(f.platform.calls.isEmpty());
+        QCOMPARE(f.platform.beeps, 0);
         QCOMPARE(f.selection(), *trouvee);
         QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(w.StatusPanel->text(), ref.readout(*trouvee));
     } else {
-        QVERIFY(f.platform.appels.isEmpty());
-        QCOMPARE(f.platform.bips, 1);
+        QVERIFY(f.platform.calls.isEmpty());
+        QCOMPARE(f.platform.beeps, 1);
         QCOMPARE(f.selection(), caretApresPremier);
         QCOMPARE(w.StatusPanel->text(), ref.readout(caretApresPremier));
         QCOMPARE(QApplication::focusWidget(), w.Memo1);
@@ -231,7 +231,7 @@ void TestWindowReview::undo()
     const QString zone = w.Edit1->text();
     const QString titre = w.windowTitle();
     const Sel selection = f.selection();
-    const int notices = f.platform.textes(QStringLiteral("notice")).size();
+    const int notices = f.platform.texts(QStringLiteral("notice")).size();
 
     if (depuis.isEmpty()) {
         QVERIFY(f.choose("Edition1", w.Annuler1));
@@ -247,7 +247,7 @@ void TestWindowReview::undo()
     QCOMPARE(w.Edit1->text(), zone);
     QCOMPARE(w.windowTitle(), titre);
     QCOMPARE(f.selection(), selection);
-    QCOMPARE(f.platform.textes(QStringLiteral("notice")).size(), notices);
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")).size(), notices);
 }
 
 void TestWindowReview::twoReviewsThenUndo()
@@ -309,8 +309,8 @@ void TestWindowReview::copyWithoutSelection()
     else
         QTest::keyClick(origine, Qt::Key_C, Qt::ControlModifier);
 
-    QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kRienACopier});
-    QVERIFY(f.platform.pressePapier.isEmpty());
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kRienACopier});
+    QVERIFY(f.platform.clipboard.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(), sentinelle);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     if (origine == w.Edit1)
@@ -357,11 +357,11 @@ void TestWindowReview::copySelection()
     QVERIFY(attendu.contains(QStringLiteral("\r\n")));
 
     QTest::keyClick(f.view(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(f.platform.pressePapier, QStringList{attendu});
+    QCOMPARE(f.platform.clipboard, QStringList{attendu});
     QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
     QCOMPARE(f.selection(), selection);
     QCOMPARE(QApplication::focusWidget(), f.view());
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 
     // With the watch on and the box emptied, the next tick takes the copy's first line.
     QTest::keyClick(f.view(), Qt::Key_Escape);
@@ -373,8 +373,8 @@ void TestWindowReview::copySelection()
     const std::optional<Sel> trouvee = ref.step({}, premiereLigne, false, false, true);
     QVERIFY(trouvee);
     QTRY_COMPARE(f.selection(), *trouvee);
-    QVERIFY(f.platform.appels.isEmpty());
-    QCOMPARE(f.platform.bips, 0);
+    QVERIFY(f.platform.calls.isEmpty());
+    QCOMPARE(f.platform.beeps, 0);
 }
 
 void TestWindowReview::matchCaseAndWholeWord_data()
@@ -426,7 +426,7 @@ void TestWindowReview::matchCaseAndWholeWord()
     // The key never reaches the field (Ctrl+K would cut the search box's text).
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     QCOMPARE(w.Memo1->rawText(), liste);
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowReview::wholeLine_data()
@@ -492,7 +492,7 @@ void TestWindowReview::wholeLine()
     w.Edit1->setText(QStringLiteral("JKQE002"));
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
     QCOMPARE(f.selection(), *ref.step({}, QStringLiteral("JKQE002"), false, false, attendu));
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowReview::stayOnTop()
@@ -530,7 +530,7 @@ void TestWindowReview::stayOnTop()
                  options);
         QCOMPARE(w.LigneMot->isChecked(), options[2]);
     }
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowReview::help_data()
@@ -558,10 +558,10 @@ void TestWindowReview::help()
         QTest::keyClick(origine, Qt::Key_F1);
     }
 
-    QCOMPARE(f.platform.appels.size(), 1);
-    const FakePlatform::Appel& boite = f.platform.appels.front();
-    QCOMPARE(boite.genre, QStringLiteral("information"));
-    QCOMPARE(boite.legende, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
+    QCOMPARE(f.platform.calls.size(), 1);
+    const FakePlatform::Call& boite = f.platform.calls.front();
+    QCOMPARE(boite.kind, QStringLiteral("information"));
+    QCOMPARE(boite.caption, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
     const QStringList lignes = {
         QStringLiteral("Ce programme permet de retrouver rapidement"),
         QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
@@ -571,7 +571,7 @@ void TestWindowReview::help()
         QStringLiteral("Sous le nom CCAM.TXT"),
         QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
     };
-    const QStringList rangees = boite.texte.split(QLatin1Char('\n'));
+    const QStringList rangees = boite.text.split(QLatin1Char('\n'));
     QCOMPARE(rangees.size(), 2 * lignes.size() - 1);
     for (qsizetype i = 0; i < rangees.size(); ++i)
         QCOMPARE(rangees[i], i % 2 ? QString() : lignes[i / 2]);
@@ -583,10 +583,10 @@ void TestWindowReview::about()
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Apropos));
-    QCOMPARE(f.platform.textes(QStringLiteral("notice")),
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")),
              QStringList{QStringLiteral("Vantori " VANTORI_VERSION "\n\nRecherche rapide d'un code, d'un libellé "
                                         "ou d'un tarif dans la CCAM, et revue d'une ancienne liste.")});
-    QCOMPARE(f.platform.appels.size(), 1);
+    QCOMPARE(f.platform.calls.size(), 1);
 }
 
 void TestWindowReview::download()
@@ -594,9 +594,9 @@ void TestWindowReview::download()
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Download));
-    QCOMPARE(f.platform.adresses,
+    QCOMPARE(f.platform.urls,
              QStringList{QStringLiteral("http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowReview)

@@ -176,19 +176,19 @@ void TestWindowSearch::triggers()
 
     const std::optional<Sel> attendue = texte.isEmpty() ? std::nullopt : ref.step(avant, texte, false, false, false);
     if (texte.isEmpty()) {
-        QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.platform.beeps, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         QCOMPARE(f.selection(), avant);
     } else if (attendue) {
-        QVERIFY(f.platform.appels.isEmpty());
-        QCOMPARE(f.platform.bips, 0);
+        QVERIFY(f.platform.calls.isEmpty());
+        QCOMPARE(f.platform.beeps, 0);
         QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(f.selection(), *attendue);
         QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
     } else {
-        QVERIFY(f.platform.appels.isEmpty());
-        QCOMPARE(f.platform.bips, 1);
+        QVERIFY(f.platform.calls.isEmpty());
+        QCOMPARE(f.platform.beeps, 1);
         QCOMPARE(QApplication::focusWidget(), origine);
         QCOMPARE(f.selection(), avant);
         QCOMPARE(w.StatusPanel->text(), lectureAvant);
@@ -250,16 +250,16 @@ void TestWindowSearch::options()
 
     const std::optional<Sel> attendue = ref.step({}, texte, mot, casse, ligne);
     if (attendue) {
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.beeps, 0);
         QCOMPARE(f.selection(), *attendue);
         QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
     } else {
-        QCOMPARE(f.platform.bips, 1);
+        QCOMPARE(f.platform.beeps, 1);
         QCOMPARE(f.selection(), Sel{});
         QCOMPARE(QApplication::focusWidget(), w.Edit1);
     }
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowSearch::stepByStep_data()
@@ -295,7 +295,7 @@ void TestWindowSearch::stepByStep()
         QCOMPARE(f.selection(), *suivante);
         QCOMPARE(w.StatusPanel->text(), ref.readout(*suivante));
         QCOMPARE(QApplication::focusWidget(), f.view());
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.beeps, 0);
         actuelle = *suivante;
     }
     // After the last one every further search only beeps.
@@ -303,12 +303,12 @@ void TestWindowSearch::stepByStep()
     QWidget* const focus = QApplication::focusWidget();
     for (int essai = 1; essai <= 2; ++essai) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(f.platform.bips, essai);
+        QCOMPARE(f.platform.beeps, essai);
         QCOMPARE(f.selection(), actuelle);
         QCOMPARE(w.StatusPanel->text(), lecture);
         QCOMPARE(QApplication::focusWidget(), focus);
     }
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowSearch::escape_data()
@@ -350,8 +350,8 @@ void TestWindowSearch::escape()
     QCOMPARE(w.StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
     QTRY_COMPARE(f.scrollOffset(Qt::Vertical), 0);
     QTRY_COMPARE(f.scrollOffset(Qt::Horizontal), 0);
-    QVERIFY(f.platform.appels.isEmpty());
-    QCOMPARE(f.platform.bips, 0);
+    QVERIFY(f.platform.calls.isEmpty());
+    QCOMPARE(f.platform.beeps, 0);
 }
 
 enum class PressePapier { Texte, Vide, SansTexte };
@@ -447,16 +447,16 @@ void TestWindowSearch::clipboardWatch()
         QTRY_COMPARE(f.selection(), *attendue);
         QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.beeps, 0);
     } else {
         // Two ticks have run their watch once the spy has seen them.
         QVERIFY(ticks.wait(3000));
         QVERIFY(ticks.wait(3000));
         QCOMPARE(w.Edit1->text(), zoneAvant);
         QCOMPARE(f.selection(), avant);
-        QCOMPARE(f.platform.bips, 0);
+        QCOMPARE(f.platform.beeps, 0);
     }
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowSearch::clipboardWatchDuringBox_data()
@@ -480,7 +480,7 @@ void TestWindowSearch::clipboardWatchDuringBox()
 
     // The box stays open for two ticks of the watch, which run in its event loop.
     int ouvertes = 0;
-    f.platform.pendantBoite = [&](const FakePlatform::Appel&) {
+    f.platform.whileBoxOpen = [&](const FakePlatform::Call&) {
         if (ouvertes++ > 0)
             return;
         QSignalSpy ticks(w.Timer1, &QTimer::timeout);
@@ -492,12 +492,12 @@ void TestWindowSearch::clipboardWatchDuringBox()
     QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 
-    QCOMPARE(f.platform.textes(QStringLiteral("notice")), QStringList{kVide});
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
     QCOMPARE(w.Edit1->text(), pressePapier);
     const std::optional<Sel> attendue =
         pressePapier.isEmpty() ? std::nullopt : ref.step({}, pressePapier, false, false, true);
     QCOMPARE(f.selection(), attendue.value_or(Sel{}));
-    QCOMPARE(f.platform.bips, 0);
+    QCOMPARE(f.platform.beeps, 0);
     // Once the box is closed the search box takes the focus.
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 }
@@ -527,7 +527,7 @@ void TestWindowSearch::clipboardWatchInactiveWindow()
     QCOMPARE(autre.text(), QStringLiteral("autre programme"));
     QCOMPARE(autre.cursorPosition(), 3);
     QVERIFY(!autre.hasSelectedText());
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowSearch::pasteSeveralLines_data()
@@ -564,7 +564,7 @@ void TestWindowSearch::pasteSeveralLines()
     w.Edit1->setSelection(curseur, selection);
     QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.Edit1->text(), zoneAttendue);
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 void TestWindowSearch::readoutFromKeyboard()
@@ -646,9 +646,9 @@ void TestWindowSearch::realNomenclature()
             const qsizetype fin = saut < 0 ? texte.size() : saut + 2;
             QVERIFY2(f.selection() == (Sel{debut, fin - debut}), code.constData());
         }
-        QVERIFY2(f.platform.bips == bips, code.constData());
+        QVERIFY2(f.platform.beeps == bips, code.constData());
     }
-    QVERIFY(f.platform.appels.isEmpty());
+    QVERIFY(f.platform.calls.isEmpty());
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowSearch)

@@ -69,16 +69,16 @@ class TestWindowStartup : public QObject {
     QStringList appels() const
     {
         QStringList out;
-        for (const FakePlatform::Appel& a : std::as_const(m_bench->platform.appels))
-            out << a.genre + QLatin1Char(':') + a.texte
-                       + (a.genre == QLatin1String("openFile") ? QLatin1Char('|') + a.legende : QString());
+        for (const FakePlatform::Call& a : std::as_const(m_bench->platform.calls))
+            out << a.kind + QLatin1Char(':') + a.text
+                       + (a.kind == QLatin1String("openFile") ? QLatin1Char('|') + a.caption : QString());
         return out;
     }
 
     void repondre(const QStringList& reponses)
     {
         for (const QString& r : reponses)
-            m_bench->platform.reponsesDialogue.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
+            m_bench->platform.dialogAnswers.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
     }
 
     QStringList optionsEnregistrees() const
@@ -100,7 +100,7 @@ private slots:
     {
         m_bench = std::make_unique<WindowBench>();
         m_fenetreVisible.clear();
-        m_bench->platform.pendantBoite = [this](const FakePlatform::Appel&) {
+        m_bench->platform.whileBoxOpen = [this](const FakePlatform::Call&) {
             const QWidgetList l = QApplication::topLevelWidgets();
             m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
         };
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), kDesign);
         QVERIFY(f.close());
-        QCOMPARE(m_bench->platform.fins, 1);
+        QCOMPARE(m_bench->platform.quits, 1);
         QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
         QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
     }
@@ -237,7 +237,7 @@ private slots:
         QVERIFY(f.close());
         QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
-        m_bench->platform.appels.clear();
+        m_bench->platform.calls.clear();
         TForm1& suivante = m_bench->build();
         QCOMPARE(appels(), QStringList());
         QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
@@ -301,8 +301,8 @@ private slots:
 
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
-        QCOMPARE(m_bench->platform.fins, 1);
-        QCOMPARE(m_bench->platform.appels.size(), 0);
+        QCOMPARE(m_bench->platform.quits, 1);
+        QCOMPARE(m_bench->platform.calls.size(), 0);
         QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
         QStringList attendues;
         for (bool c : cases)
@@ -368,7 +368,7 @@ private slots:
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
         QCOMPARE(appels(), QStringList{erreur});
-        QCOMPARE(m_bench->platform.fins, 0);
+        QCOMPARE(m_bench->platform.quits, 0);
         // Closing again tries again.
         QVERIFY(!f.close());
         QCOMPARE(appels(), (QStringList{erreur, erreur}));
@@ -377,7 +377,7 @@ private slots:
         QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque) : QFile::remove(bloque) && QDir().mkdir(bloque));
         f.chk_word->setChecked(true);
         QVERIFY(f.close());
-        QCOMPARE(m_bench->platform.fins, 1);
+        QCOMPARE(m_bench->platform.quits, 1);
         QCOMPARE(m_bench->read("OPTIONS", "WORD"), QStringLiteral("1"));
     }
 
@@ -459,7 +459,7 @@ private slots:
 
         // The dialog keeps the name it returned, even though the load failed.
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        QCOMPARE(m_bench->platform.appels.value(2).legende, D(choix));
+        QCOMPARE(m_bench->platform.calls.value(2).caption, D(choix));
     }
 
     void placementRoundTrip_data()

@@ -162,7 +162,7 @@ void TestHostileFiles::opening() {
     QVERIFY(banc.folder.isValid());
     QVERIFY(banc.writeShortFiles());
     TForm1& f = banc.build();
-    QCOMPARE(banc.platform.appels.size(), 0);
+    QCOMPARE(banc.platform.calls.size(), 0);
     const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
     const QString listeAvant = f.Memo1->rawText();
     const QStringList instantaneAvant = f.Memo2;
@@ -197,23 +197,23 @@ void TestHostileFiles::opening() {
     }
     if (sorte == QLatin1String("efface")) {
         // Chosen while it exists; gone when the load opens it.
-        banc.platform.pendantBoite = [&](const FakePlatform::Appel& appel) {
-            if (appel.genre == QLatin1String("openFile"))
+        banc.platform.whileBoxOpen = [&](const FakePlatform::Call& appel) {
+            if (appel.kind == QLatin1String("openFile"))
                 QFile::remove(chemin);
         };
     }
 
-    banc.platform.reponsesDialogue.push_back(chemin);
+    banc.platform.dialogAnswers.push_back(chemin);
     // Through the actions, as the menu runs them: an error ends in the error box.
     (liste ? f.FileOPEN_old : f.FileOpen)->trigger();
     ecrivain.reset();
-    QCOMPARE(banc.platform.textes(QStringLiteral("openFile")).size(), 1);
+    QCOMPARE(banc.platform.texts(QStringLiteral("openFile")).size(), 1);
     if (sorte == QLatin1String("efface"))
         QVERIFY(!QFileInfo::exists(chemin));
 
     const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
     if (attendu == QLatin1String("texte")) {
-        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList());
+        QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList());
         const QByteArray texte = textload::normalizeText(contenu);
         if (liste) {
             QString lignes = cp1252::decode(texte);
@@ -227,7 +227,7 @@ void TestHostileFiles::opening() {
         const QString message = attendu == QLatin1String("capacite")
                                     ? QStringLiteral("Le texte dépasse la capacité du mémo")
                                     : openMessage(chemin, erreur);
-        QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{asBoxText(message)});
+        QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
         QCOMPARE(f.Memo1->rawText(), listeAvant);
@@ -243,13 +243,13 @@ void TestHostileFiles::opening() {
     f.chk_match->setChecked(true);
     f.chk_word->setChecked(false);
     f.Edit1->setText(cp1252::decode(aiguille));
-    const int bipsAvant = banc.platform.bips;
+    const int bipsAvant = banc.platform.beeps;
     f.Chercher->trigger();
     const qsizetype p = volet.indexOf(aiguille);
     if (p < 0) {
-        QCOMPARE(banc.platform.bips, bipsAvant + 1);
+        QCOMPARE(banc.platform.beeps, bipsAvant + 1);
     } else {
-        QCOMPARE(banc.platform.bips, bipsAvant);
+        QCOMPARE(banc.platform.beeps, bipsAvant);
         QCOMPARE(f.RichEdit1->selectionStart(), p);
         QCOMPARE(f.RichEdit1->selectionLength(), aiguille.size());
     }

@@ -240,13 +240,13 @@ void TestUnwritable::windowClose() {
     QVERIFY(QDir().mkdir(banc.ini));
     TForm1& f = banc.build();
     QVERIFY(banc.show());
-    QCOMPARE(banc.platform.appels.size(), 0);
+    QCOMPARE(banc.platform.calls.size(), 0);
 
     QVERIFY(!f.close());
     const QString message = writeMessage(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
-    QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{message});
     QVERIFY(f.isVisible());
-    QCOMPARE(banc.platform.fins, 0);
+    QCOMPARE(banc.platform.quits, 0);
 
     // The window goes on answering: a search finds the code.
     f.chk_ligne->setChecked(false);
@@ -256,13 +256,13 @@ void TestUnwritable::windowClose() {
     QVERIFY(attendu >= 0);
     QCOMPARE(f.RichEdit1->selectionStart(), attendu);
     QCOMPARE(f.RichEdit1->selectionLength(), qsizetype(7));
-    QCOMPARE(banc.platform.bips, 0);
+    QCOMPARE(banc.platform.beeps, 0);
 
     // Once the file can be written, the same close goes through and stores the options.
     QVERIFY(QDir().rmdir(banc.ini));
     QVERIFY(f.close());
-    QCOMPARE(banc.platform.fins, 1);
-    QCOMPARE(banc.platform.textes(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(banc.platform.quits, 1);
+    QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{message});
     QCOMPARE(banc.read(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
 }
 
