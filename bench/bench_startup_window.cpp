@@ -10,7 +10,7 @@
 #include "Unit1.h"
 #include "nomenclatureview.h"
 #include "pane.h"
-#include "qtplateforme.h"
+#include "qtplatform.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -203,8 +203,8 @@ int main(int argc, char* argv[]) {
         QApplication::installTranslator(&qtFrancais);
 
     IdleWatch watch(keys);
-    QtPlateforme plateforme;
-    TForm1 Form1(plateforme);
+    QtPlatform platform;
+    TForm1 Form1(platform);
     watch.setWindow(&Form1);
     Form1.show();
     app.exec();
