@@ -1,18 +1,18 @@
 #include "Unit1.h"
 
-#include "usererror.h"
 #include "FonctionsINI.h"
+#include "caretreadout.h"
 #include "constants.h"
 #include "controls.h"
-#include "caretreadout.h"
+#include "inputrules.h"
 #include "nomenclatureview.h"
 #include "pane.h"
-#include "windowplacement.h"
-#include "search.h"
-#include "review.h"
-#include "inputrules.h"
 #include "panesplitter.h"
+#include "review.h"
+#include "search.h"
 #include "textload.h"
+#include "usererror.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,8 +36,7 @@ namespace {
 
 const QRect kDesignBounds(303, 109, 783, 533);
 
-QFont designFont(const QString& family)
-{
+QFont designFont(const QString& family) {
     QFont f;
     // Debian has neither design font: DejaVu Sans at the same size stands in.
     f.setFamilies({family, QStringLiteral("DejaVu Sans")});
@@ -45,8 +44,7 @@ QFont designFont(const QString& family)
     return f;
 }
 
-QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& hint, int width)
-{
+QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& hint, int width) {
     auto* c = new QCheckBox(caption);
     c->setObjectName(nom);
     c->setToolTip(hint);
@@ -56,16 +54,14 @@ QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& h
 }
 
 // "Exists" for the start-up steps: an existing regular file (an empty name never is).
-bool fileExists(const QString& nom)
-{
+bool fileExists(const QString& nom) {
     return !nom.isEmpty() && QFileInfo(nom).isFile();
 }
 
 } // namespace
 
 TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
-    : QMainWindow(parent), m_platform(platform), m_ini(std::move(ini))
-{
+    : QMainWindow(parent), m_platform(platform), m_ini(std::move(ini)) {
     buildCommands();
     buildDesign();
     connectEvents();
@@ -74,19 +70,16 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
     guard([this] { FormCreate(this); });
 }
 
-TForm1::~TForm1()
-{
+TForm1::~TForm1() {
     for (QWidget* w : std::as_const(m_controls))
         w->removeEventFilter(this);
 }
 
-QString TForm1::iniFile() const
-{
+QString TForm1::iniFile() const {
     return m_ini.isEmpty() ? FonctionsINI::FichierINI() : m_ini;
 }
 
-void TForm1::buildDesign()
-{
+void TForm1::buildDesign() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(constants::kWindowTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
@@ -115,7 +108,8 @@ void TForm1::buildDesign()
 
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setToolTip(QStringLiteral("Entrez tout ou partie du code ou de l'acte ou du tarif à trouver"));
+    Edit1->setToolTip(
+        QStringLiteral("Entrez tout ou partie du code ou de l'acte ou du tarif à trouver"));
     Edit1->setFixedSize(160, 22);
     Edit1->setValidator(new OneLineValidator(Edit1));
     ToolBar1->addWidget(Edit1);
@@ -134,20 +128,27 @@ void TForm1::buildDesign()
     ToolButton1->setFixedSize(9, 22);
     ToolBar1->addWidget(ToolButton1);
 
-    chk_word = checkBox(QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
-                           QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
+    chk_word = checkBox(
+        QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
+        QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
     chk_match = checkBox(QStringLiteral("chk_match"), QStringLiteral("Casse Exacte"),
-                            QStringLiteral("Respècte la Casse des mots à la lettre prêt (Ex colpo dans une phrase et Colpo en tête de phrase)"), 87);
-    chk_ligne = checkBox(QStringLiteral("chk_ligne"), LigneMot->text(),
-                            QStringLiteral("Surligner uniquement le mot recherché, ou toute la ligne"), 74);
-    chk_clip = checkBox(QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
-                           QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"), 63);
+                         QStringLiteral("Respècte la Casse des mots à la lettre prêt (Ex colpo "
+                                        "dans une phrase et Colpo en tête de phrase)"),
+                         87);
+    chk_ligne =
+        checkBox(QStringLiteral("chk_ligne"), LigneMot->text(),
+                 QStringLiteral("Surligner uniquement le mot recherché, ou toute la ligne"), 74);
+    chk_clip = checkBox(
+        QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
+        QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"),
+        63);
     for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip})
         ToolBar1->addWidget(c);
 
     Memo1 = new OldListMemo;
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setPlainText(QStringLiteral("Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
+    Memo1->setPlainText(QStringLiteral(
+        "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
     Memo1->setMinimumHeight(PaneSplitter::kCollapsed);
     Memo2 = review::initialSnapshot();
 
@@ -158,7 +159,8 @@ void TForm1::buildDesign()
     view->setObjectName(QStringLiteral("RichEdit1"));
     view->setMinimumHeight(PaneSplitter::kMinLower);
     RichEdit1->setText(TextBuffer(cp1252::encodeLossy(
-        QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> NOUVEAU CCAM"))));
+        QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> "
+                       "OUVRIR -> NOUVEAU CCAM"))));
 
     Splitter1 = new PaneSplitter;
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
@@ -193,11 +195,12 @@ void TForm1::buildDesign()
     Edit1->setFocus();
 }
 
-void TForm1::connectEvents()
-{
+void TForm1::connectEvents() {
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(Timer1); }); });
-    RichEdit1->setSelectionChangedHandler([this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
-    connect(Memo1, &OldListMemo::doubleClicked, this, [this] { guard([this] { Memo1DblClick(Memo1); }); });
+    RichEdit1->setSelectionChangedHandler(
+        [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
+    connect(Memo1, &OldListMemo::doubleClicked, this,
+            [this] { guard([this] { Memo1DblClick(Memo1); }); });
     // A box set to a state other than the action's counts as a click on it.
     connect(chk_ligne, &QCheckBox::toggled, this, [this](bool checked) {
         if (checked != LigneMot->isChecked())
@@ -209,8 +212,7 @@ void TForm1::connectEvents()
         w->installEventFilter(this);
 }
 
-bool TForm1::isMenuShortcut(const QKeyEvent* event) const
-{
+bool TForm1::isMenuShortcut(const QKeyEvent* event) const {
     const QKeySequence keys(event->keyCombination());
     const QList<QMenu*> menus = menuBar()->findChildren<QMenu*>();
     for (const QMenu* menu : menus)
@@ -220,8 +222,7 @@ bool TForm1::isMenuShortcut(const QKeyEvent* event) const
     return false;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (!m_controls.contains(static_cast<QWidget*>(watched)))
         return QMainWindow::eventFilter(watched, event);
     if (event->type() == QEvent::ShortcutOverride) {
@@ -242,8 +243,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TForm1::guard(const std::function<void()>& body)
-{
+bool TForm1::guard(const std::function<void()>& body) {
     try {
         body();
         return true;
@@ -257,8 +257,7 @@ bool TForm1::guard(const std::function<void()>& body)
     return false;
 }
 
-void TForm1::showError(const QString& message)
-{
+void TForm1::showError(const QString& message) {
     QString text = message;
     // A full stop ends a text whose last character comes after it in character order.
     if (!text.isEmpty() && text.back() > QLatin1Char('.'))
@@ -266,14 +265,12 @@ void TForm1::showError(const QString& message)
     m_platform.error(this, text);
 }
 
-void TForm1::showEvent(QShowEvent* event)
-{
+void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     m_shown = true;
 }
 
-void TForm1::closeEvent(QCloseEvent* event)
-{
+void TForm1::closeEvent(QCloseEvent* event) {
     bool done = false;
     guard([&] { done = FormClose(this); });
     if (!done) {
@@ -287,15 +284,18 @@ void TForm1::closeEvent(QCloseEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Start-up, files and shutdown
 
-void TForm1::FormCreate(QObject*)
-{
+void TForm1::FormCreate(QObject*) {
     using namespace FonctionsINI;
     const QString ini = iniFile();
     LirePosition(*m_position, ini);
-    chk_word->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, ini));
-    chk_match->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), false, ini));
-    chk_ligne->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, ini));
-    chk_clip->setChecked(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
+    chk_word->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, ini));
+    chk_match->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), false, ini));
+    chk_ligne->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, ini));
+    chk_clip->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                          constants::kDefaultNomenclature, ini);
@@ -306,8 +306,8 @@ void TForm1::FormCreate(QObject*)
         FileOpenExecute(nullptr);
     }
 
-    const QString oldList = LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
-                                  constants::kDefaultOldList, ini);
+    const QString oldList =
+        LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), constants::kDefaultOldList, ini);
     if (fileExists(oldList)) {
         Memo1->setPlainText(loadOldList(oldList));
         Memo2 = review::linesOf(loadOldList(oldList));
@@ -317,36 +317,34 @@ void TForm1::FormCreate(QObject*)
     }
 }
 
-bool TForm1::FormClose(QObject*)
-{
+bool TForm1::FormClose(QObject*) {
     using namespace FonctionsINI;
     const QString ini = iniFile();
     SauverPosition(*m_position, ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), chk_word->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), chk_match->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), chk_ligne->isChecked(), ini);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), chk_clip->isChecked(), ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), chk_clip->isChecked(),
+                  ini);
     return true;
 }
 
-void TForm1::loadNomenclature(const QString& nom)
-{
+void TForm1::loadNomenclature(const QString& nom) {
     RichEdit1->setText(TextBuffer(textload::loadTextFile(nom)));
 }
 
-QString TForm1::loadOldList(const QString& nom) const
-{
+QString TForm1::loadOldList(const QString& nom) const {
     const QByteArray bytes = textload::loadTextFile(nom);
     const TextBuffer lines(bytes);
-    if (bytes.size() > constants::kMemoCapacity || lines.longestLine() > constants::kMemoLineCapacity)
+    if (bytes.size() > constants::kMemoCapacity ||
+        lines.longestLine() > constants::kMemoLineCapacity)
         throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));
     QString text = cp1252::decode(bytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return text;
 }
 
-void TForm1::FileOpenExecute(QObject*)
-{
+void TForm1::FileOpenExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
@@ -355,8 +353,7 @@ void TForm1::FileOpenExecute(QObject*)
     FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nom, iniFile());
 }
 
-void TForm1::FileOPEN_oldExecute(QObject*)
-{
+void TForm1::FileOPEN_oldExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
@@ -368,8 +365,7 @@ void TForm1::FileOPEN_oldExecute(QObject*)
 // ---------------------------------------------------------------------------------------------
 // Search, search keys, clipboard watch and caret readout
 
-void TForm1::ChercherExecute(QObject*)
-{
+void TForm1::ChercherExecute(QObject*) {
     const QString text = Edit1->text();
     if (text.isEmpty()) {
         m_platform.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
@@ -377,7 +373,8 @@ void TForm1::ChercherExecute(QObject*)
         return;
     }
     const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
-    const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked()};
+    const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(),
+                                chk_ligne->isChecked()};
     const std::optional<Selection> found = searchStep(RichEdit1->text(), current, text, options);
     if (!found) {
         m_platform.beep();
@@ -387,8 +384,7 @@ void TForm1::ChercherExecute(QObject*)
     RichEdit1->setSelection(found->start, found->length);
 }
 
-void TForm1::FormKeyPress(QObject*, QChar& Key)
-{
+void TForm1::FormKeyPress(QObject*, QChar& Key) {
     if (Key == QChar(13)) {
         ChercherExecute(nullptr);
     } else if (Key == QChar(27)) {
@@ -399,8 +395,7 @@ void TForm1::FormKeyPress(QObject*, QChar& Key)
     }
 }
 
-void TForm1::Timer1Timer(QObject*)
-{
+void TForm1::Timer1Timer(QObject*) {
     // Before the window is first shown nothing can take the focus: the watch waits.
     if (!m_shown || !chk_clip->isChecked() || !Edit1->text().isEmpty())
         return;
@@ -412,17 +407,15 @@ void TForm1::Timer1Timer(QObject*)
     ChercherExecute(nullptr);
 }
 
-void TForm1::RichEdit1SelectionChange(QObject*)
-{
-    StatusPanel->setText(caretReadout(RichEdit1->text(), RichEdit1->selectionStart(),
-                                        RichEdit1->selectionLength()));
+void TForm1::RichEdit1SelectionChange(QObject*) {
+    StatusPanel->setText(
+        caretReadout(RichEdit1->text(), RichEdit1->selectionStart(), RichEdit1->selectionLength()));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Old-list review and undo
 
-void TForm1::Memo1DblClick(QObject*)
-{
+void TForm1::Memo1DblClick(QObject*) {
     const QTextCursor selection = Memo1->textCursor();
     const review::ReviewStep r =
         review::reviewLine(Memo1->rawText(), selection.selectionStart(), Memo1->rawSelection());
@@ -440,48 +433,42 @@ void TForm1::Memo1DblClick(QObject*)
     btnChercher->click();
 }
 
-void TForm1::Annuler1Click(QObject*)
-{
+void TForm1::Annuler1Click(QObject*) {
     Memo1->setPlainText(review::undoText(Memo2));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Auxiliary commands
 
-void TForm1::CopierExecute(QObject*)
-{
+void TForm1::CopierExecute(QObject*) {
     const QString text = RichEdit1->selectedText();
     if (text.isEmpty()) {
-        m_platform.notice(this, QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier"));
+        m_platform.notice(this,
+                          QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier"));
         return;
     }
     m_platform.setClipboardText(text);
 }
 
-void TForm1::QuitterExecute(QObject*)
-{
+void TForm1::QuitterExecute(QObject*) {
     m_platform.quit();
 }
 
-void TForm1::CasseExacteExecute(QObject*)
-{
+void TForm1::CasseExacteExecute(QObject*) {
     chk_match->setChecked(m_casseExacteMark);
 }
 
-void TForm1::MotExact1Click(QObject*)
-{
+void TForm1::MotExact1Click(QObject*) {
     chk_word->setChecked(!m_motExactMark);
 }
 
-void TForm1::LigneMotExecute(QObject*)
-{
+void TForm1::LigneMotExecute(QObject*) {
     // The action has inverted its own check state; the box shows it without running it again.
     const QSignalBlocker blocker(chk_ligne);
     chk_ligne->setChecked(LigneMot->isChecked());
 }
 
-void TForm1::EnAvantExecute(QObject*)
-{
+void TForm1::EnAvantExecute(QObject*) {
     // Changing the flag recreates the native window: keep its exact frame across it.
     const QByteArray geometry = saveGeometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, EnAvant->isChecked());
@@ -489,8 +476,7 @@ void TForm1::EnAvantExecute(QObject*)
     show();
 }
 
-void TForm1::AideExecute(QObject*)
-{
+void TForm1::AideExecute(QObject*) {
     const QStringList lines = {
         QStringLiteral("Ce programme permet de retrouver rapidement"),
         QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
@@ -501,16 +487,16 @@ void TForm1::AideExecute(QObject*)
         QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
     };
     m_platform.information(this, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"),
-                             lines.join(QStringLiteral("\n\n")));
+                           lines.join(QStringLiteral("\n\n")));
 }
 
-void TForm1::AproposExecute(QObject*)
-{
-    m_platform.notice(this, QStringLiteral("Vantori ") + constants::kVersion + QStringLiteral("\n\n")
-                                  + QStringLiteral("Recherche rapide d'un code, d'un libellé ou d'un tarif dans la CCAM, et revue d'une ancienne liste."));
+void TForm1::AproposExecute(QObject*) {
+    m_platform.notice(this,
+                      QStringLiteral("Vantori ") + constants::kVersion + QStringLiteral("\n\n") +
+                          QStringLiteral("Recherche rapide d'un code, d'un libellé ou d'un tarif "
+                                         "dans la CCAM, et revue d'une ancienne liste."));
 }
 
-void TForm1::DownloadExecute(QObject*)
-{
+void TForm1::DownloadExecute(QObject*) {
     m_platform.openUrl(constants::downloadAddress());
 }

@@ -114,8 +114,8 @@ private:
     Platform& m_platform;
     QString m_ini;
     WindowPlacement* m_position = nullptr;
-    QList<QWidget*> m_controls;     // the controls whose keys the window previews
-    bool m_shown = false;          // the window has been shown once
+    QList<QWidget*> m_controls; // the controls whose keys the window previews
+    bool m_shown = false;       // the window has been shown once
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
     const bool m_motExactMark = false;

@@ -18,7 +18,7 @@ struct ActionDef {
     const char* name;
     QString caption;
     const char* shortcut; // portable text of the shortcut, empty for none
-    int image;             // index in the image list, -1 for none
+    int image;            // index in the image list, -1 for none
     Handler handler;
     bool checkable;
 };
@@ -41,45 +41,54 @@ struct MenuDef {
     std::initializer_list<MenuEntry> entries;
 };
 
-QIcon image(int index)
-{
+QIcon image(int index) {
     return QIcon(QStringLiteral(":/icons/image%1.png").arg(index));
 }
 
 } // namespace
 
 struct CommandTable {
-    static void build(TForm1& f)
-    {
+    static void build(TForm1& f) {
         const ActionDef actions[] = {
-            {&TForm1::Copier, "Copier", QStringLiteral("&Copier"), "Ctrl+C", 1, &TForm1::CopierExecute, false},
-            {&TForm1::Chercher, "Chercher", QStringLiteral("&Chercher"), "Ctrl+F", 0, &TForm1::ChercherExecute, false},
-            {&TForm1::CasseExacte, "CasseExacte", QStringLiteral("Casse Exacte"), "Ctrl+K", -1, &TForm1::CasseExacteExecute, false},
-            {&TForm1::Quitter, "Quitter", QStringLiteral("&Quitter"), "Ctrl+Q", 2, &TForm1::QuitterExecute, false},
-            {&TForm1::EnAvant, "EnAvant", QStringLiteral("Toujours en Avant"), "", -1, &TForm1::EnAvantExecute, true},
+            {&TForm1::Copier, "Copier", QStringLiteral("&Copier"), "Ctrl+C", 1,
+             &TForm1::CopierExecute, false},
+            {&TForm1::Chercher, "Chercher", QStringLiteral("&Chercher"), "Ctrl+F", 0,
+             &TForm1::ChercherExecute, false},
+            {&TForm1::CasseExacte, "CasseExacte", QStringLiteral("Casse Exacte"), "Ctrl+K", -1,
+             &TForm1::CasseExacteExecute, false},
+            {&TForm1::Quitter, "Quitter", QStringLiteral("&Quitter"), "Ctrl+Q", 2,
+             &TForm1::QuitterExecute, false},
+            {&TForm1::EnAvant, "EnAvant", QStringLiteral("Toujours en Avant"), "", -1,
+             &TForm1::EnAvantExecute, true},
             {&TForm1::Aide, "Aide", QStringLiteral("&Aide"), "F1", -1, &TForm1::AideExecute, false},
-            {&TForm1::Apropos, "Apropos", QStringLiteral("A propos"), "", -1, &TForm1::AproposExecute, false},
-            {&TForm1::LigneMot, "LigneMot", QStringLiteral("Ligne/Mot"), "", -1, &TForm1::LigneMotExecute, true},
+            {&TForm1::Apropos, "Apropos", QStringLiteral("A propos"), "", -1,
+             &TForm1::AproposExecute, false},
+            {&TForm1::LigneMot, "LigneMot", QStringLiteral("Ligne/Mot"), "", -1,
+             &TForm1::LigneMotExecute, true},
             {&TForm1::Download, "Download",
-             QStringLiteral("Télécharger le fichier CCAM Excel sur le site ") + constants::kPublisherDomain,
+             QStringLiteral("Télécharger le fichier CCAM Excel sur le site ") +
+                 constants::kPublisherDomain,
              "", -1, &TForm1::DownloadExecute, false},
             // Ctrl+O belongs to the menu item Ouvrir1, which shows its own caption.
-            {&TForm1::FileOpen, "FileOpen", QStringLiteral("Ouvrir"), "", -1, &TForm1::FileOpenExecute, false},
-            {&TForm1::FileOPEN_old, "FileOPEN_old", QStringLiteral("Ouvrir l'ancien fichier CCAM"), "", -1,
-             &TForm1::FileOPEN_oldExecute, false},
+            {&TForm1::FileOpen, "FileOpen", QStringLiteral("Ouvrir"), "", -1,
+             &TForm1::FileOpenExecute, false},
+            {&TForm1::FileOPEN_old, "FileOPEN_old", QStringLiteral("Ouvrir l'ancien fichier CCAM"),
+             "", -1, &TForm1::FileOPEN_oldExecute, false},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
             a->setObjectName(QString::fromLatin1(d.name));
             if (*d.shortcut)
-                a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
+                a->setShortcut(
+                    QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
             if (d.image >= 0)
                 a->setIcon(image(d.image));
             a->setIconVisibleInMenu(false);
             a->setCheckable(d.checkable);
             const Handler g = d.handler;
             // An error ends the handler in the error box; it never leaves the slot.
-            QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
+            QObject::connect(a, &QAction::triggered, &f,
+                             [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
             f.*d.member = a;
         }
 
@@ -91,17 +100,22 @@ struct CommandTable {
         for (const ItemDef& d : items) {
             auto* a = new QAction(QString::fromUtf8(d.caption), &f);
             a->setObjectName(QString::fromLatin1(d.name));
-            a->setShortcut(QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
+            a->setShortcut(
+                QKeySequence(QString::fromLatin1(d.shortcut), QKeySequence::PortableText));
             a->setIconVisibleInMenu(false);
             if (const Handler g = d.handler)
-                QObject::connect(a, &QAction::triggered, &f, [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
+                QObject::connect(a, &QAction::triggered, &f,
+                                 [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
             f.*d.member = a;
         }
         QObject::connect(f.Ouvrir1, &QAction::triggered, f.FileOpen, &QAction::trigger);
 
         const MenuDef menus[] = {
-            {"Menu1", "&Fichier", {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
-            {"Edition1", "&Edition",
+            {"Menu1",
+             "&Fichier",
+             {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
+            {"Edition1",
+             "&Edition",
              {&TForm1::Annuler1, nullptr, &TForm1::Chercher, nullptr, &TForm1::CasseExacte,
               &TForm1::MotExact1, &TForm1::LigneMot, nullptr, &TForm1::Copier}},
             {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
@@ -124,7 +138,6 @@ struct CommandTable {
     }
 };
 
-void TForm1::buildCommands()
-{
+void TForm1::buildCommands() {
     CommandTable::build(*this);
 }

@@ -15,8 +15,7 @@ inline const QString kVersion = QStringLiteral(VANTORI_VERSION);
 inline const QString kDownloadHost = QStringLiteral("www.codage.ext.cnamts.fr");
 inline const QString kPublisherDomain = QStringLiteral("AMELI.FR");
 inline const QString kDownloadPath = QStringLiteral("/f_mediam/fo/ccam/CCAMXLS.zip");
-inline QString downloadAddress()
-{
+inline QString downloadAddress() {
     return QStringLiteral("http://") + kDownloadHost + kDownloadPath;
 }
 

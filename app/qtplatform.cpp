@@ -18,27 +18,25 @@
 struct QtPlatform::Sound {
 #ifdef VANTORI_HAVE_CANBERRA
     ca_context* context = nullptr;
-    Sound()
-    {
+    Sound() {
         if (ca_context_create(&context) != CA_SUCCESS)
             context = nullptr;
         else
             ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Vantori", nullptr);
     }
-    ~Sound()
-    {
+    ~Sound() {
         if (context)
             ca_context_destroy(context);
     }
-    bool play()
-    {
-        return context
-               && ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
-                                  "Recherche sans résultat", nullptr)
-                      == CA_SUCCESS;
+    bool play() {
+        return context &&
+               ca_context_play(context, 0, CA_PROP_EVENT_ID, "bell", CA_PROP_EVENT_DESCRIPTION,
+                               "Recherche sans résultat", nullptr) == CA_SUCCESS;
     }
 #else
-    bool play() { return false; }
+    bool play() {
+        return false;
+    }
 #endif
 };
 
@@ -47,9 +45,7 @@ QtPlatform::~QtPlatform() = default;
 
 namespace {
 
-void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
-                  const QString& text)
-{
+void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
     // Centred on the screen, yet modal to the whole program like the window's own boxes.
     Q_UNUSED(owner);
     QMessageBox box(icon, caption, text, QMessageBox::Ok);
@@ -60,23 +56,19 @@ void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption,
 
 } // namespace
 
-void QtPlatform::notice(QWidget* owner, const QString& text)
-{
+void QtPlatform::notice(QWidget* owner, const QString& text) {
     showBox(owner, QMessageBox::NoIcon, constants::kApplicationTitle, text);
 }
 
-void QtPlatform::error(QWidget* owner, const QString& text)
-{
+void QtPlatform::error(QWidget* owner, const QString& text) {
     showBox(owner, QMessageBox::Critical, constants::kApplicationTitle, text);
 }
 
-void QtPlatform::information(QWidget* owner, const QString& caption, const QString& text)
-{
+void QtPlatform::information(QWidget* owner, const QString& caption, const QString& text) {
     showBox(owner, QMessageBox::Information, caption, text);
 }
 
-bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state)
-{
+bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state) {
     if (!m_dialog) {
         m_dialog = new QFileDialog(owner);
         m_dialog->setObjectName(QStringLiteral("OpenDialog1"));
@@ -97,27 +89,23 @@ bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state)
     return true;
 }
 
-void QtPlatform::beep()
-{
+void QtPlatform::beep() {
     if (!m_sound)
         m_sound = std::make_unique<Sound>();
     if (!m_sound->play())
         QApplication::beep();
 }
 
-void QtPlatform::setClipboardText(const QString& text)
-{
+void QtPlatform::setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
-void QtPlatform::openUrl(const QString& url)
-{
+void QtPlatform::openUrl(const QString& url) {
     // Starts the desktop's handler detached; its outcome is of no interest here.
     QDesktopServices::openUrl(QUrl(url));
 }
 
-void QtPlatform::quit()
-{
+void QtPlatform::quit() {
     // Ends the event loop without closing the window, so nothing is stored.
     QCoreApplication::exit(0);
 }

@@ -6,55 +6,48 @@
 #include <QWindow>
 
 WindowPlacement::WindowPlacement(QWidget* window, QRect designBounds)
-    : QObject(window), m_window(window), m_pending(designBounds)
-{
+    : QObject(window), m_window(window), m_pending(designBounds) {
     apply(designBounds);
     watchWindow();
 }
 
-QRect WindowPlacement::bounds() const
-{
+QRect WindowPlacement::bounds() const {
     if (!m_exposed)
         return m_pending;
     if (m_window->isMinimized()) {
         // The bounds it will have when restored.
-        const QMargins m = m_window->windowHandle() ? m_window->windowHandle()->frameMargins()
-                                                     : QMargins();
+        const QMargins m =
+            m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
         return m_window->normalGeometry().marginsAdded(m);
     }
     return m_window->frameGeometry();
 }
 
-void WindowPlacement::setLeft(int value)
-{
+void WindowPlacement::setLeft(int value) {
     QRect r = bounds();
     r.moveLeft(value);
     apply(r);
 }
 
-void WindowPlacement::setTop(int value)
-{
+void WindowPlacement::setTop(int value) {
     QRect r = bounds();
     r.moveTop(value);
     apply(r);
 }
 
-void WindowPlacement::setWidth(int value)
-{
+void WindowPlacement::setWidth(int value) {
     QRect r = bounds();
     r.setWidth(value);
     apply(r);
 }
 
-void WindowPlacement::setHeight(int value)
-{
+void WindowPlacement::setHeight(int value) {
     QRect r = bounds();
     r.setHeight(value);
     apply(r);
 }
 
-void WindowPlacement::apply(QRect outer)
-{
+void WindowPlacement::apply(QRect outer) {
     m_pending = outer;
     QMargins m;
     if (m_exposed && m_window->windowHandle())
@@ -65,15 +58,13 @@ void WindowPlacement::apply(QRect outer)
     m_window->move(outer.topLeft());
 }
 
-void WindowPlacement::watchWindow()
-{
+void WindowPlacement::watchWindow() {
     m_window->installEventFilter(this);
     if (QWindow* handle = m_window->windowHandle())
         handle->installEventFilter(this);
 }
 
-bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
-{
+bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_window && event->type() == QEvent::WinIdChange) {
         if (QWindow* handle = m_window->windowHandle())
             handle->installEventFilter(this);

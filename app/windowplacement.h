@@ -34,6 +34,6 @@ private:
     void watchWindow();
 
     QWidget* m_window;
-    QRect m_pending;       // outer bounds wanted before the window is mapped
+    QRect m_pending; // outer bounds wanted before the window is mapped
     bool m_exposed = false;
 };

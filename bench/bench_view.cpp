@@ -23,23 +23,20 @@ namespace {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-double milliseconds(const std::function<void()>& work)
-{
+double milliseconds(const std::function<void()>& work) {
     QElapsedTimer timer;
     timer.start();
     work();
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
+double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 // What any viewer has to pay: the bytes from disk into memory, and the lines counted.
-qsizetype readAndCountLines(const QString& path)
-{
+qsizetype readAndCountLines(const QString& path) {
     FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!f)
         qFatal("cannot open %s", qPrintable(path));
@@ -68,8 +65,7 @@ struct LoadSplit {
 };
 
 // The pane's load as the window runs it: read and normalise, index, show, paint.
-LoadSplit loadAndPaint(NomenclatureView& view, const QString& path)
-{
+LoadSplit loadAndPaint(NomenclatureView& view, const QString& path) {
     LoadSplit split;
     QElapsedTimer timer;
     timer.start();
@@ -84,8 +80,7 @@ LoadSplit loadAndPaint(NomenclatureView& view, const QString& path)
 }
 
 // A text of CCAM lines repeated up to `size` bytes, cut after a whole line.
-void writeRepeated(const QString& path, const QByteArray& lines, qsizetype size)
-{
+void writeRepeated(const QString& path, const QByteArray& lines, qsizetype size) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
@@ -99,8 +94,7 @@ void writeRepeated(const QString& path, const QByteArray& lines, qsizetype size)
         f.write(lines.constData(), cut + 1);
 }
 
-qint64 peakKiB()
-{
+qint64 peakKiB() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
@@ -110,8 +104,7 @@ qint64 peakKiB()
     return -1;
 }
 
-void showView(NomenclatureView& view)
-{
+void showView(NomenclatureView& view) {
     view.resize(900, 500);
     view.show();
     if (!QTest::qWaitForWindowExposed(&view))
@@ -121,8 +114,7 @@ void showView(NomenclatureView& view)
 }
 
 // Child process: the empty window's own peak, then the peak after loading `path`.
-int measurePeak(const QString& path)
-{
+int measurePeak(const QString& path) {
     NomenclatureView view;
     showView(view);
     view.viewport()->repaint();
@@ -141,8 +133,7 @@ struct LoadCase {
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -242,8 +233,8 @@ int main(int argc, char** argv)
     std::vector<double> open, paint, end, home, ctrlEnd;
     for (int i = 0; i < 5; ++i) {
         view.setText(TextBuffer());
-        open.push_back(milliseconds(
-            [&] { view.setText(TextBuffer(textload::loadTextFile(file10))); }));
+        open.push_back(
+            milliseconds([&] { view.setText(TextBuffer(textload::loadTextFile(file10))); }));
         paint.push_back(milliseconds([&] { view.viewport()->repaint(); }));
         end.push_back(milliseconds([&] { keyAndPaint(Qt::Key_End, Qt::NoModifier); }));
         home.push_back(milliseconds([&] { keyAndPaint(Qt::Key_Home, Qt::NoModifier); }));

@@ -6,9 +6,9 @@
 // bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also reads the text as a
 // boolean from a file, bit 3 then writes a boolean (bit 2) over it.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
 #include "reference.h"
+#include "usererror.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -167,9 +167,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QFile f(chemin);
     CHECK(f.open(QIODevice::ReadOnly));
     CHECK_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (ecrit ? "1" : "0") + "\r\n",
-                    detail);
+                 detail);
     for (bool defaut : {false, true})
-        CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
-                                           defaut, chemin) == ecrit);
+        CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), defaut,
+                                        chemin) == ecrit);
     return 0;
 }

@@ -136,7 +136,7 @@ Meaning meaningOf(const QByteArray& ligne) {
 
 // The first section of that name counts, and in it the first entry of that key.
 std::optional<QByteArray> valueOf(const IniText& t, const QByteArray& section,
-                                   const QByteArray& cle) {
+                                  const QByteArray& cle) {
     bool dedans = false;
     for (const Line& l : t.lignes) {
         const Meaning s = meaningOf(l.texte);
@@ -240,21 +240,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(toBytes(avant) == contenu);
 
     // Reading agrees with the reference, for the key to write and for the entries present.
-    CHECK_DETAIL(
-        iniRead(contenu, section, cle) ==
-            (entryValid(section, cle, {}) ? valueOf(avant, section, cle) : std::nullopt),
-        detail);
+    CHECK_DETAIL(iniRead(contenu, section, cle) ==
+                     (entryValid(section, cle, {}) ? valueOf(avant, section, cle) : std::nullopt),
+                 detail);
     QByteArray sectionCourante;
     int vues = 0;
     for (const Line& l : avant.lignes) {
         const Meaning s = meaningOf(l.texte);
         if (s.genre == Kind::Section)
             sectionCourante = s.nom;
-        else if (s.genre == Kind::Entry && entryValid(sectionCourante, s.nom, {}) &&
-                 ++vues <= 16)
+        else if (s.genre == Kind::Entry && entryValid(sectionCourante, s.nom, {}) && ++vues <= 16)
             CHECK_DETAIL(iniRead(contenu, sectionCourante, s.nom) ==
-                                valueOf(avant, sectionCourante, s.nom),
-                            detail);
+                             valueOf(avant, sectionCourante, s.nom),
+                         detail);
     }
 
     const bool valide = entryValid(section, cle, valeur);
@@ -307,8 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (retires.size() == 1) {
             const Line& derniere = retires.front();
             CHECK_DETAIL(derniere.fin.isEmpty() && prefixe + 1 == a.size(), detailApres);
-            CHECK_DETAIL(!mis.isEmpty() && mis[0] == (Line{derniere.texte, "\r\n"}),
-                            detailApres);
+            CHECK_DETAIL(!mis.isEmpty() && mis[0] == (Line{derniere.texte, "\r\n"}), detailApres);
             premiere = 1;
         }
         bool sectionPresente = false;
@@ -324,8 +321,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const Meaning e = meaningOf(ajoutees.back().texte);
         CHECK_DETAIL(e.genre == Kind::Entry && sameNames(e.nom, cle) &&
-                            e.valeur == trimBlanks(valeur),
-                        detailApres);
+                         e.valeur == trimBlanks(valeur),
+                     detailApres);
         for (const Line& l : ajoutees)
             CHECK_DETAIL(l.fin == "\r\n", detailApres);
     }

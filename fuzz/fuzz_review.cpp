@@ -81,8 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK_DETAIL(r.removeLength == liste[indice].size() + (avecSaut ? 1 : 0), detail);
     }
     CHECK_DETAIL(r.removeStart >= 0 && r.removeLength >= 0 &&
-                        r.removeStart + r.removeLength <= texte.size(),
-                    detail);
+                     r.removeStart + r.removeLength <= texte.size(),
+                 detail);
     QString apres = texte;
     apres.remove(r.removeStart, r.removeLength);
     QStringList attendu = liste;

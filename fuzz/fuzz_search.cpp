@@ -1,13 +1,13 @@
-// The search, differential: findOccurrence, its portable scan and searchStep, for every combination of
-// the options, against a naive scan that tries each position in turn. The case folding and the
+// The search, differential: findOccurrence, its portable scan and searchStep, for every combination
+// of the options, against a naive scan that tries each position in turn. The case folding and the
 // word characters of the reference come from Unicode (QChar), not from the search's tables.
 //
 // Input: [0] flags, [1..2] start position (int16, little-endian), [3] needle length,
 // [4] selection length, then the needle, then the text.
 
 #include "cp1252.h"
-#include "search.h"
 #include "reference.h"
+#include "search.h"
 #include "textbuffer.h"
 
 #include <QByteArray>
@@ -53,7 +53,7 @@ const Tables& tables() {
 }
 
 qsizetype naiveFind(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-               bool casse) {
+                    bool casse) {
     const Tables& t = tables();
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
     const qsizetype n = qsizetype(texte.size());
@@ -94,7 +94,7 @@ Selection lineOf(const QByteArray& texte, qsizetype position) {
 }
 
 QByteArray describe(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-                   bool casse) {
+                    bool casse) {
     return "texte " + QByteArray(texte.data(), qsizetype(texte.size())).toHex() + " depuis " +
            QByteArray::number(depuis) + " aiguille " +
            QByteArray(aiguille.data(), qsizetype(aiguille.size())).toHex() + " mot " +
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const QByteArray detail = describe(vue, depuis, aiguille, mot, casse);
         CHECK_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail);
         CHECK_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
-                        detail);
+                     detail);
     }
 
     // searchStep on the same text, from a selection inside it, with the needle as typed text.

@@ -2,9 +2,9 @@
 // gives (the UTF-8 decision, the Windows-1252 conversion, every line break as CR LF), and the
 // load of a file holding them gives the same.
 
-#include "usererror.h"
 #include "reference.h"
 #include "textload.h"
+#include "usererror.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -24,12 +24,12 @@ namespace reference {
     std::abort();
 }
 
-#define CHECK(condition)                                                                        \
+#define CHECK(condition)                                                                           \
     do {                                                                                           \
         if (!(condition))                                                                          \
             ::reference::echec(__FILE__, __LINE__, #condition);                                    \
     } while (0)
-#define CHECK_DETAIL(condition, detail)                                                         \
+#define CHECK_DETAIL(condition, detail)                                                            \
     do {                                                                                           \
         if (!(condition))                                                                          \
             ::reference::echec(__FILE__, __LINE__, #condition, (detail));                          \

@@ -1,7 +1,6 @@
 #include "caretreadout.h"
 
-QString caretReadout(const TextBuffer& text, qsizetype selStart, qsizetype selLength)
-{
+QString caretReadout(const TextBuffer& text, qsizetype selStart, qsizetype selLength) {
     const qsizetype end = selStart + selLength;
     const qsizetype line = text.lineOf(end);
     const qsizetype column = end - text.lineStart(line) + 1;

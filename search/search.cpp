@@ -19,8 +19,7 @@ using Table = std::array<unsigned char, 256>;
 
 // Each letter to its small letter. ß, µ, ƒ, ª and º have no capital in the code page and
 // stay alone; accents are kept, so e and é stay apart.
-constexpr Table makeFold()
-{
+constexpr Table makeFold() {
     Table t{};
     for (int b = 0; b < 256; ++b)
         t[b] = static_cast<unsigned char>(b);
@@ -38,8 +37,7 @@ constexpr Table makeFold()
 constexpr Table kFold = makeFold();
 
 // The other case of each letter that has one; every other byte is its own partner.
-constexpr Table makePartner()
-{
+constexpr Table makePartner() {
     Table t{};
     for (int b = 0; b < 256; ++b)
         t[b] = static_cast<unsigned char>(b);
@@ -55,11 +53,11 @@ constexpr Table kPartner = makePartner();
 // Bytes of French nomenclature text from the most to the least frequent (measured on the
 // CCAM export); the scan keys on the rarest bytes of the needle to meet few false candidates.
 constexpr std::string_view kByFrequency =
-    "\t eaitrno,s0ulc1dp\xE9" "A\nm\r243hY5vEgD7689fbLC'FPq[]Z)(TxGJ.HSM\xE8K:yQU-B\xE0RONI\"j"
+    "\t eaitrno,s0ulc1dp\xE9"
+    "A\nm\r243hY5vEgD7689fbLC'FPq[]Z)(TxGJ.HSM\xE8K:yQU-B\xE0RONI\"j"
     "\x92/\x9C\xEA\xC9\xC0zV;\xE2\xEFkX\xF4\x96\xB2%\xA0\xFB\xE7W\xEE\xFC+w\x8C\xB0?\xC8";
 
-constexpr std::array<int, 256> makeCommonness()
-{
+constexpr std::array<int, 256> makeCommonness() {
     std::array<int, 256> t{};
     for (size_t i = 0; i < kByFrequency.size(); ++i)
         t[static_cast<unsigned char>(kByFrequency[i])] = int(kByFrequency.size() - i);
@@ -74,14 +72,12 @@ struct Pivot {
     unsigned char b = 0;
 };
 
-int commonness(unsigned char byte)
-{
+int commonness(unsigned char byte) {
     return std::max(kCommonness[byte], kCommonness[kPartner[byte]]);
 }
 
 // The rarest byte of the needle, and the rarest other one at another offset.
-std::pair<Pivot, Pivot> choosePivots(std::string_view folded)
-{
+std::pair<Pivot, Pivot> choosePivots(std::string_view folded) {
     const auto byteAt = [&](qsizetype i) { return static_cast<unsigned char>(folded[size_t(i)]); };
     const qsizetype m = qsizetype(folded.size());
     qsizetype first = 0;
@@ -99,19 +95,16 @@ std::pair<Pivot, Pivot> choosePivots(std::string_view folded)
         if (rank(i) < rank(second))
             second = i;
     }
-    const auto pivot = [&](qsizetype i) {
-        return Pivot{i, byteAt(i), kPartner[byteAt(i)]};
-    };
+    const auto pivot = [&](qsizetype i) { return Pivot{i, byteAt(i), kPartner[byteAt(i)]}; };
     return {pivot(std::min(first, second)), pivot(std::max(first, second))};
 }
 
-bool isWholeWord(const unsigned char* s, qsizetype n, qsizetype p, qsizetype m)
-{
-    return (p == 0 || !wordchar::isWordChar(s[p - 1])) && (p + m == n || !wordchar::isWordChar(s[p + m]));
+bool isWholeWord(const unsigned char* s, qsizetype n, qsizetype p, qsizetype m) {
+    return (p == 0 || !wordchar::isWordChar(s[p - 1])) &&
+           (p + m == n || !wordchar::isWordChar(s[p + m]));
 }
 
-bool hasCasedByte(std::string_view needle)
-{
+bool hasCasedByte(std::string_view needle) {
     for (char c : needle)
         if (kPartner[static_cast<unsigned char>(c)] != static_cast<unsigned char>(c))
             return true;
@@ -120,8 +113,7 @@ bool hasCasedByte(std::string_view needle)
 
 // Case-sensitive search, and case-insensitive search of a needle without letters.
 qsizetype findExact(const unsigned char* s, qsizetype n, qsizetype from, std::string_view needle,
-                    bool wholeWord)
-{
+                    bool wholeWord) {
     const qsizetype m = qsizetype(needle.size());
     for (qsizetype p = from; p <= n - m;) {
         const void* hit = memmem(s + p, size_t(n - p), needle.data(), size_t(m));
@@ -143,8 +135,7 @@ struct FoldedMatch {
     qsizetype m;
     bool wholeWord;
 
-    bool operator()(qsizetype p) const
-    {
+    bool operator()(qsizetype p) const {
         for (qsizetype i = 0; i < m; ++i)
             if (kFold[s[p + i]] != folded[i])
                 return false;
@@ -154,8 +145,7 @@ struct FoldedMatch {
 
 // Candidates are the hits of the rarest pivot's two cases, taken from two memchr streams.
 qsizetype scanPortable(const unsigned char* s, qsizetype from, qsizetype lastStart, Pivot pivot,
-                       const FoldedMatch& confirm)
-{
+                       const FoldedMatch& confirm) {
     const qsizetype end = lastStart + pivot.offset + 1;
     const auto next = [&](unsigned char byte, qsizetype at) {
         if (at >= end)
@@ -181,9 +171,8 @@ qsizetype scanPortable(const unsigned char* s, qsizetype from, qsizetype lastSta
 #ifdef __SSE2__
 // Sixteen starting positions at a time: a position is a candidate when both pivots hold one
 // of their two cases there; the rare survivors are confirmed byte by byte.
-qsizetype scanSse2(const unsigned char* s, qsizetype from, qsizetype lastStart, Pivot p1,
-                   Pivot p2, const FoldedMatch& confirm)
-{
+qsizetype scanSse2(const unsigned char* s, qsizetype from, qsizetype lastStart, Pivot p1, Pivot p2,
+                   const FoldedMatch& confirm) {
     const __m128i a1 = _mm_set1_epi8(static_cast<char>(p1.a));
     const __m128i b1 = _mm_set1_epi8(static_cast<char>(p1.b));
     const __m128i a2 = _mm_set1_epi8(static_cast<char>(p2.a));
@@ -231,8 +220,7 @@ qsizetype scanSse2(const unsigned char* s, qsizetype from, qsizetype lastStart, 
 enum class Scan { Portable, Best };
 
 qsizetype find(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
-               bool matchCase, Scan scan)
-{
+               bool matchCase, Scan scan) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype n = qsizetype(text.size());
     const qsizetype m = qsizetype(needle.size());
@@ -263,29 +251,27 @@ qsizetype find(std::string_view text, qsizetype from, std::string_view needle, b
 
 } // namespace
 
-qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
-                  bool matchCase)
-{
+qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle,
+                         bool wholeWord, bool matchCase) {
     return find(text, from, needle, wholeWord, matchCase, Scan::Best);
 }
 
-qsizetype detail::findOccurrencePortable(std::string_view text, qsizetype from, std::string_view needle,
-                                  bool wholeWord, bool matchCase)
-{
+qsizetype detail::findOccurrencePortable(std::string_view text, qsizetype from,
+                                         std::string_view needle, bool wholeWord, bool matchCase) {
     return find(text, from, needle, wholeWord, matchCase, Scan::Portable);
 }
 
 std::optional<Selection> searchStep(const TextBuffer& text, Selection current,
-                                  const QString& searchText, SearchOptions options)
-{
+                                    const QString& searchText, SearchOptions options) {
     if (searchText.isEmpty())
         return std::nullopt;
     const std::optional<QByteArray> needle = cp1252::encode(searchText);
     if (!needle)
         return std::nullopt; // a character the text cannot hold
     const qsizetype from = current.length != 0 ? current.start + current.length : 0;
-    const qsizetype p = findOccurrence(text.view(), from, {needle->constData(), size_t(needle->size())},
-                                options.wholeWord, options.matchCase);
+    const qsizetype p =
+        findOccurrence(text.view(), from, {needle->constData(), size_t(needle->size())},
+                       options.wholeWord, options.matchCase);
     if (p < 0)
         return std::nullopt;
     const qsizetype length = needle->size();

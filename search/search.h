@@ -28,15 +28,15 @@ struct Selection {
 /// end of the text. An empty search text, or one holding a character Windows-1252 lacks, finds
 /// nothing (the empty box's notice is the caller's business).
 std::optional<Selection> searchStep(const TextBuffer& text, Selection current,
-                                  const QString& searchText, SearchOptions options);
+                                    const QString& searchText, SearchOptions options);
 
 /// Position of the first occurrence of `needle` starting at or after `from` in `text`, or -1.
 /// An empty needle is never found.
-qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle, bool wholeWord,
-                  bool matchCase);
+qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle,
+                         bool wholeWord, bool matchCase);
 
 namespace detail {
 /// `findOccurrence` without SSE2, built on every machine so that the tests cover it too.
 qsizetype findOccurrencePortable(std::string_view text, qsizetype from, std::string_view needle,
-                          bool wholeWord, bool matchCase);
+                                 bool wholeWord, bool matchCase);
 } // namespace detail

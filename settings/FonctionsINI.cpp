@@ -1,8 +1,8 @@
 #include "FonctionsINI.h"
 
-#include "usererror.h"
 #include "initext.h"
 #include "os.h"
+#include "usererror.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -150,7 +150,7 @@ bool takeLock(QLockFile& verrou) {
 
 // Reads the old content and writes the new one whole; the caller holds the lock when it can.
 void replaceEntry(const QString& cible, const QByteArray& section, const QByteArray& cle,
-                     const QByteArray& valeur, const QString& nomAffiche) {
+                  const QByteArray& valeur, const QString& nomAffiche) {
     QByteArray ancien;
     const QFileInfo info(cible);
     if (info.exists()) {
@@ -192,8 +192,7 @@ QString iniFileOf(const QString& executablePath) {
     const qsizetype barre = executablePath.lastIndexOf(u'/');
     if (executablePath.size() == barre + 1)
         return {};
-    return executablePath.left(barre + 1) + programNameOf(executablePath) +
-           QStringLiteral(".INI");
+    return executablePath.left(barre + 1) + programNameOf(executablePath) + QStringLiteral(".INI");
 }
 
 QString chooseIniFile(const QString& executablePath, const QString& dossierConfig) {
@@ -214,7 +213,7 @@ QString FichierINI() {
     try {
         const QString base = os::configFolder();
         return chooseIniFile(executablePath(),
-                                 base.isEmpty() ? QString() : base + u'/' + kProductFolder);
+                             base.isEmpty() ? QString() : base + u'/' + kProductFolder);
     } catch (...) {
         return {};
     }

@@ -168,7 +168,7 @@ std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& s
 }
 
 std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
-                                    const QByteArray& cle, const QByteArray& valeur) {
+                                   const QByteArray& cle, const QByteArray& valeur) {
     if (!iniEntryValid(section, cle, valeur))
         return std::nullopt;
     const QByteArrayView texte(contenu);

@@ -30,4 +30,4 @@ std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& s
 /// being added at the end of the text when missing); every other byte stays as it was.
 /// Nothing when iniEntryValid refuses the entry.
 std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
-                                    const QByteArray& cle, const QByteArray& valeur);
+                                   const QByteArray& cle, const QByteArray& valeur);

@@ -17,7 +17,9 @@ std::optional<unsigned char> fromUnicode(QChar ch);
 
 /// Decodes bytes as they are (CR LF stays CR LF).
 QString decode(const char* data, qsizetype size);
-inline QString decode(const QByteArray& bytes) { return decode(bytes.constData(), bytes.size()); }
+inline QString decode(const QByteArray& bytes) {
+    return decode(bytes.constData(), bytes.size());
+}
 /// Encodes a text, or nothing when one of its characters is missing from Windows-1252.
 std::optional<QByteArray> encode(const QString& text);
 /// Encodes a text, each character Windows-1252 lacks replaced by `?`.

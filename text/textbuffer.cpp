@@ -6,8 +6,7 @@
 
 TextBuffer::TextBuffer() = default;
 
-TextBuffer::TextBuffer(QByteArray bytes) : m_bytes(std::move(bytes))
-{
+TextBuffer::TextBuffer(QByteArray bytes) : m_bytes(std::move(bytes)) {
     const char* const begin = m_bytes.constData();
     const char* const end = begin + m_bytes.size();
     const bool narrow = m_bytes.size() <= qsizetype(std::numeric_limits<std::uint32_t>::max());
@@ -35,26 +34,23 @@ TextBuffer::TextBuffer(QByteArray bytes) : m_bytes(std::move(bytes))
     m_starts64.shrink_to_fit();
 }
 
-qsizetype TextBuffer::lineCount() const
-{
+qsizetype TextBuffer::lineCount() const {
     return qsizetype(m_starts32.size() + m_starts64.size()) + 1;
 }
 
-qsizetype TextBuffer::lineOf(qsizetype pos) const
-{
+qsizetype TextBuffer::lineOf(qsizetype pos) const {
     // Lines after the first start just after an LF: count the starts at or before pos.
     if (!m_starts64.empty())
-        return std::upper_bound(m_starts64.begin(), m_starts64.end(), std::uint64_t(pos))
-               - m_starts64.begin();
+        return std::upper_bound(m_starts64.begin(), m_starts64.end(), std::uint64_t(pos)) -
+               m_starts64.begin();
     if (pos < 0)
         return 0;
     return std::upper_bound(m_starts32.begin(), m_starts32.end(), std::uint64_t(pos),
-                            [](std::uint64_t v, std::uint32_t s) { return v < s; })
-           - m_starts32.begin();
+                            [](std::uint64_t v, std::uint32_t s) { return v < s; }) -
+           m_starts32.begin();
 }
 
-qsizetype TextBuffer::lineStart(qsizetype line) const
-{
+qsizetype TextBuffer::lineStart(qsizetype line) const {
     if (line <= 0)
         return 0;
     if (!m_starts64.empty())
@@ -62,8 +58,7 @@ qsizetype TextBuffer::lineStart(qsizetype line) const
     return qsizetype(m_starts32[size_t(line - 1)]);
 }
 
-qsizetype TextBuffer::lineEnd(qsizetype line) const
-{
+qsizetype TextBuffer::lineEnd(qsizetype line) const {
     if (line + 1 >= lineCount())
         return size();
     qsizetype end = lineStart(line + 1) - 1; // the LF

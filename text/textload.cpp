@@ -1,7 +1,7 @@
 #include "textload.h"
 
-#include "usererror.h"
 #include "cp1252.h"
+#include "usererror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -263,8 +263,8 @@ void normaliseLineEnds(QByteArray& bytes) {
         return;
     bytes.resize(size + qsizetype(lone.size()));
     char* const data = bytes.data();
-    qsizetype srcEnd = size;                            // text still to move: [0, srcEnd)
-    qsizetype dstEnd = size + qsizetype(lone.size());   // where it ends once moved
+    qsizetype srcEnd = size;                          // text still to move: [0, srcEnd)
+    qsizetype dstEnd = size + qsizetype(lone.size()); // where it ends once moved
     for (auto it = lone.rbegin(); it != lone.rend(); ++it) {
         const qsizetype brk = *it;
         const qsizetype tail = srcEnd - (brk + 1);

@@ -9,8 +9,7 @@
 namespace wordchar {
 
 namespace detail {
-constexpr std::array<bool, 256> makeTable()
-{
+constexpr std::array<bool, 256> makeTable() {
     std::array<bool, 256> t{};
     for (int b = '0'; b <= '9'; ++b)
         t[b] = true;
@@ -26,6 +25,8 @@ inline constexpr std::array<bool, 256> kTable = makeTable();
 } // namespace detail
 
 /// True when the byte is a letter or a digit of Windows-1252.
-constexpr bool isWordChar(unsigned char byte) { return detail::kTable[byte]; }
+constexpr bool isWordChar(unsigned char byte) {
+    return detail::kTable[byte];
+}
 
 } // namespace wordchar

@@ -29,31 +29,26 @@ constexpr qsizetype kWidthSliceBytes = 4 << 20;
 constexpr qsizetype kAccessibleTextLimit = 1 << 20;
 constexpr int kAutoScrollInterval = 50; // ms
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
+qint64 floorDiv(qint64 a, qint64 b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
-int clampToInt(qint64 v)
-{
+int clampToInt(qint64 v) {
     return int(std::clamp<qint64>(v, INT_MIN / 2, INT_MAX / 2));
 }
 
 // Scroll bars hold ints: one step of the bar is `unit` lines or pixels when a range is wider.
-qint64 scrollUnit(qint64 range)
-{
+qint64 scrollUnit(qint64 range) {
     return range > INT_MAX ? range / INT_MAX + 1 : 1;
 }
 
-QColor paneBackground()
-{
+QColor paneBackground() {
     return QColor(0, 255, 255);
 }
 
 } // namespace
 
-NomenclatureView::NomenclatureView(QWidget* parent) : QAbstractScrollArea(parent)
-{
+NomenclatureView::NomenclatureView(QWidget* parent) : QAbstractScrollArea(parent) {
     installNomenclatureViewAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -80,21 +75,18 @@ NomenclatureView::~NomenclatureView() = default;
 // ---------------------------------------------------------------------------------------------
 // Positions
 
-qsizetype NomenclatureView::lineLength(qsizetype line) const
-{
+qsizetype NomenclatureView::lineLength(qsizetype line) const {
     return m_text.lineEnd(line) - m_text.lineStart(line);
 }
 
-qsizetype NomenclatureView::normalized(qsizetype position) const
-{
+qsizetype NomenclatureView::normalized(qsizetype position) const {
     position = std::clamp<qsizetype>(position, 0, m_text.size());
     const qsizetype end = m_text.lineEnd(m_text.lineOf(position));
     // Between CR and LF there is no place for the caret: it stands before the line break.
     return position > end ? end : position;
 }
 
-qsizetype NomenclatureView::previousPosition(qsizetype position) const
-{
+qsizetype NomenclatureView::previousPosition(qsizetype position) const {
     if (position <= 0)
         return 0;
     const qsizetype line = m_text.lineOf(position);
@@ -103,16 +95,14 @@ qsizetype NomenclatureView::previousPosition(qsizetype position) const
     return position - 1;
 }
 
-qsizetype NomenclatureView::nextPosition(qsizetype position) const
-{
+qsizetype NomenclatureView::nextPosition(qsizetype position) const {
     const qsizetype line = m_text.lineOf(position);
     if (position == m_text.lineEnd(line))
         return line + 1 < m_text.lineCount() ? m_text.lineStart(line + 1) : position;
     return position + 1;
 }
 
-qsizetype NomenclatureView::verticalMove(qsizetype lines)
-{
+qsizetype NomenclatureView::verticalMove(qsizetype lines) {
     const qsizetype line = m_text.lineOf(m_caret);
     if (m_goalColumn < 0)
         m_goalColumn = m_caret - m_text.lineStart(line);
@@ -120,15 +110,16 @@ qsizetype NomenclatureView::verticalMove(qsizetype lines)
     const qsizetype target = line + lines;
     // One line past either end leads to that end of the text, as a last step of the caret.
     if (target < 0)
-        return std::abs(lines) == 1 ? 0 : m_text.lineStart(0) + std::min(m_goalColumn, lineLength(0));
+        return std::abs(lines) == 1 ? 0
+                                    : m_text.lineStart(0) + std::min(m_goalColumn, lineLength(0));
     if (target > last)
-        return std::abs(lines) == 1 ? m_text.size()
-                                    : m_text.lineStart(last) + std::min(m_goalColumn, lineLength(last));
+        return std::abs(lines) == 1
+                   ? m_text.size()
+                   : m_text.lineStart(last) + std::min(m_goalColumn, lineLength(last));
     return m_text.lineStart(target) + std::min(m_goalColumn, lineLength(target));
 }
 
-void NomenclatureView::wordAt(qsizetype position, qsizetype* start, qsizetype* end) const
-{
+void NomenclatureView::wordAt(qsizetype position, qsizetype* start, qsizetype* end) const {
     const qsizetype line = m_text.lineOf(position);
     const qsizetype lineStart = m_text.lineStart(line);
     const qsizetype lineEnd = m_text.lineEnd(line);
@@ -142,8 +133,7 @@ void NomenclatureView::wordAt(qsizetype position, qsizetype* start, qsizetype* e
     *end = e;
 }
 
-qsizetype NomenclatureView::wordUnderPoint(const QPoint& point, qsizetype* end) const
-{
+qsizetype NomenclatureView::wordUnderPoint(const QPoint& point, qsizetype* end) const {
     const qsizetype row = floorDiv(point.y() - kMargin, m_geometry.lineHeight());
     const qsizetype line = std::clamp<qsizetype>(m_topLine + row, 0, m_text.lineCount() - 1);
     const Fixed x = Fixed(point.x() - kMargin + m_xOffset) * TextGeometry::kUnit;
@@ -158,8 +148,7 @@ qsizetype NomenclatureView::wordUnderPoint(const QPoint& point, qsizetype* end) 
     return *end;
 }
 
-qsizetype NomenclatureView::positionAt(const QPoint& point) const
-{
+qsizetype NomenclatureView::positionAt(const QPoint& point) const {
     const qsizetype row = floorDiv(point.y() - kMargin, m_geometry.lineHeight());
     const qsizetype line = std::clamp<qsizetype>(m_topLine + row, 0, m_text.lineCount() - 1);
     const qsizetype start = m_text.lineStart(line);
@@ -176,8 +165,7 @@ qsizetype NomenclatureView::positionAt(const QPoint& point) const
     return start + column;
 }
 
-QRect NomenclatureView::characterRect(qsizetype position) const
-{
+QRect NomenclatureView::characterRect(qsizetype position) const {
     position = normalized(position);
     const qsizetype line = m_text.lineOf(position);
     const qsizetype column = position - m_text.lineStart(line);
@@ -191,26 +179,22 @@ QRect NomenclatureView::characterRect(qsizetype position) const
                  QSize(int(std::max<qint64>(1, right - left)), m_geometry.lineHeight()));
 }
 
-qreal NomenclatureView::tabStopDistance() const
-{
+qreal NomenclatureView::tabStopDistance() const {
     return qreal(m_geometry.tabWidth()) / TextGeometry::kUnit;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Selection
 
-qsizetype NomenclatureView::selectionStart() const
-{
+qsizetype NomenclatureView::selectionStart() const {
     return std::min(m_anchor, m_caret);
 }
 
-qsizetype NomenclatureView::selectionLength() const
-{
+qsizetype NomenclatureView::selectionLength() const {
     return std::abs(m_caret - m_anchor);
 }
 
-void NomenclatureView::setSelection(qsizetype start, qsizetype length)
-{
+void NomenclatureView::setSelection(qsizetype start, qsizetype length) {
     const qsizetype size = m_text.size();
     start = std::clamp<qsizetype>(start, 0, size);
     // Saturating: a length running past either end stops at that end.
@@ -221,8 +205,7 @@ void NomenclatureView::setSelection(qsizetype start, qsizetype length)
     ensureVisible(m_caret);
 }
 
-void NomenclatureView::select(qsizetype anchor, qsizetype caret)
-{
+void NomenclatureView::select(qsizetype anchor, qsizetype caret) {
     if (anchor == m_anchor && caret == m_caret)
         return;
     m_anchor = anchor;
@@ -241,17 +224,16 @@ void NomenclatureView::select(qsizetype anchor, qsizetype caret)
     notifySelectionChanged();
 }
 
-void NomenclatureView::moveCaret(qsizetype position, bool extend)
-{
+void NomenclatureView::moveCaret(qsizetype position, bool extend) {
     select(extend ? m_anchor : position, position);
     ensureVisible(m_caret);
 }
 
-void NomenclatureView::setText(TextBuffer text)
-{
+void NomenclatureView::setText(TextBuffer text) {
     const bool accessible = QAccessible::isActive();
     const QString oldText = accessible && m_text.size() <= kAccessibleTextLimit
-                                ? cp1252::decode(m_text.bytes()) : QString();
+                                ? cp1252::decode(m_text.bytes())
+                                : QString();
     m_text = std::move(text);
     m_geometry.setText(&m_text);
     m_anchor = 0;
@@ -279,25 +261,21 @@ void NomenclatureView::setText(TextBuffer text)
 // ---------------------------------------------------------------------------------------------
 // Scrolling
 
-int NomenclatureView::visibleLineCount() const
-{
+int NomenclatureView::visibleLineCount() const {
     return std::max(1, (viewport()->height() - 2 * kMargin) / m_geometry.lineHeight());
 }
 
-qsizetype NomenclatureView::maxTopLine() const
-{
+qsizetype NomenclatureView::maxTopLine() const {
     return std::max<qsizetype>(0, m_text.lineCount() - visibleLineCount());
 }
 
-std::int64_t NomenclatureView::maxHorizontalOffset() const
-{
+std::int64_t NomenclatureView::maxHorizontalOffset() const {
     // The widest line plus room for the caret after its last character.
     const qint64 content = (m_contentWidth + TextGeometry::kUnit - 1) / TextGeometry::kUnit + 1;
     return std::max<qint64>(0, content + 2 * kMargin - viewport()->width());
 }
 
-void NomenclatureView::updateScrollBars()
-{
+void NomenclatureView::updateScrollBars() {
     const qsizetype maxTop = maxTopLine();
     const qint64 maxX = maxHorizontalOffset();
     m_topLine = std::clamp<qsizetype>(m_topLine, 0, maxTop);
@@ -322,17 +300,16 @@ void NomenclatureView::updateScrollBars()
     m_syncingBars = false;
 }
 
-void NomenclatureView::scrollContentsBy(int, int)
-{
+void NomenclatureView::scrollContentsBy(int, int) {
     if (m_syncingBars)
         return;
     m_topLine = std::min<qsizetype>(maxTopLine(), verticalScrollBar()->value() * m_lineUnit);
-    m_xOffset = std::min<qint64>(maxHorizontalOffset(), horizontalScrollBar()->value() * m_pixelUnit);
+    m_xOffset =
+        std::min<qint64>(maxHorizontalOffset(), horizontalScrollBar()->value() * m_pixelUnit);
     viewport()->update();
 }
 
-void NomenclatureView::setTopLine(qsizetype line)
-{
+void NomenclatureView::setTopLine(qsizetype line) {
     line = std::clamp<qsizetype>(line, 0, maxTopLine());
     if (line == m_topLine)
         return;
@@ -341,8 +318,7 @@ void NomenclatureView::setTopLine(qsizetype line)
     viewport()->update();
 }
 
-void NomenclatureView::setHorizontalOffset(std::int64_t pixels)
-{
+void NomenclatureView::setHorizontalOffset(std::int64_t pixels) {
     pixels = std::clamp<qint64>(pixels, 0, maxHorizontalOffset());
     if (pixels == m_xOffset)
         return;
@@ -351,8 +327,7 @@ void NomenclatureView::setHorizontalOffset(std::int64_t pixels)
     viewport()->update();
 }
 
-void NomenclatureView::ensureVisible(qsizetype position)
-{
+void NomenclatureView::ensureVisible(qsizetype position) {
     const qsizetype line = m_text.lineOf(position);
     const qsizetype rows = visibleLineCount();
     if (line < m_topLine)
@@ -369,13 +344,11 @@ void NomenclatureView::ensureVisible(qsizetype position)
         setHorizontalOffset(x - room);
 }
 
-void NomenclatureView::scrollToCaret()
-{
+void NomenclatureView::scrollToCaret() {
     ensureVisible(m_caret);
 }
 
-void NomenclatureView::resizeEvent(QResizeEvent* event)
-{
+void NomenclatureView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
 }
@@ -383,8 +356,7 @@ void NomenclatureView::resizeEvent(QResizeEvent* event)
 // The widest line fixes the horizontal range. Measuring it costs a pass over the whole text,
 // which for large files would double the load: they start from longest line × widest advance,
 // which no line exceeds, and the pass shrinks the range slice by slice from the event loop.
-void NomenclatureView::startWidthPass()
-{
+void NomenclatureView::startWidthPass() {
     m_widthPassTimer.stop();
     m_widthPassLine = 0;
     m_widthPassMax = 0;
@@ -396,8 +368,7 @@ void NomenclatureView::startWidthPass()
     m_widthPassTimer.start(0, this);
 }
 
-void NomenclatureView::continueWidthPass(qsizetype budget)
-{
+void NomenclatureView::continueWidthPass(qsizetype budget) {
     if (m_widthPassLine < 0)
         return;
     const qsizetype lines = m_text.lineCount();
@@ -423,8 +394,7 @@ void NomenclatureView::continueWidthPass(qsizetype budget)
 // ---------------------------------------------------------------------------------------------
 // Painting
 
-void NomenclatureView::paintEvent(QPaintEvent* event)
-{
+void NomenclatureView::paintEvent(QPaintEvent* event) {
     QPainter painter(viewport());
     const QRect area = event->rect();
     painter.fillRect(area, palette().color(QPalette::Base));
@@ -511,7 +481,8 @@ void NomenclatureView::paintEvent(QPaintEvent* event)
         }
     }
 
-    const auto draw = [&](const QList<quint32>& ids, const QList<QPointF>& at, const QColor& color) {
+    const auto draw = [&](const QList<quint32>& ids, const QList<QPointF>& at,
+                          const QColor& color) {
         if (ids.isEmpty())
             return;
         QGlyphRun run;
@@ -530,8 +501,7 @@ void NomenclatureView::paintEvent(QPaintEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Keyboard and mouse
 
-void NomenclatureView::keyPressEvent(QKeyEvent* event)
-{
+void NomenclatureView::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     if (mods & (Qt::AltModifier | Qt::MetaModifier)) {
         event->ignore();
@@ -562,7 +532,7 @@ void NomenclatureView::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Right:
         target = !shift && m_anchor != m_caret ? selectionStart() + selectionLength()
-                                                : nextPosition(m_caret);
+                                               : nextPosition(m_caret);
         break;
     case Qt::Key_Up:
         target = verticalMove(-1);
@@ -598,8 +568,7 @@ void NomenclatureView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void NomenclatureView::mousePressEvent(QMouseEvent* event)
-{
+void NomenclatureView::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;
@@ -612,8 +581,7 @@ void NomenclatureView::mousePressEvent(QMouseEvent* event)
     moveCaret(positionAt(m_lastMousePos), event->modifiers() & Qt::ShiftModifier);
 }
 
-void NomenclatureView::mouseMoveEvent(QMouseEvent* event)
-{
+void NomenclatureView::mouseMoveEvent(QMouseEvent* event) {
     if (!m_dragging || !(event->buttons() & Qt::LeftButton)) {
         QAbstractScrollArea::mouseMoveEvent(event);
         return;
@@ -631,8 +599,7 @@ void NomenclatureView::mouseMoveEvent(QMouseEvent* event)
     }
 }
 
-void NomenclatureView::autoScroll()
-{
+void NomenclatureView::autoScroll() {
     const QRect inner = viewport()->rect().adjusted(kMargin, kMargin, -kMargin - 1, -kMargin - 1);
     const QPoint p = m_lastMousePos;
     const int lineHeight = m_geometry.lineHeight();
@@ -654,8 +621,7 @@ void NomenclatureView::autoScroll()
     select(m_anchor, positionAt(edge));
 }
 
-void NomenclatureView::mouseReleaseEvent(QMouseEvent* event)
-{
+void NomenclatureView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseReleaseEvent(event);
         return;
@@ -664,8 +630,7 @@ void NomenclatureView::mouseReleaseEvent(QMouseEvent* event)
     m_autoScrollTimer.stop();
 }
 
-void NomenclatureView::mouseDoubleClickEvent(QMouseEvent* event)
-{
+void NomenclatureView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mouseDoubleClickEvent(event);
         return;
@@ -678,8 +643,7 @@ void NomenclatureView::mouseDoubleClickEvent(QMouseEvent* event)
     ensureVisible(m_caret);
 }
 
-void NomenclatureView::contextMenuEvent(QContextMenuEvent* event)
-{
+void NomenclatureView::contextMenuEvent(QContextMenuEvent* event) {
     if (!m_menu) {
         event->ignore();
         return;
@@ -691,26 +655,22 @@ void NomenclatureView::contextMenuEvent(QContextMenuEvent* event)
     event->accept();
 }
 
-void NomenclatureView::setContextMenu(QMenu* menu)
-{
+void NomenclatureView::setContextMenu(QMenu* menu) {
     m_menu = menu;
 }
 
-void NomenclatureView::giveFocus()
-{
+void NomenclatureView::giveFocus() {
     setFocus(Qt::OtherFocusReason);
 }
 
-void NomenclatureView::focusInEvent(QFocusEvent* event)
-{
+void NomenclatureView::focusInEvent(QFocusEvent* event) {
     m_showSelection = true;
     restartBlink();
     viewport()->update();
     QAbstractScrollArea::focusInEvent(event);
 }
 
-void NomenclatureView::focusOutEvent(QFocusEvent* event)
-{
+void NomenclatureView::focusOutEvent(QFocusEvent* event) {
     // Our own pop-up menu takes the focus for a moment: the selection stays shown under it.
     if (event->reason() != Qt::PopupFocusReason) {
         m_showSelection = false;
@@ -722,8 +682,7 @@ void NomenclatureView::focusOutEvent(QFocusEvent* event)
     QAbstractScrollArea::focusOutEvent(event);
 }
 
-void NomenclatureView::restartBlink()
-{
+void NomenclatureView::restartBlink() {
     m_caretOn = true;
     const int flash = QApplication::cursorFlashTime();
     if (m_showSelection && flash > 0)
@@ -732,8 +691,7 @@ void NomenclatureView::restartBlink()
         m_blinkTimer.stop();
 }
 
-void NomenclatureView::timerEvent(QTimerEvent* event)
-{
+void NomenclatureView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == m_blinkTimer.timerId()) {
         m_caretOn = !m_caretOn;
         viewport()->update(characterRect(m_caret).adjusted(-1, 0, 1, 0));
@@ -746,16 +704,14 @@ void NomenclatureView::timerEvent(QTimerEvent* event)
     }
 }
 
-void NomenclatureView::updateFontMetrics()
-{
+void NomenclatureView::updateFontMetrics() {
     m_geometry.setFont(font(), viewport());
     startWidthPass();
     updateScrollBars();
     viewport()->update();
 }
 
-void NomenclatureView::changeEvent(QEvent* event)
-{
+void NomenclatureView::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange)
         updateFontMetrics();
     QAbstractScrollArea::changeEvent(event);

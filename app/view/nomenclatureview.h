@@ -10,7 +10,6 @@
 
 #include <cstdint>
 
-
 /// The nomenclature pane as a widget: a read-only view that paints the visible rows straight
 /// from its TextBuffer, decoding only what it draws, so that it stays instant at any file size.
 /// Owns the text, the caret and anchor of the selection, and the scroll position (first row

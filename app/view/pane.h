@@ -36,17 +36,17 @@ public:
     virtual void giveFocus() = 0;
 
     /// The selected characters, exactly as loaded, line breaks as CR LF.
-    QString selectedText() const
-    {
+    QString selectedText() const {
         return cp1252::decode(text().data() + selectionStart(), selectionLength());
     }
 
     /// Called after every change of the selection or the caret, by the user or the program.
-    void setSelectionChangedHandler(std::function<void()> handler) { m_onChange = std::move(handler); }
+    void setSelectionChangedHandler(std::function<void()> handler) {
+        m_onChange = std::move(handler);
+    }
 
 protected:
-    void notifySelectionChanged()
-    {
+    void notifySelectionChanged() {
         if (m_onChange)
             m_onChange();
     }

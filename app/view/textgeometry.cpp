@@ -15,15 +15,13 @@ namespace {
 // many, so only scrolling far away through long lines pays for rebuilding them.
 constexpr std::size_t kMaxCachedLines = 256;
 
-TextGeometry::Fixed toFixed(qreal pixels)
-{
+TextGeometry::Fixed toFixed(qreal pixels) {
     return TextGeometry::Fixed(std::llround(pixels * qreal(TextGeometry::kUnit)));
 }
 
 } // namespace
 
-void TextGeometry::setFont(const QFont& font, QPaintDevice* device)
-{
+void TextGeometry::setFont(const QFont& font, QPaintDevice* device) {
     const QFontMetricsF fm(font, device);
     const QFontMetrics fmInt(font, device);
     m_rawFont = QRawFont::fromFont(font);
@@ -54,23 +52,20 @@ void TextGeometry::setFont(const QFont& font, QPaintDevice* device)
     m_checkpoints.clear();
 }
 
-void TextGeometry::setText(const TextBuffer* text)
-{
+void TextGeometry::setText(const TextBuffer* text) {
     m_text = text;
     m_checkpoints.clear();
 }
 
-TextGeometry::Fixed TextGeometry::advanceRun(const char* chars, qsizetype count, Fixed x) const
-{
+TextGeometry::Fixed TextGeometry::advanceRun(const char* chars, qsizetype count, Fixed x) const {
     const auto* p = reinterpret_cast<const unsigned char*>(chars);
     for (qsizetype i = 0; i < count; ++i)
         x = advance(x, p[i]);
     return x;
 }
 
-const std::vector<TextGeometry::Fixed>&
-TextGeometry::checkpoints(qsizetype line, Fixed untilX, qsizetype untilColumn) const
-{
+const std::vector<TextGeometry::Fixed>& TextGeometry::checkpoints(qsizetype line, Fixed untilX,
+                                                                  qsizetype untilColumn) const {
     auto it = m_checkpoints.find(line);
     if (it == m_checkpoints.end()) {
         if (m_checkpoints.size() >= kMaxCachedLines)
@@ -82,16 +77,15 @@ TextGeometry::checkpoints(qsizetype line, Fixed untilX, qsizetype untilColumn) c
     const qsizetype length = m_text->lineEnd(line) - start;
     const qsizetype untilBlock = untilColumn / kBlock;
     // Checkpoint k holds the x of column k * kBlock; built only as far as a caller has asked.
-    while (qsizetype(cps.size()) * kBlock <= length
-           && (cps.back() <= untilX || qsizetype(cps.size()) <= untilBlock)) {
+    while (qsizetype(cps.size()) * kBlock <= length &&
+           (cps.back() <= untilX || qsizetype(cps.size()) <= untilBlock)) {
         const qsizetype from = start + qsizetype(cps.size() - 1) * kBlock;
         cps.push_back(advanceRun(m_text->data() + from, kBlock, cps.back()));
     }
     return cps;
 }
 
-TextGeometry::Fixed TextGeometry::xOfColumn(qsizetype line, qsizetype column) const
-{
+TextGeometry::Fixed TextGeometry::xOfColumn(qsizetype line, qsizetype column) const {
     if (!m_text || column <= 0)
         return 0;
     const qsizetype start = m_text->lineStart(line);
@@ -103,8 +97,7 @@ TextGeometry::Fixed TextGeometry::xOfColumn(qsizetype line, qsizetype column) co
     return advanceRun(m_text->data() + start + k * kBlock, column - k * kBlock, cps[size_t(k)]);
 }
 
-qsizetype TextGeometry::columnAt(qsizetype line, Fixed x, Fixed* cellX) const
-{
+qsizetype TextGeometry::columnAt(qsizetype line, Fixed x, Fixed* cellX) const {
     Fixed cx = 0;
     qsizetype column = 0;
     if (m_text && x > 0) {
@@ -131,8 +124,7 @@ qsizetype TextGeometry::columnAt(qsizetype line, Fixed x, Fixed* cellX) const
     return column;
 }
 
-TextGeometry::Fixed TextGeometry::lineWidth(qsizetype line) const
-{
+TextGeometry::Fixed TextGeometry::lineWidth(qsizetype line) const {
     if (!m_text)
         return 0;
     const qsizetype start = m_text->lineStart(line);

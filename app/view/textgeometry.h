@@ -31,8 +31,7 @@ public:
     void setText(const TextBuffer* text);
 
     /// x after the character `byte` drawn at x (a tab goes to the next tab stop).
-    Fixed advance(Fixed x, unsigned char byte) const
-    {
+    Fixed advance(Fixed x, unsigned char byte) const {
         if (byte == '\t')
             return (x / m_tab + 1) * m_tab;
         return x + m_advance[byte];
@@ -64,7 +63,8 @@ public:
     bool isWordChar(unsigned char byte) const { return wordchar::isWordChar(byte); }
 
 private:
-    const std::vector<Fixed>& checkpoints(qsizetype line, Fixed untilX, qsizetype untilColumn) const;
+    const std::vector<Fixed>& checkpoints(qsizetype line, Fixed untilX,
+                                          qsizetype untilColumn) const;
 
     const TextBuffer* m_text = nullptr;
     std::array<Fixed, 256> m_advance{};

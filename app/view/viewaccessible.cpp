@@ -8,8 +8,7 @@
 
 namespace {
 
-QAccessibleInterface* createInterface(const QString& className, QObject* object)
-{
+QAccessibleInterface* createInterface(const QString& className, QObject* object) {
     if (className == QLatin1String("NomenclatureView"))
         if (auto* view = qobject_cast<NomenclatureView*>(object))
             return new NomenclatureViewAccessible(view);
@@ -18,8 +17,7 @@ QAccessibleInterface* createInterface(const QString& className, QObject* object)
 
 } // namespace
 
-void installNomenclatureViewAccessibility()
-{
+void installNomenclatureViewAccessibility() {
     static const bool installed = [] {
         QAccessible::installFactory(createInterface);
         return true;
@@ -28,24 +26,19 @@ void installNomenclatureViewAccessibility()
 }
 
 NomenclatureViewAccessible::NomenclatureViewAccessible(NomenclatureView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText)
-{
-}
+    : QAccessibleWidget(view, QAccessible::EditableText) {}
 
-NomenclatureView* NomenclatureViewAccessible::view() const
-{
+NomenclatureView* NomenclatureViewAccessible::view() const {
     return static_cast<NomenclatureView*>(widget());
 }
 
-void* NomenclatureViewAccessible::interface_cast(QAccessible::InterfaceType type)
-{
+void* NomenclatureViewAccessible::interface_cast(QAccessible::InterfaceType type) {
     if (type == QAccessible::TextInterface)
         return static_cast<QAccessibleTextInterface*>(this);
     return QAccessibleWidget::interface_cast(type);
 }
 
-QAccessible::State NomenclatureViewAccessible::state() const
-{
+QAccessible::State NomenclatureViewAccessible::state() const {
     QAccessible::State s = QAccessibleWidget::state();
     s.readOnly = true;
     s.multiLine = true;
@@ -54,14 +47,12 @@ QAccessible::State NomenclatureViewAccessible::state() const
     return s;
 }
 
-int NomenclatureViewAccessible::characterCount() const
-{
+int NomenclatureViewAccessible::characterCount() const {
     return int(std::min<qsizetype>(view()->text().size(), INT_MAX));
 }
 
 void NomenclatureViewAccessible::selection(int selectionIndex, int* startOffset,
-                                           int* endOffset) const
-{
+                                           int* endOffset) const {
     *startOffset = 0;
     *endOffset = 0;
     if (selectionIndex != 0 || view()->selectionLength() == 0)
@@ -71,40 +62,33 @@ void NomenclatureViewAccessible::selection(int selectionIndex, int* startOffset,
     *endOffset = int(std::min(view()->selectionStart() + view()->selectionLength(), limit));
 }
 
-int NomenclatureViewAccessible::selectionCount() const
-{
+int NomenclatureViewAccessible::selectionCount() const {
     return view()->selectionLength() > 0 ? 1 : 0;
 }
 
-void NomenclatureViewAccessible::addSelection(int startOffset, int endOffset)
-{
+void NomenclatureViewAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
 }
 
-void NomenclatureViewAccessible::removeSelection(int selectionIndex)
-{
+void NomenclatureViewAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
         view()->setSelection(view()->caretPosition(), 0);
 }
 
-void NomenclatureViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset)
-{
+void NomenclatureViewAccessible::setSelection(int selectionIndex, int startOffset, int endOffset) {
     if (selectionIndex == 0)
         view()->setSelection(startOffset, qsizetype(endOffset) - startOffset);
 }
 
-int NomenclatureViewAccessible::cursorPosition() const
-{
+int NomenclatureViewAccessible::cursorPosition() const {
     return int(std::min<qsizetype>(view()->caretPosition(), INT_MAX));
 }
 
-void NomenclatureViewAccessible::setCursorPosition(int position)
-{
+void NomenclatureViewAccessible::setCursorPosition(int position) {
     view()->setSelection(position, 0);
 }
 
-QString NomenclatureViewAccessible::text(int startOffset, int endOffset) const
-{
+QString NomenclatureViewAccessible::text(int startOffset, int endOffset) const {
     const int count = characterCount();
     startOffset = std::clamp(startOffset, 0, count);
     endOffset = std::clamp(endOffset, startOffset, count);
@@ -112,8 +96,7 @@ QString NomenclatureViewAccessible::text(int startOffset, int endOffset) const
 }
 
 void NomenclatureViewAccessible::pieceAt(qsizetype offset, QAccessible::TextBoundaryType type,
-                                         qsizetype* start, qsizetype* end) const
-{
+                                         qsizetype* start, qsizetype* end) const {
     const TextBuffer& t = view()->text();
     const qsizetype count = characterCount();
     offset = std::clamp<qsizetype>(offset, 0, count);
@@ -153,8 +136,7 @@ void NomenclatureViewAccessible::pieceAt(qsizetype offset, QAccessible::TextBoun
 }
 
 QString NomenclatureViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
-                                                 int* startOffset, int* endOffset) const
-{
+                                                 int* startOffset, int* endOffset) const {
     qsizetype start = 0;
     qsizetype end = 0;
     pieceAt(offset, type, &start, &end);
@@ -163,10 +145,8 @@ QString NomenclatureViewAccessible::textAtOffset(int offset, QAccessible::TextBo
     return text(*startOffset, *endOffset);
 }
 
-QString NomenclatureViewAccessible::textBeforeOffset(int offset,
-                                                     QAccessible::TextBoundaryType type,
-                                                     int* startOffset, int* endOffset) const
-{
+QString NomenclatureViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
+                                                     int* startOffset, int* endOffset) const {
     qsizetype start = 0;
     qsizetype end = 0;
     pieceAt(offset, type, &start, &end);
@@ -177,10 +157,8 @@ QString NomenclatureViewAccessible::textBeforeOffset(int offset,
     return textAtOffset(int(start - 1), type, startOffset, endOffset);
 }
 
-QString NomenclatureViewAccessible::textAfterOffset(int offset,
-                                                    QAccessible::TextBoundaryType type,
-                                                    int* startOffset, int* endOffset) const
-{
+QString NomenclatureViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type,
+                                                    int* startOffset, int* endOffset) const {
     qsizetype start = 0;
     qsizetype end = 0;
     pieceAt(offset, type, &start, &end);
@@ -191,28 +169,24 @@ QString NomenclatureViewAccessible::textAfterOffset(int offset,
     return textAtOffset(int(end), type, startOffset, endOffset);
 }
 
-QRect NomenclatureViewAccessible::characterRect(int offset) const
-{
+QRect NomenclatureViewAccessible::characterRect(int offset) const {
     const QRect r = view()->characterRect(offset);
     return QRect(view()->viewport()->mapToGlobal(r.topLeft()), r.size());
 }
 
-int NomenclatureViewAccessible::offsetAtPoint(const QPoint& point) const
-{
+int NomenclatureViewAccessible::offsetAtPoint(const QPoint& point) const {
     const QPoint local = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(local))
         return -1;
     return int(std::min<qsizetype>(view()->positionAt(local), INT_MAX));
 }
 
-void NomenclatureViewAccessible::scrollToSubstring(int startIndex, int endIndex)
-{
+void NomenclatureViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
     view()->ensureVisible(view()->normalized(endIndex));
     view()->ensureVisible(view()->normalized(startIndex));
 }
 
-QString NomenclatureViewAccessible::attributes(int, int* startOffset, int* endOffset) const
-{
+QString NomenclatureViewAccessible::attributes(int, int* startOffset, int* endOffset) const {
     *startOffset = 0;
     *endOffset = characterCount();
     return QString();

@@ -41,8 +41,8 @@ public:
     QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
                             int* startOffset, int* endOffset) const override;
     /// The piece at `offset`: a character (CR LF as one), a word, or a line with its break.
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                         int* startOffset, int* endOffset) const override;
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
+                         int* endOffset) const override;
     /// Number of offsets (the text's size, at most INT_MAX).
     int characterCount() const override;
     /// The cell of the character at `offset`, in screen coordinates.

@@ -16,8 +16,8 @@
 class FakePlatform : public Platform {
 public:
     struct Call {
-        QString kind;   ///< "notice", "error", "information", "openFile"
-        QString text;   ///< the box's text, or the dialog's title
+        QString kind;    ///< "notice", "error", "information", "openFile"
+        QString text;    ///< the box's text, or the dialog's title
         QString caption; ///< the information box's caption; the dialog's pre-filled name
     };
 
@@ -31,14 +31,16 @@ public:
     /// Run while a box is "open" (a nested event loop would run handlers there too).
     std::function<void(const Call&)> whileBoxOpen;
 
-    void notice(QWidget*, const QString& text) override { record({QStringLiteral("notice"), text, {}}); }
-    void error(QWidget*, const QString& text) override { record({QStringLiteral("error"), text, {}}); }
-    void information(QWidget*, const QString& caption, const QString& text) override
-    {
+    void notice(QWidget*, const QString& text) override {
+        record({QStringLiteral("notice"), text, {}});
+    }
+    void error(QWidget*, const QString& text) override {
+        record({QStringLiteral("error"), text, {}});
+    }
+    void information(QWidget*, const QString& caption, const QString& text) override {
         record({QStringLiteral("information"), text, caption});
     }
-    bool openFile(QWidget*, OpenDialogState& state) override
-    {
+    bool openFile(QWidget*, OpenDialogState& state) override {
         record({QStringLiteral("openFile"), state.title, state.fileName});
         if (dialogAnswers.empty())
             return false;
@@ -50,8 +52,7 @@ public:
         return true;
     }
     void beep() override { ++beeps; }
-    void setClipboardText(const QString& text) override
-    {
+    void setClipboardText(const QString& text) override {
         // Recorded, and put on the real clipboard so the clipboard watch can find it.
         clipboard << text;
         QGuiApplication::clipboard()->setText(text);
@@ -60,8 +61,7 @@ public:
     void quit() override { ++quits; }
 
     /// The calls of one kind, in order.
-    QStringList texts(const QString& kind) const
-    {
+    QStringList texts(const QString& kind) const {
         QStringList out;
         for (const Call& a : calls)
             if (a.kind == kind)
@@ -70,8 +70,7 @@ public:
     }
 
 private:
-    void record(const Call& a)
-    {
+    void record(const Call& a) {
         calls << a;
         if (whileBoxOpen)
             whileBoxOpen(a);

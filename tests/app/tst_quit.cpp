@@ -1,8 +1,8 @@
 // Quitter ends the event loop without closing the window: nothing is stored. The production
 // platform asks the real event loop to end, so each row runs the application's loop itself.
 
-#include "windowbench.h"
 #include "testsupport.h"
+#include "windowbench.h"
 
 #include "qtplatform.h"
 
@@ -21,8 +21,7 @@ public:
     int fermetures = 0;
 
 protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
+    bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Close)
             ++fermetures;
         return false;
@@ -35,16 +34,14 @@ class TestQuit : public QObject {
     Q_OBJECT
 
 private slots:
-    void quitWritesNothing_data()
-    {
+    void quitWritesNothing_data() {
         QTest::addColumn<QStringList>("ini");
         QTest::newRow("no settings file: none appears") << QStringList{};
-        QTest::newRow("settings of an earlier close stay byte for byte")
-            << QStringList{"[%P]", "POSITION=303:109:783:533", "[OPTIONS]", "WORD=0", "MATCH=0", "LIGNE=1",
-                           "AUTOCLIP=1"};
+        QTest::newRow("settings of an earlier close stay byte for byte") << QStringList{
+            "[%P]",      "POSITION=303:109:783:533", "[OPTIONS]", "WORD=0", "MATCH=0", "LIGNE=1",
+            "AUTOCLIP=1"};
     }
-    void quitWritesNothing()
-    {
+    void quitWritesNothing() {
         QFETCH(QStringList, ini);
         WindowBench banc;
         QVERIFY(banc.writeShortFiles());
@@ -63,7 +60,8 @@ private slots:
         CloseCounter compte;
         f.installEventFilter(&compte);
 
-        QTimer::singleShot(0, f.Edit1, [&f] { QTest::keyClick(f.Edit1, Qt::Key_Q, Qt::ControlModifier); });
+        QTimer::singleShot(0, f.Edit1,
+                           [&f] { QTest::keyClick(f.Edit1, Qt::Key_Q, Qt::ControlModifier); });
         // Should Ctrl+Q not end the loop, the test fails here instead of hanging.
         QTimer garde;
         garde.setSingleShot(true);

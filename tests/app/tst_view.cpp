@@ -24,32 +24,27 @@ const QString kSample = QStringLiteral("JKHD001\t\tColposcopie avec biopsie\r\n"
                                        "Ligne quatre assez longue\r\n"
                                        "fin");
 
-TextBuffer bufferOf(const QString& text)
-{
+TextBuffer bufferOf(const QString& text) {
     const auto bytes = cp1252::encode(text);
     Q_ASSERT(bytes);
     return TextBuffer(*bytes);
 }
 
-const TextBuffer& sample()
-{
+const TextBuffer& sample() {
     static const TextBuffer buffer = bufferOf(kSample);
     return buffer;
 }
 
 // Position of `column` in `line` of the sample, from the buffer's own line index.
-qsizetype at(qsizetype line, qsizetype column)
-{
+qsizetype at(qsizetype line, qsizetype column) {
     return sample().lineStart(line) + column;
 }
 
-qsizetype endOf(qsizetype line)
-{
+qsizetype endOf(qsizetype line) {
     return sample().lineEnd(line);
 }
 
-TextBuffer manyLines(int count)
-{
+TextBuffer manyLines(int count) {
     QString text;
     for (int i = 0; i < count; ++i)
         text += QStringLiteral("Ligne numéro %1 du texte\r\n").arg(i);
@@ -58,16 +53,14 @@ TextBuffer manyLines(int count)
 }
 
 // A point well inside the left half of the character at `pos`: a click there lands on `pos`.
-QPoint pointAt(const NomenclatureView& view, qsizetype pos)
-{
+QPoint pointAt(const NomenclatureView& view, qsizetype pos) {
     const QRect r = view.characterRect(pos);
     return QPoint(r.left() + r.width() / 4, r.center().y());
 }
 
 using Keys = QList<int>; // key | modifiers, one entry a press
 
-void press(NomenclatureView& view, const Keys& keys)
-{
+void press(NomenclatureView& view, const Keys& keys) {
     for (int k : keys) {
         const QKeyCombination c = QKeyCombination::fromCombined(k);
         QTest::keyClick(&view, c.key(), c.keyboardModifiers());
@@ -76,8 +69,7 @@ void press(NomenclatureView& view, const Keys& keys)
 
 class ShownView {
 public:
-    explicit ShownView(TextBuffer text, QSize size = QSize(420, 160))
-    {
+    explicit ShownView(TextBuffer text, QSize size = QSize(420, 160)) {
         view.resize(size);
         view.setText(std::move(text));
         view.show();
@@ -86,8 +78,7 @@ public:
     NomenclatureView view;
 };
 
-bool imageHasColor(const QImage& image, const QRect& area, QRgb color)
-{
+bool imageHasColor(const QImage& image, const QRect& area, QRgb color) {
     const QRect r = area & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -96,8 +87,7 @@ bool imageHasColor(const QImage& image, const QRect& area, QRgb color)
     return false;
 }
 
-bool imageHasOtherThan(const QImage& image, const QRect& area, QRgb color)
-{
+bool imageHasOtherThan(const QImage& image, const QRect& area, QRgb color) {
     const QRect r = area & image.rect();
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
@@ -146,8 +136,7 @@ private slots:
     void look();
 };
 
-void TestView::keys_data()
-{
+void TestView::keys_data() {
     QTest::addColumn<qsizetype>("anchor");
     QTest::addColumn<qsizetype>("caret");
     QTest::addColumn<Keys>("keys");
@@ -158,47 +147,49 @@ void TestView::keys_data()
     const int C = Qt::ControlModifier;
     const qsizetype last = sample().size();
 
-    QTest::newRow("Right moves one character") << at(0, 0) << at(0, 0) << Keys{Qt::Key_Right}
-                                               << at(0, 1) << at(0, 1);
+    QTest::newRow("Right moves one character")
+        << at(0, 0) << at(0, 0) << Keys{Qt::Key_Right} << at(0, 1) << at(0, 1);
     QTest::newRow("Right across a line break moves two")
         << endOf(0) << endOf(0) << Keys{Qt::Key_Right} << endOf(0) + 2 << endOf(0) + 2;
     QTest::newRow("Left across a line break moves two")
         << at(1, 0) << at(1, 0) << Keys{Qt::Key_Left} << at(1, 0) - 2 << at(1, 0) - 2;
     QTest::newRow("Right over an empty line stops once on it")
         << endOf(1) << endOf(1) << Keys{Qt::Key_Right, Qt::Key_Right} << at(3, 0) << at(3, 0);
-    QTest::newRow("Left at the start stays") << at(0, 0) << at(0, 0) << Keys{Qt::Key_Left}
-                                             << at(0, 0) << at(0, 0);
+    QTest::newRow("Left at the start stays")
+        << at(0, 0) << at(0, 0) << Keys{Qt::Key_Left} << at(0, 0) << at(0, 0);
     QTest::newRow("Right at the end stays") << last << last << Keys{Qt::Key_Right} << last << last;
     QTest::newRow("Shift+Right twice selects two characters")
-        << at(1, 3) << at(1, 3) << Keys{S | Qt::Key_Right, S | Qt::Key_Right} << at(1, 3) << at(1, 5);
+        << at(1, 3) << at(1, 3) << Keys{S | Qt::Key_Right, S | Qt::Key_Right} << at(1, 3)
+        << at(1, 5);
     QTest::newRow("Shift+Right at a line end selects the CR LF")
         << endOf(0) << endOf(0) << Keys{S | Qt::Key_Right} << endOf(0) << at(1, 0);
     QTest::newRow("Shift+Left then Shift+Right empties the selection")
-        << at(4, 6) << at(4, 6) << Keys{S | Qt::Key_Left, S | Qt::Key_Right} << at(4, 6) << at(4, 6);
+        << at(4, 6) << at(4, 6) << Keys{S | Qt::Key_Left, S | Qt::Key_Right} << at(4, 6)
+        << at(4, 6);
     QTest::newRow("Left collapses a selection onto its start")
         << at(4, 2) << at(4, 9) << Keys{Qt::Key_Left} << at(4, 2) << at(4, 2);
     QTest::newRow("Right collapses a backward selection onto its end")
         << at(4, 9) << at(4, 2) << Keys{Qt::Key_Right} << at(4, 9) << at(4, 9);
-    QTest::newRow("Home goes to the line start") << at(1, 5) << at(1, 5) << Keys{Qt::Key_Home}
-                                                 << at(1, 0) << at(1, 0);
-    QTest::newRow("End goes before the line break") << at(0, 2) << at(0, 2) << Keys{Qt::Key_End}
-                                                    << endOf(0) << endOf(0);
+    QTest::newRow("Home goes to the line start")
+        << at(1, 5) << at(1, 5) << Keys{Qt::Key_Home} << at(1, 0) << at(1, 0);
+    QTest::newRow("End goes before the line break")
+        << at(0, 2) << at(0, 2) << Keys{Qt::Key_End} << endOf(0) << endOf(0);
     QTest::newRow("Shift+End selects to the line end")
         << at(0, 3) << at(0, 3) << Keys{S | Qt::Key_End} << at(0, 3) << endOf(0);
     QTest::newRow("Shift+Home selects back to the line start")
         << at(4, 7) << at(4, 7) << Keys{S | Qt::Key_Home} << at(4, 7) << at(4, 0);
-    QTest::newRow("Ctrl+End goes to the text end") << at(1, 2) << at(1, 2) << Keys{C | Qt::Key_End}
-                                                   << last << last;
+    QTest::newRow("Ctrl+End goes to the text end")
+        << at(1, 2) << at(1, 2) << Keys{C | Qt::Key_End} << last << last;
     QTest::newRow("Ctrl+Shift+End selects to the text end")
         << at(1, 2) << at(1, 2) << Keys{C | S | Qt::Key_End} << at(1, 2) << last;
     QTest::newRow("Ctrl+Home goes to the text start")
         << at(4, 3) << at(4, 3) << Keys{C | Qt::Key_Home} << qsizetype(0) << qsizetype(0);
     QTest::newRow("Ctrl+Shift+Home selects to the text start")
         << at(4, 3) << at(4, 3) << Keys{C | S | Qt::Key_Home} << at(4, 3) << qsizetype(0);
-    QTest::newRow("Down keeps the column") << at(0, 5) << at(0, 5) << Keys{Qt::Key_Down}
-                                           << at(1, 5) << at(1, 5);
-    QTest::newRow("Up keeps the column") << at(4, 1) << at(4, 1) << Keys{Qt::Key_Up} << at(3, 1)
-                                         << at(3, 1);
+    QTest::newRow("Down keeps the column")
+        << at(0, 5) << at(0, 5) << Keys{Qt::Key_Down} << at(1, 5) << at(1, 5);
+    QTest::newRow("Up keeps the column")
+        << at(4, 1) << at(4, 1) << Keys{Qt::Key_Up} << at(3, 1) << at(3, 1);
     QTest::newRow("Down keeps the column through short lines")
         << at(1, 5) << at(1, 5) << Keys{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down} << at(4, 5)
         << at(4, 5);
@@ -215,14 +206,14 @@ void TestView::keys_data()
         << at(0, 4) << at(0, 4) << Keys{Qt::Key_Up} << qsizetype(0) << qsizetype(0);
     QTest::newRow("Down on the last line goes to the text end")
         << at(5, 1) << at(5, 1) << Keys{Qt::Key_Down} << last << last;
-    QTest::newRow("Ctrl+A selects everything") << at(1, 1) << at(1, 1) << Keys{C | Qt::Key_A}
-                                               << qsizetype(0) << last;
+    QTest::newRow("Ctrl+A selects everything")
+        << at(1, 1) << at(1, 1) << Keys{C | Qt::Key_A} << qsizetype(0) << last;
     QTest::newRow("Ctrl with an arrow moves nothing")
-        << at(1, 4) << at(1, 4) << Keys{C | Qt::Key_Right, C | Qt::Key_Down} << at(1, 4) << at(1, 4);
+        << at(1, 4) << at(1, 4) << Keys{C | Qt::Key_Right, C | Qt::Key_Down} << at(1, 4)
+        << at(1, 4);
 }
 
-void TestView::keys()
-{
+void TestView::keys() {
     QFETCH(qsizetype, anchor);
     QFETCH(qsizetype, caret);
     QFETCH(Keys, keys);
@@ -241,8 +232,7 @@ void TestView::keys()
     QCOMPARE(view.selectionLength(), std::abs(wantCaret - wantAnchor));
 }
 
-void TestView::pageKeys_data()
-{
+void TestView::pageKeys_data() {
     QTest::addColumn<int>("line");
     QTest::addColumn<Keys>("keys");
     QTest::addColumn<int>("pages");
@@ -260,8 +250,7 @@ void TestView::pageKeys_data()
         << 195 << Keys{Qt::Key_PageDown} << 1000 << false;
 }
 
-void TestView::pageKeys()
-{
+void TestView::pageKeys() {
     QFETCH(int, line);
     QFETCH(Keys, keys);
     QFETCH(int, pages);
@@ -274,20 +263,21 @@ void TestView::pageKeys()
     const qsizetype start = t.lineStart(line) + column;
     view.setSelection(start, 0);
     press(view, keys);
-    const qsizetype wantLine =
-        std::clamp<qsizetype>(line + qsizetype(pages) * view.visibleLineCount(), 0, t.lineCount() - 1);
-    const qsizetype want = t.lineStart(wantLine) + std::min(column, t.lineEnd(wantLine) - t.lineStart(wantLine));
+    const qsizetype wantLine = std::clamp<qsizetype>(
+        line + qsizetype(pages) * view.visibleLineCount(), 0, t.lineCount() - 1);
+    const qsizetype want =
+        t.lineStart(wantLine) + std::min(column, t.lineEnd(wantLine) - t.lineStart(wantLine));
     QCOMPARE(view.caretPosition(), want);
     QCOMPARE(view.anchorPosition(), extends ? start : want);
     QVERIFY(view.viewport()->rect().contains(view.characterRect(view.caretPosition())));
 }
 
-void TestView::keysScrollTheCaretIntoView_data()
-{
+void TestView::keysScrollTheCaretIntoView_data() {
     QTest::addColumn<TextBuffer>("text");
     QTest::addColumn<Keys>("keys");
 
-    const TextBuffer longLine = bufferOf(QString(20000, QLatin1Char('x')) + QStringLiteral("\r\nsuite"));
+    const TextBuffer longLine =
+        bufferOf(QString(20000, QLatin1Char('x')) + QStringLiteral("\r\nsuite"));
     const int C = Qt::ControlModifier;
     QTest::newRow("End on a long line") << longLine << Keys{Qt::Key_End};
     QTest::newRow("Home on a long line after End") << longLine << Keys{Qt::Key_End, Qt::Key_Home};
@@ -297,12 +287,11 @@ void TestView::keysScrollTheCaretIntoView_data()
     QTest::newRow("Ctrl+End on many lines") << manyLines(500) << Keys{C | Qt::Key_End};
     QTest::newRow("Ctrl+Home after Ctrl+End")
         << manyLines(500) << Keys{C | Qt::Key_End, C | Qt::Key_Home};
-    QTest::newRow("Down past the last visible row") << manyLines(500)
-                                                    << Keys(40, int(Qt::Key_Down));
+    QTest::newRow("Down past the last visible row")
+        << manyLines(500) << Keys(40, int(Qt::Key_Down));
 }
 
-void TestView::keysScrollTheCaretIntoView()
-{
+void TestView::keysScrollTheCaretIntoView() {
     QFETCH(TextBuffer, text);
     QFETCH(Keys, keys);
 
@@ -310,8 +299,8 @@ void TestView::keysScrollTheCaretIntoView()
     NomenclatureView& view = shown.view;
     press(view, keys);
     const QRect caret = view.characterRect(view.caretPosition());
-    QVERIFY2(view.viewport()->rect().contains(caret.topLeft())
-                 && view.viewport()->rect().contains(caret.bottomLeft()),
+    QVERIFY2(view.viewport()->rect().contains(caret.topLeft()) &&
+                 view.viewport()->rect().contains(caret.bottomLeft()),
              qPrintable(QStringLiteral("caret at %1,%2").arg(caret.x()).arg(caret.y())));
     // Back at a line start, the view is back at the left edge.
     const qsizetype line = view.text().lineOf(view.caretPosition());
@@ -319,8 +308,7 @@ void TestView::keysScrollTheCaretIntoView()
         QCOMPARE(view.horizontalScrollBar()->value(), 0);
 }
 
-void TestView::setSelectionNormalizes_data()
-{
+void TestView::setSelectionNormalizes_data() {
     QTest::addColumn<qsizetype>("start");
     QTest::addColumn<qsizetype>("length");
     QTest::addColumn<qsizetype>("wantStart");
@@ -329,18 +317,21 @@ void TestView::setSelectionNormalizes_data()
     const qsizetype lf = endOf(0) + 1; // the LF of line 0's break
     const qsizetype size = sample().size();
     QTest::newRow("plain range") << at(1, 2) << qsizetype(4) << at(1, 2) << qsizetype(4);
-    QTest::newRow("start at an LF moves to its CR") << lf << qsizetype(3) << endOf(0) << qsizetype(4);
-    QTest::newRow("end at an LF moves to its CR") << at(0, 2) << lf - at(0, 2) << at(0, 2)
-                                                  << endOf(0) - at(0, 2);
-    QTest::newRow("empty selection at an LF stays empty") << lf << qsizetype(0) << endOf(0) << qsizetype(0);
-    QTest::newRow("start before the text is clamped") << qsizetype(-5) << qsizetype(7)
-                                                       << qsizetype(0) << qsizetype(7);
-    QTest::newRow("end past the text is clamped") << size - 2 << qsizetype(50) << size - 2 << qsizetype(2);
-    QTest::newRow("start past the text is clamped") << size + 9 << qsizetype(0) << size << qsizetype(0);
+    QTest::newRow("start at an LF moves to its CR")
+        << lf << qsizetype(3) << endOf(0) << qsizetype(4);
+    QTest::newRow("end at an LF moves to its CR")
+        << at(0, 2) << lf - at(0, 2) << at(0, 2) << endOf(0) - at(0, 2);
+    QTest::newRow("empty selection at an LF stays empty")
+        << lf << qsizetype(0) << endOf(0) << qsizetype(0);
+    QTest::newRow("start before the text is clamped")
+        << qsizetype(-5) << qsizetype(7) << qsizetype(0) << qsizetype(7);
+    QTest::newRow("end past the text is clamped")
+        << size - 2 << qsizetype(50) << size - 2 << qsizetype(2);
+    QTest::newRow("start past the text is clamped")
+        << size + 9 << qsizetype(0) << size << qsizetype(0);
 }
 
-void TestView::setSelectionNormalizes()
-{
+void TestView::setSelectionNormalizes() {
     QFETCH(qsizetype, start);
     QFETCH(qsizetype, length);
     QFETCH(qsizetype, wantStart);
@@ -354,8 +345,7 @@ void TestView::setSelectionNormalizes()
     QCOMPARE(view.caretPosition(), wantStart + wantLength); // the caret stands at the end
 }
 
-void TestView::setSelectionScrollsOnlyWhenNeeded()
-{
+void TestView::setSelectionScrollsOnlyWhenNeeded() {
     ShownView shown(manyLines(300), QSize(300, 120));
     NomenclatureView& view = shown.view;
     QScrollBar* v = view.verticalScrollBar();
@@ -369,8 +359,7 @@ void TestView::setSelectionScrollsOnlyWhenNeeded()
     QCOMPARE(v->value(), 150);
 }
 
-void TestView::setTextResets()
-{
+void TestView::setTextResets() {
     ShownView shown(manyLines(300), QSize(300, 120));
     NomenclatureView& view = shown.view;
     view.setSelection(view.text().lineStart(250) + 5, 4);
@@ -392,8 +381,7 @@ void TestView::setTextResets()
     QCOMPARE(view.text().bytes(), sample().bytes());
 }
 
-void TestView::click_data()
-{
+void TestView::click_data() {
     QTest::addColumn<qsizetype>("target");
     QTest::addColumn<int>("dx"); // pixels right of pointAt(target)
     QTest::addColumn<qsizetype>("want");
@@ -407,8 +395,7 @@ void TestView::click_data()
     QTest::newRow("on the last line") << at(5, 1) << 0 << at(5, 1);
 }
 
-void TestView::click()
-{
+void TestView::click() {
     QFETCH(qsizetype, target);
     QFETCH(int, dx);
     QFETCH(qsizetype, want);
@@ -422,8 +409,7 @@ void TestView::click()
     QVERIFY(view.hasFocus());
 }
 
-void TestView::shiftClickExtends()
-{
+void TestView::shiftClickExtends() {
     ShownView shown(sample());
     NomenclatureView& view = shown.view;
     QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, pointAt(view, at(1, 2)));
@@ -437,8 +423,7 @@ void TestView::shiftClickExtends()
     QCOMPARE(view.selectionLength(), at(1, 2) - at(0, 4));
 }
 
-void TestView::drag_data()
-{
+void TestView::drag_data() {
     QTest::addColumn<qsizetype>("from");
     QTest::addColumn<qsizetype>("to");
 
@@ -447,8 +432,7 @@ void TestView::drag_data()
     QTest::newRow("backward over line breaks") << at(4, 10) << at(1, 3);
 }
 
-void TestView::drag()
-{
+void TestView::drag() {
     QFETCH(qsizetype, from);
     QFETCH(qsizetype, to);
 
@@ -464,15 +448,13 @@ void TestView::drag()
     QCOMPARE(view.selectionStart(), std::min(from, to));
 }
 
-void TestView::dragOutsideAutoScrolls_data()
-{
+void TestView::dragOutsideAutoScrolls_data() {
     QTest::addColumn<bool>("downwards");
     QTest::newRow("below the viewport scrolls down") << true;
     QTest::newRow("right of the viewport scrolls right") << false;
 }
 
-void TestView::dragOutsideAutoScrolls()
-{
+void TestView::dragOutsideAutoScrolls() {
     QFETCH(bool, downwards);
 
     const TextBuffer text = downwards ? manyLines(300) : bufferOf(QString(3000, QLatin1Char('m')));
@@ -482,8 +464,8 @@ void TestView::dragOutsideAutoScrolls()
     QScrollBar* bar = downwards ? view.verticalScrollBar() : view.horizontalScrollBar();
     const QPoint start = pointAt(view, 0);
     QTest::mousePress(vp, Qt::LeftButton, {}, start);
-    const QPoint outside = downwards ? QPoint(start.x(), vp->height() + 30)
-                                     : QPoint(vp->width() + 30, start.y());
+    const QPoint outside =
+        downwards ? QPoint(start.x(), vp->height() + 30) : QPoint(vp->width() + 30, start.y());
     QTest::mouseMove(vp, outside);
     // The timer keeps scrolling while the mouse stays out, without further moves.
     QTRY_VERIFY(bar->value() > bar->pageStep());
@@ -494,23 +476,21 @@ void TestView::dragOutsideAutoScrolls()
     QVERIFY(vp->rect().contains(view.characterRect(view.caretPosition()).topLeft()));
 }
 
-void TestView::doubleClick_data()
-{
+void TestView::doubleClick_data() {
     QTest::addColumn<qsizetype>("target");
     QTest::addColumn<qsizetype>("wantStart");
     QTest::addColumn<qsizetype>("wantEnd");
 
-    QTest::newRow("a word in the middle") << at(0, 13) << at(0, 9) << at(0, 20);   // Colposcopie
-    QTest::newRow("a code of letters and digits") << at(0, 5) << at(0, 0) << at(0, 7); // JKHD001
+    QTest::newRow("a word in the middle") << at(0, 13) << at(0, 9) << at(0, 20); // Colposcopie
+    QTest::newRow("a code of letters and digits") << at(0, 5) << at(0, 0) << at(0, 7);   // JKHD001
     QTest::newRow("a word starting with an accent") << at(1, 2) << at(1, 0) << at(1, 4); // Écho
-    QTest::newRow("a word holding œ") << at(1, 9) << at(1, 8) << at(1, 12);            // cœur
-    QTest::newRow("digits stop at the comma") << at(1, 16) << at(1, 15) << at(1, 17);  // 12
-    QTest::newRow("the last word of the text") << at(5, 2) << at(5, 0) << endOf(5);     // fin
+    QTest::newRow("a word holding œ") << at(1, 9) << at(1, 8) << at(1, 12);              // cœur
+    QTest::newRow("digits stop at the comma") << at(1, 16) << at(1, 15) << at(1, 17);    // 12
+    QTest::newRow("the last word of the text") << at(5, 2) << at(5, 0) << endOf(5);      // fin
     QTest::newRow("a blank selects nothing") << at(4, 5) << at(4, 5) << at(4, 5);
 }
 
-void TestView::doubleClick()
-{
+void TestView::doubleClick() {
     QFETCH(qsizetype, target);
     QFETCH(qsizetype, wantStart);
     QFETCH(qsizetype, wantEnd);
@@ -527,8 +507,7 @@ void TestView::doubleClick()
     QCOMPARE(view.caretPosition(), wantEnd);
 }
 
-void TestView::notification_data()
-{
+void TestView::notification_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("calls");
 
@@ -542,8 +521,7 @@ void TestView::notification_data()
     QTest::newRow("a new text") << "setText" << 1;
 }
 
-void TestView::notification()
-{
+void TestView::notification() {
     QFETCH(QString, action);
     QFETCH(int, calls);
 
@@ -593,8 +571,7 @@ void TestView::notification()
     }
 }
 
-void TestView::contextMenuShowsTheWindowsMenu()
-{
+void TestView::contextMenuShowsTheWindowsMenu() {
     ShownView shown(sample());
     NomenclatureView& view = shown.view;
     QMenu menu;
@@ -638,12 +615,11 @@ void TestView::contextMenuShowsTheWindowsMenu()
     QCOMPARE(requested.at(0).at(0).toPoint(), p);
 }
 
-void TestView::tabStopsLineColumnsUp()
-{
+void TestView::tabStopsLineColumnsUp() {
     NomenclatureView view;
     view.resize(600, 200);
-    view.setText(bufferOf(QStringLiteral("A\tx\r\nABCD\tx\r\n\tx\r\n%1\tx")
-                              .arg(QString(40, QLatin1Char('W')))));
+    view.setText(bufferOf(
+        QStringLiteral("A\tx\r\nABCD\tx\r\n\tx\r\n%1\tx").arg(QString(40, QLatin1Char('W')))));
     const TextBuffer& t = view.text();
     const auto xAfterTab = [&](qsizetype line) {
         const qsizetype tab = t.view().find('\t', size_t(t.lineStart(line)));
@@ -655,15 +631,15 @@ void TestView::tabStopsLineColumnsUp()
     QCOMPARE(xAfterTab(0), xAfterTab(2));
     QVERIFY(qAbs(xAfterTab(0) - stop) <= 1);
     // A column wider than a stop goes on to the next stop after it.
-    const int wide = view.characterRect(t.lineStart(3) + 40).left() - view.characterRect(t.lineStart(3)).left();
+    const int wide =
+        view.characterRect(t.lineStart(3) + 40).left() - view.characterRect(t.lineStart(3)).left();
     const int after = xAfterTab(3);
     QVERIFY(after > wide);
     QVERIFY(after - wide <= stop + 1);
     QVERIFY(qAbs(after / stop - qRound(after / stop)) < 0.05);
 }
 
-void TestView::longLineGeometryMatchesPlainSum_data()
-{
+void TestView::longLineGeometryMatchesPlainSum_data() {
     QTest::addColumn<qsizetype>("length");
     constexpr qsizetype block = TextGeometry::kBlock;
     QTest::newRow("just under one checkpoint block") << block - 1;
@@ -672,8 +648,7 @@ void TestView::longLineGeometryMatchesPlainSum_data()
     QTest::newRow("several blocks and a tail") << 3 * block + 17;
 }
 
-void TestView::longLineGeometryMatchesPlainSum()
-{
+void TestView::longLineGeometryMatchesPlainSum() {
     QFETCH(qsizetype, length);
 
     // Varied widths and tabs, so that a checkpoint off by anything shows.
@@ -699,7 +674,8 @@ void TestView::longLineGeometryMatchesPlainSum()
         QCOMPARE(geometry.columnAt(1, x, &cellX), c);
         QCOMPARE(cellX, x);
         if (c < length) {
-            const TextGeometry::Fixed next = geometry.advance(x, static_cast<unsigned char>(line[c]));
+            const TextGeometry::Fixed next =
+                geometry.advance(x, static_cast<unsigned char>(line[c]));
             QCOMPARE(geometry.columnAt(1, next - 1), c); // the cell's last unit is still c
             x = next;
         }
@@ -708,8 +684,7 @@ void TestView::longLineGeometryMatchesPlainSum()
     QCOMPARE(geometry.columnAt(1, x + 1000 * TextGeometry::kUnit), length);
 }
 
-void TestView::advancesFollowTheFont()
-{
+void TestView::advancesFollowTheFont() {
     NomenclatureView view;
     view.resize(600, 200);
     const QString line = QStringLiteral("Écho du cœur – 12,50 € ’ à l’effort");
@@ -725,8 +700,7 @@ void TestView::advancesFollowTheFont()
     }
 }
 
-void TestView::selectionShownOnlyWithFocus()
-{
+void TestView::selectionShownOnlyWithFocus() {
     ShownView shown(sample());
     NomenclatureView& view = shown.view;
     view.activateWindow();
@@ -747,8 +721,7 @@ void TestView::selectionShownOnlyWithFocus()
     QVERIFY(imageHasOtherThan(unfocused, row, QColor(0, 255, 255).rgb())); // the text is there
 }
 
-void TestView::tenMegabyteLinePaints()
-{
+void TestView::tenMegabyteLinePaints() {
     const QByteArray piece = "JKHD001\tColposcopie avec biopsie, \xe9\x80 ";
     QByteArray bytes;
     bytes.reserve(10 << 20);
@@ -782,24 +755,22 @@ void TestView::tenMegabyteLinePaints()
     QCOMPARE(view.caretPosition(), target);
 }
 
-void TestView::selectedTextKeepsExactCharacters_data()
-{
+void TestView::selectedTextKeepsExactCharacters_data() {
     QTest::addColumn<qsizetype>("start");
     QTest::addColumn<qsizetype>("length");
     QTest::addColumn<QString>("want");
 
     // Bytes: é, €, ’, a non-breaking space, then a line break, "ab", a break, "Œ".
     const QByteArray bytes("x\xe9\x80\x92\xa0\r\nab\r\n\x8c");
-    QTest::newRow("Windows-1252 signs") << qsizetype(1) << qsizetype(4)
-                                        << QStringLiteral("é€’\u00A0");
-    QTest::newRow("across two line breaks") << qsizetype(3) << qsizetype(9)
-                                            << QStringLiteral("’\u00A0\r\nab\r\nŒ");
+    QTest::newRow("Windows-1252 signs")
+        << qsizetype(1) << qsizetype(4) << QStringLiteral("é€’\u00A0");
+    QTest::newRow("across two line breaks")
+        << qsizetype(3) << qsizetype(9) << QStringLiteral("’\u00A0\r\nab\r\nŒ");
     QTest::newRow("just a line break") << qsizetype(5) << qsizetype(2) << QStringLiteral("\r\n");
     QTest::newRow("nothing") << qsizetype(2) << qsizetype(0) << QString();
 }
 
-void TestView::selectedTextKeepsExactCharacters()
-{
+void TestView::selectedTextKeepsExactCharacters() {
     QFETCH(qsizetype, start);
     QFETCH(qsizetype, length);
     QFETCH(QString, want);
@@ -813,8 +784,7 @@ void TestView::selectedTextKeepsExactCharacters()
         QVERIFY(!got.contains(QLatin1Char(' '))); // the non-breaking space stays one
 }
 
-void TestView::accessibleText()
-{
+void TestView::accessibleText() {
     NomenclatureView view;
     view.setText(sample());
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&view);
@@ -854,8 +824,7 @@ void TestView::accessibleText()
     QCOMPARE(text->selectionCount(), 0);
 }
 
-void TestView::look()
-{
+void TestView::look() {
     NomenclatureView view;
     QCOMPARE(view.palette().color(QPalette::Base), QColor(0, 255, 255));
     QCOMPARE(view.font().families().value(0), QStringLiteral("Verdana"));

@@ -30,8 +30,7 @@ namespace {
 
 // How a menu shows an entry: its caption, the shortcut after a tab, and whether it can carry
 // a check mark; "-" for a separator.
-QString asShown(const QAction* a, bool contextuel)
-{
+QString asShown(const QAction* a, bool contextuel) {
     if (a->isSeparator())
         return QStringLiteral("-");
     QString s = a->text();
@@ -44,8 +43,7 @@ QString asShown(const QAction* a, bool contextuel)
 }
 
 // The text a control shows; the nomenclature pane is read through its own interface.
-QString textOf(TForm1& f, QWidget* w)
-{
+QString textOf(TForm1& f, QWidget* w) {
     if (w == f.RichEdit1->widget())
         return paneText(*f.RichEdit1);
     if (w == f.Edit1)
@@ -58,8 +56,7 @@ QString textOf(TForm1& f, QWidget* w)
 }
 
 // Selects all of the search box or the old list, where the field's own copy would act.
-void selectAllText(TForm1& f, QWidget* w)
-{
+void selectAllText(TForm1& f, QWidget* w) {
     if (w == f.Edit1)
         f.Edit1->selectAll();
     else if (w == f.Memo1)
@@ -67,16 +64,14 @@ void selectAllText(TForm1& f, QWidget* w)
 }
 
 // The point of a check box that a click toggles (its indicator and label).
-QPoint clickPoint(QCheckBox* c)
-{
+QPoint clickPoint(QCheckBox* c) {
     QStyleOptionButton opt;
     opt.initFrom(c);
     opt.text = c->text();
     return c->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &opt, c).center();
 }
 
-void souris(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons boutons)
-{
+void souris(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons boutons) {
     QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, boutons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -100,8 +95,8 @@ class TestWindow : public QObject {
 
     // The window on two short files, shown and active; the clipboard watch off unless the
     // settings say otherwise, so that it never types into the search box behind a test.
-    TForm1& ouvrir(const QStringList& ini = {QStringLiteral("[OPTIONS]"), QStringLiteral("AUTOCLIP=0")})
-    {
+    TForm1& ouvrir(const QStringList& ini = {QStringLiteral("[OPTIONS]"),
+                                             QStringLiteral("AUTOCLIP=0")}) {
         if (!m_bench->writeShortFiles() || !m_bench->writeIni(ini))
             QTest::qFail("the test's files could not be written", __FILE__, __LINE__);
         TForm1& f = m_bench->build();
@@ -111,38 +106,42 @@ class TestWindow : public QObject {
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         QGuiApplication::clipboard()->clear();
         m_bench = std::make_unique<WindowBench>();
     }
     void cleanup() { m_bench.reset(); }
 
-    void menus_data()
-    {
+    void menus_data() {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("titre"); // empty for the pop-up
         QTest::addColumn<QStringList>("entrees");
 
         QTest::newRow("Fichier: the two open commands, then Quitter")
-            << "Menu1" << "&Fichier"
-            << QStringList{"Ouvrir l'ancien fichier CCAM", "Ouvrir le nouveau fichier CCAM\tCtrl+O", "-",
-                           "&Quitter\tCtrl+Q"};
+            << "Menu1"
+            << "&Fichier"
+            << QStringList{"Ouvrir l'ancien fichier CCAM", "Ouvrir le nouveau fichier CCAM\tCtrl+O",
+                           "-", "&Quitter\tCtrl+Q"};
         QTest::newRow("Edition: undo, search, options, copy; only Ligne/Mot carries a mark")
-            << "Edition1" << "&Edition"
-            << QStringList{"Annuler\tCtrl+Z", "-", "&Chercher\tCtrl+F", "-", "Casse Exacte\tCtrl+K",
-                           "Mot Exact\tCtrl+M", "Ligne/Mot [coche]", "-", "&Copier\tCtrl+C"};
+            << "Edition1"
+            << "&Edition" << QStringList{"Annuler\tCtrl+Z",      "-",
+                                         "&Chercher\tCtrl+F",    "-",
+                                         "Casse Exacte\tCtrl+K", "Mot Exact\tCtrl+M",
+                                         "Ligne/Mot [coche]",    "-",
+                                         "&Copier\tCtrl+C"};
         QTest::newRow("Afficher: stay on top with its mark")
-            << "Afficher1" << "&Afficher" << QStringList{"Toujours en Avant [coche]"};
+            << "Afficher1"
+            << "&Afficher" << QStringList{"Toujours en Avant [coche]"};
         QTest::newRow("Aide: help on F1, about, then the download from AMELI.FR")
-            << "Aide1" << "&Aide"
+            << "Aide1"
+            << "&Aide"
             << QStringList{"&Aide\tF1", "A propos", "-",
                            "Télécharger le fichier CCAM Excel sur le site AMELI.FR"};
         QTest::newRow("pop-up of the nomenclature pane: Copier with Ctrl+C")
-            << "PopupMenu1" << "" << QStringList{"&Copier\tCtrl+C"};
+            << "PopupMenu1"
+            << "" << QStringList{"&Copier\tCtrl+C"};
     }
-    void menus()
-    {
+    void menus() {
         QFETCH(QString, menu);
         QFETCH(QString, titre);
         QFETCH(QStringList, entrees);
@@ -164,8 +163,7 @@ private slots:
         QCOMPARE(vues, entrees);
     }
 
-    void menuBarInOrder()
-    {
+    void menuBarInOrder() {
         OUVRIR(f);
         QStringList titres;
         for (const QAction* a : f.menuBar()->actions())
@@ -173,16 +171,14 @@ private slots:
         QCOMPARE(titres, (QStringList{"&Fichier", "&Edition", "&Afficher", "&Aide"}));
     }
 
-    void searchButtonShowsItsImage()
-    {
+    void searchButtonShowsItsImage() {
         OUVRIR(f);
         QVERIFY(!f.btnChercher->icon().pixmap(16, 16).isNull());
         QCOMPARE(f.btnChercher->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(f.btnChercher->defaultAction(), f.Chercher);
     }
 
-    void rightClickInPaneShowsPopup()
-    {
+    void rightClickInPaneShowsPopup() {
         OUVRIR(f);
         QWidget* vue = f.RichEdit1->widget();
         QStringList vu;
@@ -201,23 +197,22 @@ private slots:
         QCOMPARE(vu, QStringList{"&Copier\tCtrl+C"});
     }
 
-    void firstActivationInSearchBox()
-    {
+    void firstActivationInSearchBox() {
         OUVRIR(f);
         QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
     }
 
-    void tabOrder_data()
-    {
+    void tabOrder_data() {
         QTest::addColumn<bool>("enAvant");
         QTest::addColumn<QStringList>("visites");
         QTest::newRow("Tab: boxes, nomenclature, old list, back to the search box")
-            << true << QStringList{"chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1", "Edit1"};
+            << true << QStringList{"chk_word",  "chk_match", "chk_ligne", "chk_clip",
+                                   "RichEdit1", "Memo1",     "Edit1"};
         QTest::newRow("Shift+Tab: the same way backwards")
-            << false << QStringList{"Memo1", "RichEdit1", "chk_clip", "chk_ligne", "chk_match", "chk_word", "Edit1"};
+            << false << QStringList{"Memo1",     "RichEdit1", "chk_clip", "chk_ligne",
+                                    "chk_match", "chk_word",  "Edit1"};
     }
-    void tabOrder()
-    {
+    void tabOrder() {
         QFETCH(bool, enAvant);
         QFETCH(QStringList, visites);
         OUVRIR(f);
@@ -230,16 +225,17 @@ private slots:
                 QTest::keyClick(w, Qt::Key_Tab);
             else
                 QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-            vues << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+            vues << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                 : QString());
         }
         QCOMPARE(vues, visites);
         // Tab moved the focus only: no field took a tab character.
         QCOMPARE(f.Edit1->text(), QString());
-        QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
+        QCOMPARE(f.Memo1->toPlainText(),
+                 QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
     }
 
-    void shortcuts_data()
-    {
+    void shortcuts_data() {
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("touche");
         QTest::addColumn<bool>("ctrl");
@@ -254,16 +250,25 @@ private slots:
             Effet effet;
             QStringList boites;
         } touches[] = {
-            {"Ctrl+C copies the pane's (empty) selection", Qt::Key_C, true, Effet::Copie,
+            {"Ctrl+C copies the pane's (empty) selection",
+             Qt::Key_C,
+             true,
+             Effet::Copie,
              {"notice:Aucun texte séléctionné à copier dans le presse-papier"}},
             {"Ctrl+Z restores the old list", Qt::Key_Z, true, Effet::Annulation, {}},
-            {"Ctrl+F searches", Qt::Key_F, true, Effet::Recherche,
+            {"Ctrl+F searches",
+             Qt::Key_F,
+             true,
+             Effet::Recherche,
              {"notice:Entrer un texte avant de lancer la recherche"}},
             {"Ctrl+K clears match case", Qt::Key_K, true, Effet::CasseExacte, {}},
             {"Ctrl+M sets whole word", Qt::Key_M, true, Effet::MotExact, {}},
             {"Ctrl+O opens a nomenclature", Qt::Key_O, true, Effet::Ouverture, {"openFile:" + nom}},
             {"Ctrl+Q quits", Qt::Key_Q, true, Effet::Fin, {}},
-            {"F1 shows the help box", Qt::Key_F1, false, Effet::Aide,
+            {"F1 shows the help box",
+             Qt::Key_F1,
+             false,
+             Effet::Aide,
              {"information:Aide Vantori von Pelmiro 2008 v1"}},
         };
         for (const char* focus : {"Edit1", "Memo1", "RichEdit1", "chk_word"})
@@ -271,8 +276,7 @@ private slots:
                 QTest::addRow("in %s, %s", focus, t.nom)
                     << QString::fromLatin1(focus) << t.touche << t.ctrl << t.effet << t.boites;
     }
-    void shortcuts()
-    {
+    void shortcuts() {
         QFETCH(QString, focus);
         QFETCH(int, touche);
         QFETCH(bool, ctrl);
@@ -312,7 +316,8 @@ private slots:
             QCOMPARE(textOf(f, cible), texteAvant);
         switch (effet) {
         case Effet::Annulation:
-            QCOMPARE(f.Memo1->toPlainText(), QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
+            QCOMPARE(f.Memo1->toPlainText(),
+                     QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
             break;
         case Effet::CasseExacte:
             QVERIFY(!f.chk_match->isChecked());
@@ -327,26 +332,32 @@ private slots:
         }
     }
 
-    void fieldKeys_data()
-    {
+    void fieldKeys_data() {
         QTest::addColumn<QString>("champ");
         QTest::addColumn<int>("touche");
         QTest::addColumn<QString>("texte");
         QTest::addColumn<QString>("presse");
         QTest::addColumn<QString>("texteApres");
         QTest::addColumn<QString>("presseApres");
-        QTest::newRow("Ctrl+V pastes in the search box")
-            << "Edit1" << int(Qt::Key_V) << "" << "JKHD001" << "JKHD001" << "JKHD001";
-        QTest::newRow("Ctrl+X cuts from the search box")
-            << "Edit1" << int(Qt::Key_X) << "JKQJ001" << "autre" << "" << "JKQJ001";
-        QTest::newRow("Ctrl+V pastes in the old list")
-            << "Memo1" << int(Qt::Key_V) << "" << "JKHD001 Colposcopie" << "JKHD001 Colposcopie"
-            << "JKHD001 Colposcopie";
+        QTest::newRow("Ctrl+V pastes in the search box") << "Edit1" << int(Qt::Key_V) << ""
+                                                         << "JKHD001"
+                                                         << "JKHD001"
+                                                         << "JKHD001";
+        QTest::newRow("Ctrl+X cuts from the search box") << "Edit1" << int(Qt::Key_X) << "JKQJ001"
+                                                         << "autre"
+                                                         << ""
+                                                         << "JKQJ001";
+        QTest::newRow("Ctrl+V pastes in the old list") << "Memo1" << int(Qt::Key_V) << ""
+                                                       << "JKHD001 Colposcopie"
+                                                       << "JKHD001 Colposcopie"
+                                                       << "JKHD001 Colposcopie";
         QTest::newRow("Ctrl+X cuts from the old list")
-            << "Memo1" << int(Qt::Key_X) << "JKQJ001 Hystéroscopie" << "autre" << "" << "JKQJ001 Hystéroscopie";
+            << "Memo1" << int(Qt::Key_X) << "JKQJ001 Hystéroscopie"
+            << "autre"
+            << ""
+            << "JKQJ001 Hystéroscopie";
     }
-    void fieldKeys()
-    {
+    void fieldKeys() {
         QFETCH(QString, champ);
         QFETCH(int, touche);
         QFETCH(QString, texte);
@@ -372,16 +383,14 @@ private slots:
         QVERIFY(m_bench->platform.calls.isEmpty());
     }
 
-    void wholeLineBoundToAction_data()
-    {
+    void wholeLineBoundToAction_data() {
         QTest::addColumn<QStringList>("ini");
         QTest::addColumn<bool>("attendu");
         QTest::newRow("LIGNE=0: off") << QStringList{"[OPTIONS]", "AUTOCLIP=0", "LIGNE=0"} << false;
         QTest::newRow("LIGNE=1: on") << QStringList{"[OPTIONS]", "AUTOCLIP=0", "LIGNE=1"} << true;
         QTest::newRow("no LIGNE: on by default") << QStringList{"[OPTIONS]", "AUTOCLIP=0"} << true;
     }
-    void wholeLineBoundToAction()
-    {
+    void wholeLineBoundToAction() {
         QFETCH(QStringList, ini);
         QFETCH(bool, attendu);
         OUVRIR(f, ini);
@@ -395,7 +404,8 @@ private slots:
             QVERIFY2(f.chk_ligne->isChecked() == attendu, quoi);
             QVERIFY2(f.LigneMot->isChecked() == attendu, quoi);
         };
-        etape("click on the box", [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, clickPoint(f.chk_ligne)); });
+        etape("click on the box",
+              [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, clickPoint(f.chk_ligne)); });
         QCOMPARE(lancements.size(), 1);
         etape("Space on the box", [&] {
             f.chk_ligne->setFocus();
@@ -405,14 +415,14 @@ private slots:
         auto* edition = f.findChild<QMenu*>(QStringLiteral("Edition1"));
         etape("menu item", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
         QCOMPARE(lancements.size(), 3);
-        etape("menu item again", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
+        etape("menu item again",
+              [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
         QCOMPARE(lancements.size(), 4);
     }
 
-    void splitter_data()
-    {
-        QTest::addColumn<int>("vers");     // the old list's height the pointer asks for
-        QTest::addColumn<int>("hauteur");  // what it has after the release; -1: as low as allowed
+    void splitter_data() {
+        QTest::addColumn<int>("vers");    // the old list's height the pointer asks for
+        QTest::addColumn<int>("hauteur"); // what it has after the release; -1: as low as allowed
         QTest::newRow("drag to 100 leaves 100") << 100 << 100;
         QTest::newRow("drag to 31 leaves 31") << 31 << 31;
         QTest::newRow("drag to 30 collapses") << 30 << PaneSplitter::kCollapsed;
@@ -420,8 +430,7 @@ private slots:
         QTest::newRow("drag above the top collapses") << -80 << PaneSplitter::kCollapsed;
         QTest::newRow("drag past the bottom keeps the nomenclature visible") << 5000 << -1;
     }
-    void splitter()
-    {
+    void splitter() {
         QFETCH(int, vers);
         QFETCH(int, hauteur);
         OUVRIR(f);
@@ -442,7 +451,8 @@ private slots:
         QCOMPARE(poignee->y(), 176);
         const auto ligneMontree = [&] {
             const QList<QRubberBand*> lignes = f.Splitter1->findChildren<QRubberBand*>();
-            return std::any_of(lignes.begin(), lignes.end(), [](QRubberBand* r) { return r->isVisible(); });
+            return std::any_of(lignes.begin(), lignes.end(),
+                               [](QRubberBand* r) { return r->isVisible(); });
         };
         QVERIFY(ligneMontree());
         souris(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
@@ -454,8 +464,7 @@ private slots:
         QCOMPARE(f.Memo1->height() + poignee->height() + vue->height(), f.Splitter1->height());
     }
 
-    void splitterReopensCollapsedList()
-    {
+    void splitterReopensCollapsedList() {
         OUVRIR(f);
         QSplitterHandle* poignee = f.Splitter1->handle(1);
         for (const int vers : {20, 120}) {
@@ -468,8 +477,7 @@ private slots:
         QCOMPARE(f.Memo1->height(), 120);
     }
 
-    void bands_data()
-    {
+    void bands_data() {
         QTest::addColumn<int>("dl");
         QTest::addColumn<int>("dh");
         QTest::newRow("wider: every band wider") << 120 << 0;
@@ -477,13 +485,13 @@ private slots:
         QTest::newRow("taller: only the nomenclature taller") << 0 << 90;
         QTest::newRow("shorter: only the nomenclature shorter") << 0 << -90;
     }
-    void bands()
-    {
+    void bands() {
         QFETCH(int, dl);
         QFETCH(int, dh);
         OUVRIR(f);
-        const QList<QWidget*> bandes = {f.menuBar(), f.ToolBar1, f.Memo1, f.Splitter1->handle(1),
-                                        f.RichEdit1->widget(), f.StatusBar1};
+        const QList<QWidget*> bandes = {
+            f.menuBar(),           f.ToolBar1,  f.Memo1, f.Splitter1->handle(1),
+            f.RichEdit1->widget(), f.StatusBar1};
         const auto tailles = [&] {
             QList<QSize> s;
             for (QWidget* w : bandes)
@@ -497,15 +505,13 @@ private slots:
         QTRY_COMPARE(tailles(), attendues);
     }
 
-    void statusBar_data()
-    {
+    void statusBar_data() {
         QTest::addColumn<int>("dl");
         QTest::newRow("at the design width") << 0;
         QTest::newRow("narrower") << -300;
         QTest::newRow("wider") << 200;
     }
-    void statusBar()
-    {
+    void statusBar() {
         QFETCH(int, dl);
         OUVRIR(f);
         const QSize taille = f.size() + QSize(dl, 0);
@@ -517,7 +523,8 @@ private slots:
             const QRect r = f.StatusPanel->geometry();
             // From the left edge to the size grip: only the layout's margins stay outside it.
             const int marge = poignee->width();
-            return f.StatusPanel->isVisible() && r.left() < marge && poignee->x() - r.right() < marge;
+            return f.StatusPanel->isVisible() && r.left() < marge &&
+                   poignee->x() - r.right() < marge;
         };
         QTRY_VERIFY(etendue());
 

@@ -15,11 +15,11 @@ using namespace windowtest;
 namespace {
 
 const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherche");
-const QString kRienACopier = QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
+const QString kRienACopier =
+    QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
 
 // JLQE002 is cited in a note before its own row: its first occurrence is not its row.
-QStringList nomenclatureLines()
-{
+QStringList nomenclatureLines() {
     return {
         QStringLiteral("Code\t\tTexte\tActivité\tPhase\tTarif"),
         QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal\t1\t0\t12,46"),
@@ -30,12 +30,13 @@ QStringList nomenclatureLines()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage\t1\t0\t85,81"),
     };
 }
-QByteArray nomenclature() { return crLfFile(nomenclatureLines()); }
+QByteArray nomenclature() {
+    return crLfFile(nomenclatureLines());
+}
 
 // The old list: a short line, a line far wider than the pane with a second code on a later
 // row, an empty line, a code the new text lacks, and the last line; the file ends with a break.
-QStringList oldListLines()
-{
+QStringList oldListLines() {
     QString longue = QStringLiteral("JKQE002\t\tHystéroscopie");
     for (int i = 0; i < 12; ++i)
         longue += QStringLiteral(" diagnostique de la cavité utérine");
@@ -50,11 +51,12 @@ QStringList oldListLines()
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
     };
 }
-QByteArray ancienneListe() { return crLfFile(oldListLines()); }
+QByteArray ancienneListe() {
+    return crLfFile(oldListLines());
+}
 
 // The old list's text after an undo from `lignes`.
-QString restoredText(const QStringList& lignes)
-{
+QString restoredText(const QStringList& lignes) {
     QString t;
     for (const QString& l : lignes)
         t += l + QLatin1Char('\n');
@@ -62,8 +64,7 @@ QString restoredText(const QStringList& lignes)
 }
 
 // Double-clicks in the old list at `position` (inside a word, or on an empty line).
-bool doubleClickAt(TForm1& w, qsizetype position)
-{
+bool doubleClickAt(TForm1& w, qsizetype position) {
     QTextCursor c(w.Memo1->document());
     c.setPosition(int(position));
     const QPoint point = w.Memo1->cursorRect(c).center() + QPoint(1, 0);
@@ -74,14 +75,12 @@ bool doubleClickAt(TForm1& w, qsizetype position)
 }
 
 // Where to double-click to review line `ligne` on `code` (its start for an empty code).
-qsizetype target(const WindowBench& f, int ligne, const QString& code)
-{
+qsizetype target(const WindowBench& f, int ligne, const QString& code) {
     const qsizetype debut = f.oldListLineStart(ligne);
     return code.isEmpty() ? debut : debut + f.window->Memo1->rawText().mid(debut).indexOf(code) + 2;
 }
 
-QString trimmed(const QString& s)
-{
+QString trimmed(const QString& s) {
     qsizetype a = 0, b = s.size();
     while (a < b && s[a].unicode() <= 32)
         ++a;
@@ -119,8 +118,7 @@ private slots:
     void download();
 };
 
-void TestWindowReview::review_data()
-{
+void TestWindowReview::review_data() {
     QTest::addColumn<int>("ligne");
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("rangeeSuivante"); // the code stands on a later row of its wrapped line
@@ -134,8 +132,7 @@ void TestWindowReview::review_data()
     QTest::newRow("place après le dernier saut de ligne") << 5 << QString() << false;
 }
 
-void TestWindowReview::review()
-{
+void TestWindowReview::review() {
     QFETCH(int, ligne);
     QFETCH(QString, code);
     QFETCH(bool, rangeeSuivante);
@@ -164,7 +161,8 @@ void TestWindowReview::review()
     const bool ligneExiste = ligne < lignes.size();
     QCOMPARE(w.Edit1->text(), code);
     // An empty title would show the program's name in its place: a single blank stands for it.
-    QCOMPARE(w.windowTitle(), ligneExiste && !lignes[ligne].isEmpty() ? lignes[ligne] : QStringLiteral(" "));
+    QCOMPARE(w.windowTitle(),
+             ligneExiste && !lignes[ligne].isEmpty() ? lignes[ligne] : QStringLiteral(" "));
     QCOMPARE(w.Memo2, lignes);
     QString apres = avant;
     if (ligneExiste)
@@ -173,7 +171,8 @@ void TestWindowReview::review()
     QCOMPARE(w.Memo1->textCursor().position(), int(debut));
 
     const Sel caretApresPremier{1, 0};
-    const std::optional<Sel> trouvee = code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
+    const std::optional<Sel> trouvee =
+        code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
     if (code.isEmpty()) {
         QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
         QCOMPARE(f.platform.beeps, 0);
@@ -194,10 +193,10 @@ void TestWindowReview::review()
     }
 }
 
-void TestWindowReview::undo_data()
-{
+void TestWindowReview::undo_data() {
     QTest::addColumn<bool>("revue");
-    QTest::addColumn<QString>("depuis"); // where the user types, then presses Ctrl+Z; empty: the menu
+    QTest::addColumn<QString>(
+        "depuis"); // where the user types, then presses Ctrl+Z; empty: the menu
 
     QTest::newRow("Ctrl+Z dans l'ancienne liste") << true << "Memo1";
     QTest::newRow("Ctrl+Z dans la zone de recherche") << true << "Edit1";
@@ -206,8 +205,7 @@ void TestWindowReview::undo_data()
     QTest::newRow("sans revue, la liste chargée revient") << false << "Memo1";
 }
 
-void TestWindowReview::undo()
-{
+void TestWindowReview::undo() {
     QFETCH(bool, revue);
     QFETCH(QString, depuis);
 
@@ -250,8 +248,7 @@ void TestWindowReview::undo()
     QCOMPARE(f.platform.texts(QStringLiteral("notice")).size(), notices);
 }
 
-void TestWindowReview::twoReviewsThenUndo()
-{
+void TestWindowReview::twoReviewsThenUndo() {
     WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
@@ -275,8 +272,7 @@ void TestWindowReview::twoReviewsThenUndo()
     QCOMPARE(w.Memo1->rawText(), restoredText(lignes.mid(1)));
 }
 
-void TestWindowReview::copyWithoutSelection_data()
-{
+void TestWindowReview::copyWithoutSelection_data() {
     QTest::addColumn<QString>("depuis");
     QTest::addColumn<bool>("menu");
 
@@ -286,8 +282,7 @@ void TestWindowReview::copyWithoutSelection_data()
     QTest::newRow("menu Edition, Copier") << "Edit1" << true;
 }
 
-void TestWindowReview::copyWithoutSelection()
-{
+void TestWindowReview::copyWithoutSelection() {
     QFETCH(QString, depuis);
     QFETCH(bool, menu);
 
@@ -320,18 +315,18 @@ void TestWindowReview::copyWithoutSelection()
     QTRY_COMPARE(QApplication::focusWidget(), origine);
 }
 
-void TestWindowReview::copySelection_data()
-{
+void TestWindowReview::copySelection_data() {
     QTest::addColumn<QString>("debut"); // the selection starts at this text's first occurrence
     QTest::addColumn<QString>("fin");   // and ends after this text's next one; empty: a search
 
     QTest::newRow("ligne entière trouvée par la recherche") << "Note" << QString();
-    QTest::newRow("de la fin d'une ligne au début de la suivante") << "qu’après" << "JKQE001";
-    QTest::newRow("plusieurs lignes") << "Colposcopie avec" << "Hystéroscopie avec";
+    QTest::newRow("de la fin d'une ligne au début de la suivante") << "qu’après"
+                                                                   << "JKQE001";
+    QTest::newRow("plusieurs lignes") << "Colposcopie avec"
+                                      << "Hystéroscopie avec";
 }
 
-void TestWindowReview::copySelection()
-{
+void TestWindowReview::copySelection() {
     QFETCH(QString, debut);
     QFETCH(QString, fin);
 
@@ -377,28 +372,29 @@ void TestWindowReview::copySelection()
     QCOMPARE(f.platform.beeps, 0);
 }
 
-void TestWindowReview::matchCaseAndWholeWord_data()
-{
+void TestWindowReview::matchCaseAndWholeWord_data() {
     QTest::addColumn<Qt::Key>("touche");
     QTest::addColumn<bool>("coche");
     QTest::addColumn<QString>("depuis"); // where the key is pressed; empty: the menu item
 
-    for (const auto& [touche, nom] : {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
+    for (const auto& [touche, nom] :
+         {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
         for (bool coche : {true, false})
             for (const char* depuis : {"Edit1", "Memo1", "RichEdit1", ""})
-                QTest::addRow("%s, case %s, %s", nom, coche ? "cochée" : "décochée", *depuis ? depuis : "par le menu")
+                QTest::addRow("%s, case %s, %s", nom, coche ? "cochée" : "décochée",
+                              *depuis ? depuis : "par le menu")
                     << touche << coche << QString::fromLatin1(depuis);
 }
 
-void TestWindowReview::matchCaseAndWholeWord()
-{
+void TestWindowReview::matchCaseAndWholeWord() {
     QFETCH(Qt::Key, touche);
     QFETCH(bool, coche);
     QFETCH(QString, depuis);
 
     const bool casse = touche == Qt::Key_K;
     // The other box holds the opposite state, which the command must leave alone.
-    WindowBench f(nomenclature(), ancienneListe(), {casse ? !coche : coche, casse ? coche : !coche, false, false});
+    WindowBench f(nomenclature(), ancienneListe(),
+                  {casse ? !coche : coche, casse ? coche : !coche, false, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
     QCheckBox* visee = casse ? w.chk_match : w.chk_word;
@@ -429,8 +425,7 @@ void TestWindowReview::matchCaseAndWholeWord()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowReview::wholeLine_data()
-{
+void TestWindowReview::wholeLine_data() {
     QTest::addColumn<bool>("depart");
     QTest::addColumn<QString>("gestes"); // c: click on the box, e: Space on it, m: the menu item,
                                          // k: the box set to the other state from code,
@@ -447,8 +442,7 @@ void TestWindowReview::wholeLine_data()
     }
 }
 
-void TestWindowReview::wholeLine()
-{
+void TestWindowReview::wholeLine() {
     QFETCH(bool, depart);
     QFETCH(QString, gestes);
 
@@ -495,8 +489,7 @@ void TestWindowReview::wholeLine()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowReview::stayOnTop()
-{
+void TestWindowReview::stayOnTop() {
     WindowBench f(nomenclature(), ancienneListe(), {true, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
@@ -510,8 +503,8 @@ void TestWindowReview::stayOnTop()
     const QString liste = w.Memo1->rawText();
     const QStringList instantane = w.Memo2;
     const QByteArray texte = w.RichEdit1->text().bytes();
-    const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
-                                 w.chk_clip->isChecked()};
+    const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(),
+                                 w.chk_ligne->isChecked(), w.chk_clip->isChecked()};
 
     for (bool dessus : {true, false}) {
         QVERIFY(f.choose("Afficher1", w.EnAvant));
@@ -525,24 +518,23 @@ void TestWindowReview::stayOnTop()
         QCOMPARE(w.Memo1->rawText(), liste);
         QCOMPARE(w.Memo2, instantane);
         QCOMPARE(w.RichEdit1->text().bytes(), texte);
-        QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(), w.chk_ligne->isChecked(),
-                              w.chk_clip->isChecked()}),
+        QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(),
+                              w.chk_ligne->isChecked(), w.chk_clip->isChecked()}),
                  options);
         QCOMPARE(w.LigneMot->isChecked(), options[2]);
     }
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowReview::help_data()
-{
+void TestWindowReview::help_data() {
     QTest::addColumn<QString>("depuis"); // the focused control; empty: the menu item
-    for (const char* nom : {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
+    for (const char* nom :
+         {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
         QTest::addRow("F1 depuis %s", nom) << QString::fromLatin1(nom);
     QTest::newRow("menu Aide") << QString();
 }
 
-void TestWindowReview::help()
-{
+void TestWindowReview::help() {
     QFETCH(QString, depuis);
 
     WindowBench f(nomenclature(), ancienneListe());
@@ -578,24 +570,23 @@ void TestWindowReview::help()
     QCOMPARE(w.Memo1->rawText(), liste);
 }
 
-void TestWindowReview::about()
-{
+void TestWindowReview::about() {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Apropos));
     QCOMPARE(f.platform.texts(QStringLiteral("notice")),
-             QStringList{QStringLiteral("Vantori " VANTORI_VERSION "\n\nRecherche rapide d'un code, d'un libellé "
-                                        "ou d'un tarif dans la CCAM, et revue d'une ancienne liste.")});
+             QStringList{QStringLiteral(
+                 "Vantori " VANTORI_VERSION "\n\nRecherche rapide d'un code, d'un libellé "
+                 "ou d'un tarif dans la CCAM, et revue d'une ancienne liste.")});
     QCOMPARE(f.platform.calls.size(), 1);
 }
 
-void TestWindowReview::download()
-{
+void TestWindowReview::download() {
     WindowBench f(nomenclature(), ancienneListe());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Download));
-    QCOMPARE(f.platform.urls,
-             QStringList{QStringLiteral("http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
+    QCOMPARE(f.platform.urls, QStringList{QStringLiteral(
+                                  "http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
     QVERIFY(f.platform.calls.isEmpty());
 }
 

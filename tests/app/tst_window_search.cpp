@@ -22,8 +22,7 @@ const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherc
 // A small nomenclature: acts, notes that cite codes (twice on one line), the case and word
 // variants of "colpo", a line far wider than the pane with a code at its end, and enough
 // filler for the end of the text to lie out of view.
-QStringList nomenclatureLines()
-{
+QStringList nomenclatureLines() {
     QStringList l = {
         QStringLiteral("CNAM - CCAM version 78 applicable au 01/02/2025\t\t\t"),
         QStringLiteral("Code\t\tTexte\tActivité\tPhase\tTarif"),
@@ -33,7 +32,8 @@ QStringList nomenclatureLines()
         QStringLiteral("JLQE003\t\tExamen dit colpo simple\t1\t0\t12,46"),
         QStringLiteral("JKQE002\t\tHystéroscopie\t1\t0\t69,20"),
         QStringLiteral("\t\tCode aaaa de remplissage"),
-        QStringLiteral("\t\tCumul") + QStringLiteral(" avec un acte de remplissage").repeated(20) + QStringLiteral(" (JKHA077)"),
+        QStringLiteral("\t\tCumul") + QStringLiteral(" avec un acte de remplissage").repeated(20) +
+            QStringLiteral(" (JKHA077)"),
     };
     for (int i = 0; i < 150; ++i)
         l << QStringLiteral("\t\tLigne de remplissage %1\t\t\t").arg(i);
@@ -43,21 +43,28 @@ QStringList nomenclatureLines()
 }
 
 // The file ends with a line break unless `sautFinal` is false.
-QByteArray nomenclature(bool sautFinal = true)
-{
+QByteArray nomenclature(bool sautFinal = true) {
     QByteArray octets = crLfFile(nomenclatureLines());
     if (!sautFinal)
         octets.chop(2);
     return octets;
 }
 
-QByteArray oldList()
-{
+QByteArray oldList() {
     return crLfFile({QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal"),
-                        QStringLiteral("JKQE002\t\tHystéroscopie")});
+                     QStringLiteral("JKQE002\t\tHystéroscopie")});
 }
 
-enum class Declencheur { EntreeZone, EntreeListe, EntreeCase, CtrlFZone, CtrlFListe, CtrlFVolet, Bouton, Menu };
+enum class Declencheur {
+    EntreeZone,
+    EntreeListe,
+    EntreeCase,
+    CtrlFZone,
+    CtrlFListe,
+    CtrlFVolet,
+    Bouton,
+    Menu
+};
 
 } // namespace
 
@@ -89,8 +96,7 @@ private slots:
     void realNomenclature();
 };
 
-void TestWindowSearch::readoutAfterLoad()
-{
+void TestWindowSearch::readoutAfterLoad() {
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     QCOMPARE(f.window->RichEdit1->text().bytes(), Reference(nomenclature()).bytes());
@@ -98,8 +104,7 @@ void TestWindowSearch::readoutAfterLoad()
     QCOMPARE(f.window->StatusPanel->text(), QStringLiteral("Ligne 1 : Colonne 1 : Caractère 0"));
 }
 
-void TestWindowSearch::triggers_data()
-{
+void TestWindowSearch::triggers_data() {
     QTest::addColumn<Declencheur>("declencheur");
     QTest::addColumn<QString>("texte");
 
@@ -123,8 +128,7 @@ void TestWindowSearch::triggers_data()
     }
 }
 
-void TestWindowSearch::triggers()
-{
+void TestWindowSearch::triggers() {
     QFETCH(Declencheur, declencheur);
     QFETCH(QString, texte);
 
@@ -174,7 +178,8 @@ void TestWindowSearch::triggers()
         break;
     }
 
-    const std::optional<Sel> attendue = texte.isEmpty() ? std::nullopt : ref.step(avant, texte, false, false, false);
+    const std::optional<Sel> attendue =
+        texte.isEmpty() ? std::nullopt : ref.step(avant, texte, false, false, false);
     if (texte.isEmpty()) {
         QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
         QCOMPARE(f.platform.beeps, 0);
@@ -202,33 +207,39 @@ void TestWindowSearch::triggers()
     QCOMPARE(w.Memo1->rawText(), listeAttendue);
 }
 
-void TestWindowSearch::options_data()
-{
+void TestWindowSearch::options_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("mot");
     QTest::addColumn<bool>("casse");
     QTest::addColumn<bool>("ligne");
     QTest::addColumn<bool>("sautFinal");
 
-    QTest::newRow("colpo sans option trouve Colposcopie") << "colpo" << false << false << false << true;
-    QTest::newRow("colpo en casse exacte passe Colposcopie") << "colpo" << false << true << false << true;
-    QTest::newRow("Colpo en casse exacte trouve Colposcopie") << "Colpo" << false << true << false << true;
-    QTest::newRow("colpo en mot exact passe colposcopie") << "colpo" << true << false << false << true;
+    QTest::newRow("colpo sans option trouve Colposcopie")
+        << "colpo" << false << false << false << true;
+    QTest::newRow("colpo en casse exacte passe Colposcopie")
+        << "colpo" << false << true << false << true;
+    QTest::newRow("Colpo en casse exacte trouve Colposcopie")
+        << "Colpo" << false << true << false << true;
+    QTest::newRow("colpo en mot exact passe colposcopie")
+        << "colpo" << true << false << false << true;
     QTest::newRow("colpo en mot et casse exacts") << "colpo" << true << true << false << true;
-    QTest::newRow("Colpo en mot et casse exacts est absent") << "Colpo" << true << true << false << true;
+    QTest::newRow("Colpo en mot et casse exacts est absent")
+        << "Colpo" << true << true << false << true;
     QTest::newRow("colposcopie en mot exact") << "colposcopie" << true << false << false << true;
     QTest::newRow("colpo en ligne entière") << "colpo" << false << false << true << true;
-    QTest::newRow("code de la dernière ligne en ligne entière") << "JKQE001" << false << false << true << true;
+    QTest::newRow("code de la dernière ligne en ligne entière")
+        << "JKQE001" << false << false << true << true;
     QTest::newRow("tarif en fin de texte") << "85,81" << false << false << false << true;
     QTest::newRow("un blanc est cherché tel quel") << " " << false << false << false << true;
-    QTest::newRow("espace insécable et apostrophe courbe") << "Note\u00A0: l’acte" << false << true << false << true;
+    QTest::newRow("espace insécable et apostrophe courbe")
+        << "Note\u00A0: l’acte" << false << true << false << true;
     QTest::newRow("code de la dernière ligne, texte sans saut final, ligne entière")
         << "JKQE001" << false << false << true << false;
-    QTest::newRow("occurrence au tout dernier caractère du texte") << "85,81" << false << false << false << false;
+    QTest::newRow("occurrence au tout dernier caractère du texte")
+        << "85,81" << false << false << false << false;
 }
 
-void TestWindowSearch::options()
-{
+void TestWindowSearch::options() {
     QFETCH(QString, texte);
     QFETCH(bool, mot);
     QFETCH(bool, casse);
@@ -262,8 +273,7 @@ void TestWindowSearch::options()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowSearch::stepByStep_data()
-{
+void TestWindowSearch::stepByStep_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<bool>("ligne");
 
@@ -274,8 +284,7 @@ void TestWindowSearch::stepByStep_data()
     QTest::newRow("texte sans occurrence") << "ZZZZ999" << true;
 }
 
-void TestWindowSearch::stepByStep()
-{
+void TestWindowSearch::stepByStep() {
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
 
@@ -311,21 +320,24 @@ void TestWindowSearch::stepByStep()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowSearch::escape_data()
-{
+void TestWindowSearch::escape_data() {
     QTest::addColumn<QString>("depuis");
     QTest::addColumn<QString>("texte"); // searched first, to leave the pane scrolled away
     QTest::addColumn<bool>("ligne");
 
-    QTest::newRow("fond du texte, depuis le volet") << "RichEdit1" << "JKQE001" << true;
-    QTest::newRow("fond du texte, depuis la zone de recherche") << "Edit1" << "JKQE001" << true;
-    QTest::newRow("fond du texte, depuis l'ancienne liste") << "Memo1" << "JKQE001" << true;
-    QTest::newRow("fond du texte, depuis une case à cocher") << "chk_word" << "JKQE001" << true;
-    QTest::newRow("bout d'une longue ligne, depuis le volet") << "RichEdit1" << "JKHA077" << false;
+    QTest::newRow("fond du texte, depuis le volet") << "RichEdit1"
+                                                    << "JKQE001" << true;
+    QTest::newRow("fond du texte, depuis la zone de recherche") << "Edit1"
+                                                                << "JKQE001" << true;
+    QTest::newRow("fond du texte, depuis l'ancienne liste") << "Memo1"
+                                                            << "JKQE001" << true;
+    QTest::newRow("fond du texte, depuis une case à cocher") << "chk_word"
+                                                             << "JKQE001" << true;
+    QTest::newRow("bout d'une longue ligne, depuis le volet") << "RichEdit1"
+                                                              << "JKHA077" << false;
 }
 
-void TestWindowSearch::escape()
-{
+void TestWindowSearch::escape() {
     QFETCH(QString, depuis);
     QFETCH(QString, texte);
     QFETCH(bool, ligne);
@@ -357,8 +369,7 @@ void TestWindowSearch::escape()
 enum class PressePapier { Texte, Vide, SansTexte };
 Q_DECLARE_METATYPE(PressePapier)
 
-void TestWindowSearch::clipboardWatch_data()
-{
+void TestWindowSearch::clipboardWatch_data() {
     QTest::addColumn<bool>("autoClip");
     QTest::addColumn<PressePapier>("contenu");
     QTest::addColumn<QString>("pressePapier");
@@ -373,12 +384,16 @@ void TestWindowSearch::clipboardWatch_data()
     QTest::newRow("après une sélection, l'occurrence suivante")
         << true << PressePapier::Texte << code << QString() << "Comprend" << QString() << "JKHD001";
     QTest::newRow("Echap: de nouveau la première occurrence")
-        << true << PressePapier::Texte << code << "JKQE002" << "Comprend" << "echap" << "JKHD001";
+        << true << PressePapier::Texte << code << "JKQE002"
+        << "Comprend"
+        << "echap"
+        << "JKHD001";
     QTest::newRow("zone effacée à la main")
-        << true << PressePapier::Texte << code << "JKQE002" << QString() << "effacer" << "JKHD001";
+        << true << PressePapier::Texte << code << "JKQE002" << QString() << "effacer"
+        << "JKHD001";
     QTest::newRow("espace insécable gardé, blancs de bord ôtés")
-        << true << PressePapier::Texte << QStringLiteral("\t Note\u00A0: l’acte \n") << QString() << QString()
-        << QString() << QStringLiteral("Note\u00A0: l’acte");
+        << true << PressePapier::Texte << QStringLiteral("\t Note\u00A0: l’acte \n") << QString()
+        << QString() << QString() << QStringLiteral("Note\u00A0: l’acte");
     QTest::newRow("zone remplie: le presse-papier n'est pas lu")
         << true << PressePapier::Texte << code << "JKQE002" << QString() << QString() << QString();
     QTest::newRow("un blanc tapé compte comme du texte")
@@ -387,17 +402,16 @@ void TestWindowSearch::clipboardWatch_data()
         << false << PressePapier::Texte << code << QString() << QString() << QString() << QString();
     QTest::newRow("AutoClip décoché, après Echap")
         << false << PressePapier::Texte << code << "JKQE002" << QString() << "echap" << QString();
-    QTest::newRow("presse-papier vidé")
-        << true << PressePapier::Vide << QString() << QString() << QString() << QString() << QString();
-    QTest::newRow("presse-papier sans texte")
-        << true << PressePapier::SansTexte << QString() << QString() << QString() << QString() << QString();
+    QTest::newRow("presse-papier vidé") << true << PressePapier::Vide << QString() << QString()
+                                        << QString() << QString() << QString();
+    QTest::newRow("presse-papier sans texte") << true << PressePapier::SansTexte << QString()
+                                              << QString() << QString() << QString() << QString();
     QTest::newRow("presse-papier de blancs et de sauts de ligne")
-        << true << PressePapier::Texte << QStringLiteral(" \t\r\n ") << QString() << QString() << QString()
-        << QString();
+        << true << PressePapier::Texte << QStringLiteral(" \t\r\n ") << QString() << QString()
+        << QString() << QString();
 }
 
-void TestWindowSearch::clipboardWatch()
-{
+void TestWindowSearch::clipboardWatch() {
     QFETCH(bool, autoClip);
     QFETCH(PressePapier, contenu);
     QFETCH(QString, pressePapier);
@@ -411,7 +425,8 @@ void TestWindowSearch::clipboardWatch()
         cb->setText(pressePapier);
     } else if (contenu == PressePapier::SansTexte) {
         auto* donnees = new QMimeData;
-        donnees->setData(QStringLiteral("application/x-vantori-essai"), QByteArrayLiteral("JKHD001"));
+        donnees->setData(QStringLiteral("application/x-vantori-essai"),
+                         QByteArrayLiteral("JKHD001"));
         cb->setMimeData(donnees);
     }
     QCOMPARE(cb->text(), pressePapier);
@@ -459,16 +474,14 @@ void TestWindowSearch::clipboardWatch()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowSearch::clipboardWatchDuringBox_data()
-{
+void TestWindowSearch::clipboardWatchDuringBox_data() {
     QTest::addColumn<QString>("pressePapier"); // empty: a clipboard without text
 
     QTest::newRow("presse-papier sans texte: une seule boîte") << QString();
     QTest::newRow("code au presse-papier: cherché derrière la boîte") << "JKQE002";
 }
 
-void TestWindowSearch::clipboardWatchDuringBox()
-{
+void TestWindowSearch::clipboardWatchDuringBox() {
     QFETCH(QString, pressePapier);
 
     if (!pressePapier.isEmpty())
@@ -502,8 +515,7 @@ void TestWindowSearch::clipboardWatchDuringBox()
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
 }
 
-void TestWindowSearch::clipboardWatchInactiveWindow()
-{
+void TestWindowSearch::clipboardWatchInactiveWindow() {
     QGuiApplication::clipboard()->setText(QStringLiteral("JKQE002"));
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
@@ -530,8 +542,7 @@ void TestWindowSearch::clipboardWatchInactiveWindow()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowSearch::pasteSeveralLines_data()
-{
+void TestWindowSearch::pasteSeveralLines_data() {
     QTest::addColumn<QString>("pressePapier");
     QTest::addColumn<QString>("zone");
     QTest::addColumn<int>("curseur");
@@ -541,14 +552,17 @@ void TestWindowSearch::pasteSeveralLines_data()
     QTest::newRow("CR LF") << "JKHD001\r\nJKQE002" << QString() << 0 << 0 << "JKHD001";
     QTest::newRow("LF seul") << "JKHD001\nJKQE002" << QString() << 0 << 0 << "JKHD001";
     QTest::newRow("CR seul") << "JKHD001\rJKQE002" << QString() << 0 << 0 << "JKHD001";
-    QTest::newRow("plusieurs sauts") << " JKHD001\t\r\n\r\nJKQE002\nX" << QString() << 0 << 0 << " JKHD001\t";
-    QTest::newRow("saut en tête: rien n'est collé") << "\r\nJKHD001" << "AB" << 1 << 0 << "AB";
-    QTest::newRow("au milieu d'un texte") << "xy\nz" << "ABCD" << 2 << 0 << "ABxyCD";
-    QTest::newRow("à la place d'une sélection") << "xy\r\nz" << "ABCD" << 1 << 2 << "AxyD";
+    QTest::newRow("plusieurs sauts")
+        << " JKHD001\t\r\n\r\nJKQE002\nX" << QString() << 0 << 0 << " JKHD001\t";
+    QTest::newRow("saut en tête: rien n'est collé") << "\r\nJKHD001"
+                                                    << "AB" << 1 << 0 << "AB";
+    QTest::newRow("au milieu d'un texte") << "xy\nz"
+                                          << "ABCD" << 2 << 0 << "ABxyCD";
+    QTest::newRow("à la place d'une sélection") << "xy\r\nz"
+                                                << "ABCD" << 1 << 2 << "AxyD";
 }
 
-void TestWindowSearch::pasteSeveralLines()
-{
+void TestWindowSearch::pasteSeveralLines() {
     QFETCH(QString, pressePapier);
     QFETCH(QString, zone);
     QFETCH(int, curseur);
@@ -567,8 +581,7 @@ void TestWindowSearch::pasteSeveralLines()
     QVERIFY(f.platform.calls.isEmpty());
 }
 
-void TestWindowSearch::readoutFromKeyboard()
-{
+void TestWindowSearch::readoutFromKeyboard() {
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     const Reference ref(nomenclature());
@@ -603,8 +616,7 @@ void TestWindowSearch::readoutFromKeyboard()
     }
 }
 
-void TestWindowSearch::realNomenclature()
-{
+void TestWindowSearch::realNomenclature() {
     const auto lire = [](const char* nom) {
         QFile fichier(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(nom));
         return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();

@@ -2,8 +2,8 @@
 // the open commands and what they store, and the close that stores placement and options.
 // One test answers the real message boxes and file dialog.
 
-#include "windowbench.h"
 #include "testsupport.h"
+#include "windowbench.h"
 
 #include "constants.h"
 #include "controls.h"
@@ -30,16 +30,14 @@ namespace {
 
 // A file's bytes as a pane holds them: each CR LF, lone CR and lone LF becomes CR LF.
 // The lines of a CR LF text; a final line break opens no further line.
-QStringList crLfLines(const QByteArray& texte)
-{
+QStringList crLfLines(const QByteArray& texte) {
     QStringList l = cp1252::decode(texte).split(QStringLiteral("\r\n"));
     if (!l.isEmpty() && l.back().isEmpty())
         l.removeLast();
     return l;
 }
 
-QString placement(QRect r)
-{
+QString placement(QRect r) {
     return QStringLiteral("%1:%2:%3:%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
 }
 
@@ -53,56 +51,52 @@ class TestWindowStartup : public QObject {
     std::unique_ptr<WindowBench> m_bench;
     QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
 
-    QString D(QString s) const
-    {
+    QString D(QString s) const {
         s.replace(QStringLiteral("%D"), m_bench->folder.path());
         return s.replace(QStringLiteral("%I"), m_bench->ini);
     }
-    QStringList D(QStringList l) const
-    {
+    QStringList D(QStringList l) const {
         for (QString& s : l)
             s = D(s);
         return l;
     }
 
     // Every box and dialog of the recording platform, as "kind:text|pre-filled name".
-    QStringList appels() const
-    {
+    QStringList appels() const {
         QStringList out;
         for (const FakePlatform::Call& a : std::as_const(m_bench->platform.calls))
-            out << a.kind + QLatin1Char(':') + a.text
-                       + (a.kind == QLatin1String("openFile") ? QLatin1Char('|') + a.caption : QString());
+            out << a.kind + QLatin1Char(':') + a.text +
+                       (a.kind == QLatin1String("openFile") ? QLatin1Char('|') + a.caption
+                                                            : QString());
         return out;
     }
 
-    void repondre(const QStringList& reponses)
-    {
+    void repondre(const QStringList& reponses) {
         for (const QString& r : reponses)
-            m_bench->platform.dialogAnswers.push_back(r.isEmpty() ? std::nullopt : std::optional(D(r)));
+            m_bench->platform.dialogAnswers.push_back(r.isEmpty() ? std::nullopt
+                                                                  : std::optional(D(r)));
     }
 
-    QStringList optionsEnregistrees() const
-    {
+    QStringList optionsEnregistrees() const {
         QStringList out;
         for (const char* cle : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
             out << m_bench->read(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
         return out;
     }
 
-    static QList<bool> options(const TForm1& f)
-    {
+    static QList<bool> options(const TForm1& f) {
         return {f.chk_word->isChecked(), f.chk_match->isChecked(), f.chk_ligne->isChecked(),
                 f.chk_clip->isChecked(), f.LigneMot->isChecked()};
     }
 
 private slots:
-    void init()
-    {
+    void init() {
         m_bench = std::make_unique<WindowBench>();
         m_fenetreVisible.clear();
         m_bench->platform.whileBoxOpen = [this](const FakePlatform::Call&) {
             const QWidgetList l = QApplication::topLevelWidgets();
-            m_fenetreVisible << std::any_of(l.begin(), l.end(), [](QWidget* w) { return w->isVisible(); });
+            m_fenetreVisible << std::any_of(l.begin(), l.end(),
+                                            [](QWidget* w) { return w->isVisible(); });
         };
         QDir(m_bench->folder.path()).mkdir(QStringLiteral("choix"));
         m_bench->write(QStringLiteral("choix/nouveau.txt"), WindowBench::shortNomenclature());
@@ -110,8 +104,7 @@ private slots:
     }
     void cleanup() { m_bench.reset(); }
 
-    void firstStart_data()
-    {
+    void firstStart_data() {
         QTest::addColumn<QStringList>("reponses"); // the dialogs' answers; empty: cancel
         QTest::addColumn<QStringList>("boites");
         QTest::addColumn<bool>("nomenclatureChargee");
@@ -120,18 +113,21 @@ private slots:
         const QString notice1 = QStringLiteral("notice:CCAM.TXT non trouvé!");
         const QString notice2 = QStringLiteral("notice:GYNECO.TXT non trouvé!");
         const QString dialogue1 = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
-        const QString dialogue2 = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
+        const QString dialogue2 =
+            QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
         QTest::newRow("both cancelled: design texts, nothing stored")
-            << QStringList{"", ""} << QStringList{notice1, dialogue1, notice2, dialogue2} << false << false;
+            << QStringList{"", ""} << QStringList{notice1, dialogue1, notice2, dialogue2} << false
+            << false;
         QTest::newRow("nomenclature chosen: the old-list dialog starts with its name")
             << QStringList{"%D/choix/nouveau.txt", ""}
-            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true << false;
+            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true
+            << false;
         QTest::newRow("both chosen")
             << QStringList{"%D/choix/nouveau.txt", "%D/choix/ancien.txt"}
-            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true << true;
+            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true
+            << true;
     }
-    void firstStart()
-    {
+    void firstStart() {
         QFETCH(QStringList, reponses);
         QFETCH(QStringList, boites);
         QFETCH(bool, nomenclatureChargee);
@@ -142,14 +138,18 @@ private slots:
         QCOMPARE(appels(), D(boites));
         QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
-        QCOMPARE(paneText(*f.RichEdit1),
-                 nomenclatureChargee ? cp1252::decode(WindowBench::shortNomenclature()) : kRichEdit1DesignText);
+        QCOMPARE(paneText(*f.RichEdit1), nomenclatureChargee
+                                             ? cp1252::decode(WindowBench::shortNomenclature())
+                                             : kRichEdit1DesignText);
         QCOMPARE(f.Memo1->rawText(),
-                 listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n") : kMemo1DesignText);
+                 listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n")
+                              : kMemo1DesignText);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
-        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
-        QCOMPARE(m_bench->read("LISTE", "OUVRIR"), listeChargee ? D("%D/choix/ancien.txt") : QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"),
+                 nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
+        QCOMPARE(m_bench->read("LISTE", "OUVRIR"),
+                 listeChargee ? D("%D/choix/ancien.txt") : QString());
         // Only a choice writes the settings file.
         QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureChargee || listeChargee);
 
@@ -157,26 +157,27 @@ private slots:
         QTRY_COMPARE(f.frameGeometry(), kDesign);
         QVERIFY(f.close());
         QCOMPARE(m_bench->platform.quits, 1);
-        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), QStringLiteral("303:109:783:533"));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"),
+                 QStringLiteral("303:109:783:533"));
         QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
     }
 
-    void firstOpenWithoutSettingsEndsStartup()
-    {
+    void firstOpenWithoutSettingsEndsStartup() {
         QVERIFY(QDir().mkdir(m_bench->ini)); // the settings file cannot be written
         repondre({"%D/choix/nouveau.txt"});
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(), D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
-                                         "error:Impossible d'écrire dans %I."}));
+        QCOMPARE(appels(),
+                 D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
+                               "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }
 
-    void listTooLargeForMemo()
-    {
+    void listTooLargeForMemo() {
         m_bench->write(QStringLiteral("CCAM.TXT"), WindowBench::shortNomenclature());
-        m_bench->write(QStringLiteral("GYNECO.TXT"), QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
+        m_bench->write(QStringLiteral("GYNECO.TXT"),
+                       QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
         TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
@@ -184,15 +185,16 @@ private slots:
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
     }
 
-    void bothFilesPresent()
-    {
+    void bothFilesPresent() {
         for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
             QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_bench->path(nom)));
         TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList());
-        const QByteArray nomenclature = crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
+        const QByteArray nomenclature =
+            crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste = crLfLines(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
+        const QStringList liste =
+            crLfLines(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
         QVERIFY(liste.size() > 100);
         QCOMPARE(f.Memo2, liste);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
@@ -204,24 +206,24 @@ private slots:
         QCOMPARE(f.Memo1->rawText(), avant);
     }
 
-    void badPlacement_data()
-    {
+    void badPlacement_data() {
         QTest::addColumn<QString>("position");
         QTest::addColumn<QString>("erreur");
         QTest::addColumn<QRect>("bornes");
         QTest::newRow("a word as the width: left and top set, the rest design")
-            << "10:20:abc:400" << "'abc' n'est pas une valeur entière correcte." << QRect(10, 20, 783, 533);
+            << "10:20:abc:400"
+            << "'abc' n'est pas une valeur entière correcte." << QRect(10, 20, 783, 533);
         QTest::newRow("an empty top: only the left set")
-            << "10::300:400" << "'' n'est pas une valeur entière correcte." << QRect(10, 109, 783, 533);
+            << "10::300:400"
+            << "'' n'est pas une valeur entière correcte." << QRect(10, 109, 783, 533);
     }
-    void badPlacement()
-    {
+    void badPlacement() {
         QFETCH(QString, position);
         QFETCH(QString, erreur);
         QFETCH(QRect, bornes);
         m_bench->writeShortFiles();
-        m_bench->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1", "LIGNE=1",
-                           "AUTOCLIP=1"});
+        m_bench->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1",
+                           "LIGNE=1", "AUTOCLIP=1"});
         TForm1& f = m_bench->build();
         QCOMPARE(appels(), QStringList{"error:" + erreur});
         QCOMPARE(m_fenetreVisible, QList<bool>{false});
@@ -243,30 +245,32 @@ private slots:
         QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
     }
 
-    void storedNameMissing_data()
-    {
+    void storedNameMissing_data() {
         QTest::addColumn<QStringList>("ini");
         QTest::addColumn<QStringList>("boites");
         const QString nouveau = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
         const QString ancien = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
         QTest::newRow("nomenclature: a folder")
-            << QStringList{"[FICHIER]", "OUVRIR=%D/choix"} << QStringList{"notice:%D/choix non trouvé!", nouveau};
+            << QStringList{"[FICHIER]", "OUVRIR=%D/choix"}
+            << QStringList{"notice:%D/choix non trouvé!", nouveau};
         QTest::newRow("nomenclature: an empty value, leading blank kept")
             << QStringList{"[FICHIER]", "OUVRIR="} << QStringList{"notice: non trouvé!", nouveau};
         QTest::newRow("nomenclature: a full path gone")
-            << QStringList{"[FICHIER]", "OUVRIR=%D/parti.txt"} << QStringList{"notice:%D/parti.txt non trouvé!", nouveau};
+            << QStringList{"[FICHIER]", "OUVRIR=%D/parti.txt"}
+            << QStringList{"notice:%D/parti.txt non trouvé!", nouveau};
         QTest::newRow("nomenclature: a path through a regular file")
-            << QStringList{"[FICHIER]", "OUVRIR=%D/CCAM.TXT/x"} << QStringList{"notice:%D/CCAM.TXT/x non trouvé!", nouveau};
-        QTest::newRow("old list: a folder")
-            << QStringList{"[LISTE]", "OUVRIR=%D/choix"} << QStringList{"notice:%D/choix non trouvé!", ancien};
+            << QStringList{"[FICHIER]", "OUVRIR=%D/CCAM.TXT/x"}
+            << QStringList{"notice:%D/CCAM.TXT/x non trouvé!", nouveau};
+        QTest::newRow("old list: a folder") << QStringList{"[LISTE]", "OUVRIR=%D/choix"}
+                                            << QStringList{"notice:%D/choix non trouvé!", ancien};
         QTest::newRow("old list: an empty value, leading blank kept")
             << QStringList{"[LISTE]", "OUVRIR="} << QStringList{"notice: non trouvé!", ancien};
         QTest::newRow("a relative name is found in the current directory")
-            << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]", "OUVRIR=choix/ancien.txt"}
+            << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]",
+                           "OUVRIR=choix/ancien.txt"}
             << QStringList{};
     }
-    void storedNameMissing()
-    {
+    void storedNameMissing() {
         QFETCH(QStringList, ini);
         QFETCH(QStringList, boites);
         m_bench->writeShortFiles();
@@ -275,16 +279,16 @@ private slots:
         QCOMPARE(appels(), D(boites));
     }
 
-    void closeWrites_data()
-    {
+    void closeWrites_data() {
         QTest::addColumn<QList<bool>>("cases"); // word, match, ligne, clip
         QTest::addColumn<QPoint>("coin");
         QTest::newRow("all on, moved") << QList<bool>{true, true, true, true} << QPoint(40, 30);
-        QTest::newRow("all off, in place") << QList<bool>{false, false, false, false} << kDesign.topLeft();
-        QTest::newRow("whole word and AutoClip only") << QList<bool>{true, false, false, true} << QPoint(0, 0);
+        QTest::newRow("all off, in place")
+            << QList<bool>{false, false, false, false} << kDesign.topLeft();
+        QTest::newRow("whole word and AutoClip only")
+            << QList<bool>{true, false, false, true} << QPoint(0, 0);
     }
-    void closeWrites()
-    {
+    void closeWrites() {
         QFETCH(QList<bool>, cases);
         QFETCH(QPoint, coin);
         m_bench->writeShortFiles();
@@ -314,14 +318,12 @@ private slots:
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
     }
 
-    void closeOutsideNormalState_data()
-    {
+    void closeOutsideNormalState_data() {
         QTest::addColumn<bool>("maximisee");
         QTest::newRow("maximized: the maximized bounds, restored as a normal window") << true;
         QTest::newRow("minimized: the bounds it has when restored") << false;
     }
-    void closeOutsideNormalState()
-    {
+    void closeOutsideNormalState() {
         QFETCH(bool, maximisee);
         m_bench->writeShortFiles();
         m_bench->writeIni({"[%P]", "POSITION=100:80:640:480"});
@@ -346,20 +348,21 @@ private slots:
         QCOMPARE(suivante.windowState(), Qt::WindowNoState);
     }
 
-    void closeFails_data()
-    {
+    void closeFails_data() {
         QTest::addColumn<QString>("ini");
         QTest::addColumn<QString>("obstacle"); // what stands in the way: a folder or a regular file
-        QTest::newRow("the settings path is a folder") << "%D/vantori.ini" << "dossier";
-        QTest::newRow("the settings path goes through a regular file") << "%D/bloque/vantori.ini" << "fichier";
+        QTest::newRow("the settings path is a folder") << "%D/vantori.ini"
+                                                       << "dossier";
+        QTest::newRow("the settings path goes through a regular file") << "%D/bloque/vantori.ini"
+                                                                       << "fichier";
     }
-    void closeFails()
-    {
+    void closeFails() {
         QFETCH(QString, ini);
         QFETCH(QString, obstacle);
         m_bench->writeShortFiles();
         m_bench->ini = D(ini);
-        const QString bloque = obstacle == "dossier" ? m_bench->ini : QFileInfo(m_bench->ini).path();
+        const QString bloque =
+            obstacle == "dossier" ? m_bench->ini : QFileInfo(m_bench->ini).path();
         QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_bench->write(bloque, "x"));
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
@@ -374,25 +377,28 @@ private slots:
         QCOMPARE(appels(), (QStringList{erreur, erreur}));
 
         // Once the file can be written, the close goes through.
-        QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque) : QFile::remove(bloque) && QDir().mkdir(bloque));
+        QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque)
+                                      : QFile::remove(bloque) && QDir().mkdir(bloque));
         f.chk_word->setChecked(true);
         QVERIFY(f.close());
         QCOMPARE(m_bench->platform.quits, 1);
         QCOMPARE(m_bench->read("OPTIONS", "WORD"), QStringLiteral("1"));
     }
 
-    void openCommands_data()
-    {
+    void openCommands_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("titre");
         QTest::addColumn<QString>("section");
         QTest::newRow("Ouvrir le nouveau fichier CCAM into the nomenclature pane")
-            << "Ouvrir1" << "Ouvrir un fichier CCAM" << "FICHIER";
+            << "Ouvrir1"
+            << "Ouvrir un fichier CCAM"
+            << "FICHIER";
         QTest::newRow("Ouvrir l'ancien fichier CCAM into the old list")
-            << "FileOPEN_old" << "Ouvrir l'ancien fichier CCAM à comparer" << "LISTE";
+            << "FileOPEN_old"
+            << "Ouvrir l'ancien fichier CCAM à comparer"
+            << "LISTE";
     }
-    void openCommands()
-    {
+    void openCommands() {
         QFETCH(QString, item);
         QFETCH(QString, titre);
         QFETCH(QString, section);
@@ -406,13 +412,16 @@ private slots:
         f.Edit1->setText(QStringLiteral("JKQJ"));
         repondre({"%D/choix/autre.txt"});
 
-        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
+        QVERIFY(
+            chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
 
         QCOMPARE(appels(), QStringList{"openFile:" + titre + "|"});
         const bool versNomenclature = section == "FICHIER";
-        QCOMPARE(paneText(*f.RichEdit1),
-                 versNomenclature ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n") : nomenclature);
-        QCOMPARE(f.Memo1->rawText(), versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
+        QCOMPARE(paneText(*f.RichEdit1), versNomenclature
+                                             ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n")
+                                             : nomenclature);
+        QCOMPARE(f.Memo1->rawText(),
+                 versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
         QCOMPARE(m_bench->read(section, "OUVRIR"), D("%D/choix/autre.txt"));
         QCOMPARE(m_bench->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
@@ -422,20 +431,25 @@ private slots:
         QCOMPARE(f.Memo1->rawText(), liste);
     }
 
-    void openFails_data()
-    {
+    void openFails_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("choix");
         QTest::addColumn<int>("errno_");
-        QTest::newRow("nomenclature: a file that does not exist") << "Ouvrir1" << "FICHIER" << "%D/absent.txt" << ENOENT;
-        QTest::newRow("nomenclature: a folder") << "Ouvrir1" << "FICHIER" << "%D/choix" << EISDIR;
-        QTest::newRow("old list: a file that does not exist") << "FileOPEN_old" << "LISTE" << "%D/absent.txt" << ENOENT;
-        QTest::newRow("old list: a path through a regular file")
-            << "FileOPEN_old" << "LISTE" << "%D/GYNECO.TXT/x" << ENOTDIR;
+        QTest::newRow("nomenclature: a file that does not exist") << "Ouvrir1"
+                                                                  << "FICHIER"
+                                                                  << "%D/absent.txt" << ENOENT;
+        QTest::newRow("nomenclature: a folder") << "Ouvrir1"
+                                                << "FICHIER"
+                                                << "%D/choix" << EISDIR;
+        QTest::newRow("old list: a file that does not exist") << "FileOPEN_old"
+                                                              << "LISTE"
+                                                              << "%D/absent.txt" << ENOENT;
+        QTest::newRow("old list: a path through a regular file") << "FileOPEN_old"
+                                                                 << "LISTE"
+                                                                 << "%D/GYNECO.TXT/x" << ENOTDIR;
     }
-    void openFails()
-    {
+    void openFails() {
         QFETCH(QString, item);
         QFETCH(QString, section);
         QFETCH(QString, choix);
@@ -450,28 +464,27 @@ private slots:
 
         QAction* commande = f.findChild<QAction*>(item);
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". "
-                               + textload::systemReason(errno_) + ".";
+        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". " +
+                               textload::systemReason(errno_) + ".";
         QCOMPARE(appels().value(1), erreur);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
         QCOMPARE(f.Memo1->rawText(), liste);
-        QCOMPARE(m_bench->read(section, "OUVRIR"), QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
+        QCOMPARE(m_bench->read(section, "OUVRIR"),
+                 QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
         // The dialog keeps the name it returned, even though the load failed.
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
         QCOMPARE(m_bench->platform.calls.value(2).caption, D(choix));
     }
 
-    void placementRoundTrip_data()
-    {
+    void placementRoundTrip_data() {
         QTest::addColumn<QRect>("bornes");
         QTest::newRow("the design bounds") << kDesign;
         QTest::newRow("elsewhere") << QRect(100, 80, 640, 480);
         QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
         QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);
     }
-    void placementRoundTrip()
-    {
+    void placementRoundTrip() {
         QFETCH(QRect, bornes);
         m_bench->writeShortFiles();
         m_bench->writeIni({"[%P]", "POSITION=" + placement(bornes)});
@@ -484,31 +497,34 @@ private slots:
 
     // The production platform: real message boxes and a real file dialog, answered as a user
     // would: OK on each box, a name typed into the first dialog, Cancel on the second.
-    void realBoxesAtFirstStart_data()
-    {
+    void realBoxesAtFirstStart_data() {
         QTest::addColumn<QString>("tape");
         QTest::addColumn<QStringList>("vus");
         QTest::addColumn<bool>("charge");
-        const QString notice = "box:My Vantori |%1 non trouvé!|" + QString::number(QMessageBox::NoIcon);
+        const QString notice =
+            "box:My Vantori |%1 non trouvé!|" + QString::number(QMessageBox::NoIcon);
         QTest::newRow("a relative name: loaded, stored with its full path, offered again")
             << "copie/CCAM.TXT"
-            << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D", notice.arg("GYNECO.TXT"),
+            << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D",
+                           notice.arg("GYNECO.TXT"),
                            "dialog:Ouvrir l'ancien fichier CCAM à comparer|CCAM.TXT|%D/copie"}
             << true;
-        QTest::newRow("a name that does not exist: returned, then the load fails and start-up stops")
+        QTest::newRow(
+            "a name that does not exist: returned, then the load fails and start-up stops")
             << "absent.txt"
             << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D",
-                           "box:My Vantori |Impossible d'ouvrir le fichier \"%D/absent.txt\". "
-                               + textload::systemReason(ENOENT) + ".|" + QString::number(QMessageBox::Critical)}
+                           "box:My Vantori |Impossible d'ouvrir le fichier \"%D/absent.txt\". " +
+                               textload::systemReason(ENOENT) + ".|" +
+                               QString::number(QMessageBox::Critical)}
             << false;
     }
-    void realBoxesAtFirstStart()
-    {
+    void realBoxesAtFirstStart() {
         QFETCH(QString, tape);
         QFETCH(QStringList, vus);
         QFETCH(bool, charge);
         QVERIFY(QDir(m_bench->folder.path()).mkdir("copie"));
-        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"), m_bench->path("copie/CCAM.TXT")));
+        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"),
+                            m_bench->path("copie/CCAM.TXT")));
         QStringList vues;
         QPointer<QWidget> traite;
         QTimer guet;
@@ -522,12 +538,13 @@ private slots:
                 return;
             traite = w;
             if (auto* boite = qobject_cast<QMessageBox*>(w)) {
-                vues << "box:" + boite->windowTitle() + "|" + boite->text() + "|" + QString::number(boite->icon());
+                vues << "box:" + boite->windowTitle() + "|" + boite->text() + "|" +
+                            QString::number(boite->icon());
                 boite->button(QMessageBox::Ok)->click();
             } else if (auto* dialogue = qobject_cast<QFileDialog*>(w)) {
                 auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                vues << "dialog:" + dialogue->windowTitle() + "|" + (nom ? nom->text() : "?") + "|"
-                            + dialogue->directory().absolutePath();
+                vues << "dialog:" + dialogue->windowTitle() + "|" + (nom ? nom->text() : "?") +
+                            "|" + dialogue->directory().absolutePath();
                 if (dialogue->windowTitle() == QLatin1String("Ouvrir un fichier CCAM") && nom) {
                     nom->setText(tape);
                     static_cast<QDialog*>(dialogue)->accept();
@@ -546,7 +563,8 @@ private slots:
 
         QCOMPARE(vues, D(vus));
         if (charge)
-            QVERIFY(f.RichEdit1->text().bytes() == crLfLineEnds(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
+            QVERIFY(f.RichEdit1->text().bytes() ==
+                    crLfLineEnds(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
         else
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());

@@ -33,8 +33,7 @@
 /// Runs one Qt Test class on the offscreen platform (unless another is asked for), with
 /// XDG_RUNTIME_DIR on a private 0700 folder, and without quitting when a window closes.
 #define VANTORI_WINDOW_TEST_MAIN(TestClass)                                                        \
-    int main(int argc, char** argv)                                                                \
-    {                                                                                              \
+    int main(int argc, char** argv) {                                                              \
         QTemporaryDir runtime;                                                                     \
         QFile::setPermissions(runtime.path(),                                                      \
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);             \
@@ -51,8 +50,7 @@
 namespace windowtest {
 
 /// Windows-1252 bytes of a text made of ASCII, Latin-1 letters, ’ and the non-breaking space.
-inline QByteArray toBytes(const QString& text)
-{
+inline QByteArray toBytes(const QString& text) {
     QByteArray out;
     for (QChar c : text) {
         const char16_t u = c.unicode();
@@ -67,8 +65,7 @@ inline QByteArray toBytes(const QString& text)
 }
 
 /// The inverse of toBytes.
-inline QString fromBytes(const QByteArray& bytes)
-{
+inline QString fromBytes(const QByteArray& bytes) {
     QString out;
     out.reserve(bytes.size());
     for (char b : bytes)
@@ -79,14 +76,12 @@ inline QString fromBytes(const QByteArray& bytes)
 using testsupport::crLfLineEnds;
 
 /// Lines joined and ended by CR LF, as Windows-1252 bytes.
-inline QByteArray crLfFile(const QStringList& lines)
-{
+inline QByteArray crLfFile(const QStringList& lines) {
     return toBytes(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
 }
 
 /// The lines of an old-list text: a final line break opens no further line.
-inline QStringList listLines(const QString& text)
-{
+inline QStringList listLines(const QString& text) {
     QStringList l = text.split(QLatin1Char('\n'));
     if (!l.isEmpty() && l.back().isEmpty())
         l.removeLast();
@@ -104,23 +99,19 @@ struct Sel {
 class Reference {
 public:
     explicit Reference(const QByteArray& file)
-        : m_bytes(crLfLineEnds(file)), m_text(fromBytes(m_bytes))
-    {
-    }
+        : m_bytes(crLfLineEnds(file)), m_text(fromBytes(m_bytes)) {}
 
     const QByteArray& bytes() const { return m_bytes; }
     const QString& text() const { return m_text; }
 
     /// Letters (not modifier letters such as ˆ) and the digits 0 to 9 make words; superscripts
     /// and fractions do not.
-    static bool isWordChar(QChar c)
-    {
+    static bool isWordChar(QChar c) {
         return (c.isLetter() && c.category() != QChar::Letter_Modifier) || (c >= u'0' && c <= u'9');
     }
 
     /// First occurrence of `needle` at or after `from`, or -1.
-    qsizetype find(const QString& needle, qsizetype from, bool word, bool matchCase) const
-    {
+    qsizetype find(const QString& needle, qsizetype from, bool word, bool matchCase) const {
         const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
         for (qsizetype p = from; (p = m_text.indexOf(needle, p, cs)) >= 0; ++p) {
             const qsizetype end = p + needle.size();
@@ -133,8 +124,7 @@ public:
     }
 
     /// The line that holds position `q`, from its first character to the next line's start.
-    Sel line(qsizetype q) const
-    {
+    Sel line(qsizetype q) const {
         const qsizetype start = q == 0 ? 0 : m_text.lastIndexOf(QLatin1Char('\n'), q - 1) + 1;
         const qsizetype lineBreak = m_text.indexOf(QLatin1Char('\n'), q);
         const qsizetype end = lineBreak < 0 ? m_text.size() : lineBreak + 1;
@@ -143,8 +133,7 @@ public:
 
     /// Where one search step leaves the selection, or nothing when it finds nothing.
     std::optional<Sel> step(Sel current, const QString& needle, bool word, bool matchCase,
-                            bool wholeLine) const
-    {
+                            bool wholeLine) const {
         const qsizetype a = current.length != 0 ? current.start + current.length : 0;
         const qsizetype p = find(needle, a, word, matchCase);
         if (p < 0)
@@ -153,8 +142,7 @@ public:
     }
 
     /// The status bar's text for a selection: line and column of its end, its start.
-    QString readout(Sel s) const
-    {
+    QString readout(Sel s) const {
         const qsizetype e = s.start + s.length;
         const qsizetype line = m_text.left(e).count(QLatin1Char('\n')) + 1;
         const qsizetype lineStart = e == 0 ? 0 : m_text.lastIndexOf(QLatin1Char('\n'), e - 1) + 1;
@@ -182,25 +170,22 @@ struct Options {
 class WindowBench {
 public:
     /// An empty folder; the test writes its files, then builds the window.
-    WindowBench() : m_previousDir(QDir::currentPath())
-    {
+    WindowBench() : m_previousDir(QDir::currentPath()) {
         m_ready = folder.isValid() && QDir::setCurrent(folder.path());
         ini = path(QStringLiteral("vantori.ini"));
     }
     /// CCAM.TXT, GYNECO.TXT and a settings file holding `o`, and the window built on them.
-    WindowBench(const QByteArray& ccam, const QByteArray& gyneco, Options o = {}) : WindowBench()
-    {
+    WindowBench(const QByteArray& ccam, const QByteArray& gyneco, Options o = {}) : WindowBench() {
         const auto b = [](bool v) { return v ? "1" : "0"; };
-        const QByteArray options = QByteArray("[OPTIONS]\r\nWORD=") + b(o.word) + "\r\nMATCH="
-                                   + b(o.matchCase) + "\r\nLIGNE=" + b(o.wholeLine)
-                                   + "\r\nAUTOCLIP=" + b(o.clip) + "\r\n";
-        m_ready = m_ready && write(QStringLiteral("CCAM.TXT"), ccam)
-                  && write(QStringLiteral("GYNECO.TXT"), gyneco) && write(ini, options);
+        const QByteArray options = QByteArray("[OPTIONS]\r\nWORD=") + b(o.word) +
+                                   "\r\nMATCH=" + b(o.matchCase) + "\r\nLIGNE=" + b(o.wholeLine) +
+                                   "\r\nAUTOCLIP=" + b(o.clip) + "\r\n";
+        m_ready = m_ready && write(QStringLiteral("CCAM.TXT"), ccam) &&
+                  write(QStringLiteral("GYNECO.TXT"), gyneco) && write(ini, options);
         if (m_ready)
             build();
     }
-    ~WindowBench()
-    {
+    ~WindowBench() {
         window.reset();
         QDir::setCurrent(m_previousDir);
     }
@@ -211,53 +196,45 @@ public:
     QString path(const QString& name) const { return folder.filePath(name); }
 
     /// Writes `bytes` to `name` (relative to the test's folder, or absolute).
-    bool write(const QString& name, const QByteArray& bytes) const
-    {
+    bool write(const QString& name, const QByteArray& bytes) const {
         QFile f(QDir(folder.path()).absoluteFilePath(name));
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     }
 
     /// The settings file from INI lines; "%P" stands for the placement section's name.
-    bool writeIni(const QStringList& lines) const
-    {
+    bool writeIni(const QStringList& lines) const {
         QString text = lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         text.replace(QStringLiteral("%P"), FonctionsINI::NomProgramme());
         return write(ini, QFile::encodeName(text));
     }
 
     /// A small nomenclature and old list in the current directory, under their default names.
-    bool writeShortFiles() const
-    {
-        return write(QStringLiteral("CCAM.TXT"), shortNomenclature())
-               && write(QStringLiteral("GYNECO.TXT"), shortOldList());
+    bool writeShortFiles() const {
+        return write(QStringLiteral("CCAM.TXT"), shortNomenclature()) &&
+               write(QStringLiteral("GYNECO.TXT"), shortOldList());
     }
-    static QByteArray shortNomenclature()
-    {
+    static QByteArray shortNomenclature() {
         return cp1252::encodeLossy(QStringLiteral("JKQJ001\tHystéroscopie\t69,72\r\n"
                                                   "JKHD001\tColposcopie\t30,00\r\n"));
     }
-    static QByteArray shortOldList()
-    {
+    static QByteArray shortOldList() {
         return cp1252::encodeLossy(
             QStringLiteral("JKQJ001 Hystéroscopie\r\nJKHD001 Colposcopie\r\n"));
     }
 
     /// The value the settings file holds for a key (empty default).
-    QString read(const QString& section, const QString& key) const
-    {
+    QString read(const QString& section, const QString& key) const {
         return FonctionsINI::LireINI(section, key, QString(), ini);
     }
 
     /// Builds the window on the recording platform, or on `other`.
-    TForm1& build(Platform* other = nullptr)
-    {
+    TForm1& build(Platform* other = nullptr) {
         window = std::make_unique<TForm1>(other ? *other : platform, ini);
         return *window;
     }
 
     /// Shows the window and waits until it is exposed and active.
-    [[nodiscard]] bool show()
-    {
+    [[nodiscard]] bool show() {
         if (!m_ready || !window)
             return false;
         window->show();
@@ -269,14 +246,12 @@ public:
 
     /// The nomenclature pane's widget and selection.
     QWidget* view() const { return window->RichEdit1->widget(); }
-    Sel selection() const
-    {
+    Sel selection() const {
         return {window->RichEdit1->selectionStart(), window->RichEdit1->selectionLength()};
     }
     /// How far the pane is scrolled along `orientation`, in the scroll bar's units (0: at the
     /// start).
-    int scrollOffset(Qt::Orientation orientation) const
-    {
+    int scrollOffset(Qt::Orientation orientation) const {
         const auto* area = static_cast<QAbstractScrollArea*>(view());
         return (orientation == Qt::Vertical ? area->verticalScrollBar()
                                             : area->horizontalScrollBar())
@@ -284,20 +259,19 @@ public:
     }
 
     /// Gives the keyboard focus to `target` and waits until it has it.
-    [[nodiscard]] static bool giveFocus(QWidget* target)
-    {
+    [[nodiscard]] static bool giveFocus(QWidget* target) {
         target->setFocus(Qt::OtherFocusReason);
         return QTest::qWaitFor([target] { return target->hasFocus(); }, 2000);
     }
 
     /// Opens the menu `menuName` from the menu bar with the mouse and clicks its item `action`.
-    [[nodiscard]] bool choose(const char* menuName, QAction* action)
-    {
+    [[nodiscard]] bool choose(const char* menuName, QAction* action) {
         QMenuBar* bar = window->menuBar();
         QMenu* menu = bar->findChild<QMenu*>(QString::fromLatin1(menuName));
         if (!menu || !menu->actions().contains(action))
             return false;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(menu->menuAction()).center());
         if (!QTest::qWaitForWindowExposed(menu))
             return false;
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
@@ -305,8 +279,7 @@ public:
     }
 
     /// The position in the old list where line `n` starts (the text's end past the last line).
-    qsizetype oldListLineStart(int n) const
-    {
+    qsizetype oldListLineStart(int n) const {
         const QStringList l = window->Memo1->rawText().split(QLatin1Char('\n'));
         qsizetype p = 0;
         for (int i = 0; i < n && i < l.size(); ++i)
@@ -325,8 +298,7 @@ private:
 };
 
 /// Opens `menu` from the menu bar with the mouse and clicks `item` in it.
-inline bool chooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item)
-{
+inline bool chooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item) {
     if (!menu || !item || !menu->actions().contains(item))
         return false;
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
@@ -337,24 +309,22 @@ inline bool chooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item)
 }
 
 /// The nomenclature pane's whole text as characters.
-inline QString paneText(const NomenclaturePane& pane)
-{
+inline QString paneText(const NomenclaturePane& pane) {
     return cp1252::decode(pane.text().bytes());
 }
 
-inline const QString kRichEdit1DesignText = QStringLiteral(
-    "Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> NOUVEAU CCAM");
+inline const QString kRichEdit1DesignText =
+    QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR "
+                   "-> NOUVEAU CCAM");
 inline const QString kMemo1DesignText = QStringLiteral(
     "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN");
 
 } // namespace windowtest
 
 namespace QTest {
-template <>
-inline char* toString(const windowtest::Sel& s)
-{
-    return qstrdup(QByteArray("Sel(" + QByteArray::number(s.start) + ", "
-                              + QByteArray::number(s.length) + ")")
-                       .constData());
+template <> inline char* toString(const windowtest::Sel& s) {
+    return qstrdup(
+        QByteArray("Sel(" + QByteArray::number(s.start) + ", " + QByteArray::number(s.length) + ")")
+            .constData());
 }
 } // namespace QTest

@@ -1,25 +1,23 @@
 // A separate process for the settings-location tests, run where the test cannot be itself:
 // under a read-only mount of a private mount namespace, or as an unprivileged user.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
 #include "testsupport.h"
+#include "usererror.h"
 
 #include <QString>
 
 #include <iostream>
 #include <string>
 
-namespace {
-
-} // namespace
+namespace {} // namespace
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "choisir" && argc == 4) {
         // The settings path chosen for an executable at argv[2] with argv[3] as the user's folder.
         testsupport::printLine(FonctionsINI::chooseIniFile(QString::fromLocal8Bit(argv[2]),
-                                                 QString::fromLocal8Bit(argv[3])));
+                                                           QString::fromLocal8Bit(argv[3])));
         return 0;
     }
     if (mode == "ecrire" && argc == 2) {

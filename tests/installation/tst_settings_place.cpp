@@ -41,9 +41,9 @@ const char* nomDuMoyen(Moyen moyen) {
     return "";
 }
 
-const QFile::Permissions dossierOuvert =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::WriteGroup |
-    QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+const QFile::Permissions dossierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
 const QFile::Permissions dossierFerme = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
 const QFile::Permissions fichierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
@@ -80,9 +80,11 @@ public:
         m_valide = m_dossier.isValid();
         const QDir base(m_dossier.path());
         for (const char* nom : {"prog", "config", "home", "outil", "rw"})
-            m_valide = m_valide && base.mkdir(QString::fromLatin1(nom)) &&
-                       QFile::setPermissions(base.filePath(QString::fromLatin1(nom)), dossierOuvert);
-        m_valide = m_valide && QFile::setPermissions(m_dossier.path(), dossierFerme | QFile::WriteOwner) &&
+            m_valide =
+                m_valide && base.mkdir(QString::fromLatin1(nom)) &&
+                QFile::setPermissions(base.filePath(QString::fromLatin1(nom)), dossierOuvert);
+        m_valide = m_valide &&
+                   QFile::setPermissions(m_dossier.path(), dossierFerme | QFile::WriteOwner) &&
                    QFile::copy(aideLieu, outil()) &&
                    QFile::setPermissions(outil(), dossierFerme | QFile::WriteOwner);
     }
@@ -122,29 +124,31 @@ public:
             QStringList etapes;
             if (!situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(prog()));
-            if (situation.fichier && situation.fichierInscriptible && !situation.dossierInscriptible)
+            if (situation.fichier && situation.fichierInscriptible &&
+                !situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind %1 %2")
                               .arg(quoted(iniEcrivable()), quoted(ini()));
-            if (situation.fichier && !situation.fichierInscriptible && situation.dossierInscriptible)
+            if (situation.fichier && !situation.fichierInscriptible &&
+                situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(ini()));
             etapes << QStringLiteral("exec \"$@\"");
             commande = QStringLiteral("unshare");
-            parametres = QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                                     etapes.join(QStringLiteral(" && ")), QStringLiteral("sh"),
-                                     programme} +
+            parametres = QStringList{QStringLiteral("-m"), QStringLiteral("sh"),
+                                     QStringLiteral("-c"), etapes.join(QStringLiteral(" && ")),
+                                     QStringLiteral("sh"), programme} +
                          arguments;
         } else {
             if (situation.fichier)
-                QFile::setPermissions(ini(), situation.fichierInscriptible ? fichierOuvert
-                                                                           : fichierFerme);
-            QFile::setPermissions(prog(), situation.dossierInscriptible ? dossierOuvert
-                                                                        : dossierFerme);
+                QFile::setPermissions(ini(),
+                                      situation.fichierInscriptible ? fichierOuvert : fichierFerme);
+            QFile::setPermissions(prog(),
+                                  situation.dossierInscriptible ? dossierOuvert : dossierFerme);
             if (moyen == Moyen::Utilisateur) {
                 commande = QStringLiteral("setpriv");
-                parametres = QStringList{QStringLiteral("--reuid=65534"),
-                                         QStringLiteral("--regid=65534"),
-                                         QStringLiteral("--clear-groups"), programme} +
-                             arguments;
+                parametres =
+                    QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                QStringLiteral("--clear-groups"), programme} +
+                    arguments;
             }
         }
 
@@ -155,8 +159,8 @@ public:
         const bool fini = processus.waitForFinished(attente);
         QFile::setPermissions(prog(), dossierOuvert);
         if (code)
-            *code = fini && processus.exitStatus() == QProcess::NormalExit ? processus.exitCode()
-                                                                           : -1;
+            *code =
+                fini && processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
         return QString::fromUtf8(processus.readAllStandardOutput())
             .split(u'\n', Qt::SkipEmptyParts);
     }
@@ -207,12 +211,12 @@ void TestSettingsPlace::initTestCase() {
         const QString script =
             QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" 2>/dev/null");
         if (run(QStringLiteral("unshare"),
-                     {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                      QStringLiteral("sh"), essai.path()}) == 0)
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
+                 QStringLiteral("sh"), essai.path()}) == 0)
             m_moyens << Moyen::Montage;
         if (run(QStringLiteral("setpriv"),
-                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                      QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0)
+                {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                 QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0)
             m_moyens << Moyen::Utilisateur;
     }
     if (m_moyens.isEmpty())
@@ -221,7 +225,7 @@ void TestSettingsPlace::initTestCase() {
 }
 
 void TestSettingsPlace::addMeans(const char* situation,
-                                        const std::function<void(QTestData&)>& colonnes) {
+                                 const std::function<void(QTestData&)>& colonnes) {
     // Without any means the rows stay, and each says why it cannot run.
     const QList<Moyen> moyens = m_moyens.isEmpty() ? QList<Moyen>{Moyen::Droits} : m_moyens;
     for (Moyen moyen : moyens) {
@@ -237,15 +241,22 @@ void TestSettingsPlace::choiceWithoutPrivilege_data() {
 
     const QString prive = QDir::tempPath();
     QTest::newRow("dossier inscriptible : à côté de l'exécutable")
-        << prive + "/vantori" << "/cfg/vantori" << prive + "/vantori.INI";
+        << prive + "/vantori"
+        << "/cfg/vantori" << prive + "/vantori.INI";
     QTest::newRow("dossier de l'exécutable absent : dossier de configuration")
-        << "/chemin/absent/vantori" << "/cfg/vantori" << "/cfg/vantori/vantori.INI";
-    QTest::newRow("nom à deux points : nommé d'après l'exécutable")
-        << "/chemin/absent/mon.prog.bin" << "/cfg/vantori" << "/cfg/vantori/mon.prog.INI";
+        << "/chemin/absent/vantori"
+        << "/cfg/vantori"
+        << "/cfg/vantori/vantori.INI";
+    QTest::newRow("nom à deux points : nommé d'après l'exécutable") << "/chemin/absent/mon.prog.bin"
+                                                                    << "/cfg/vantori"
+                                                                    << "/cfg/vantori/mon.prog.INI";
     QTest::newRow("dossier de configuration inconnu : à côté, comme avant")
-        << "/chemin/absent/vantori" << "" << "/chemin/absent/vantori.INI";
-    QTest::newRow("chemin sans nom de fichier : aucun fichier")
-        << "/chemin/absent/" << "/cfg/vantori" << "";
+        << "/chemin/absent/vantori"
+        << ""
+        << "/chemin/absent/vantori.INI";
+    QTest::newRow("chemin sans nom de fichier : aucun fichier") << "/chemin/absent/"
+                                                                << "/cfg/vantori"
+                                                                << "";
 }
 
 void TestSettingsPlace::choiceWithoutPrivilege() {
@@ -269,15 +280,14 @@ void TestSettingsPlace::choiceByPermissions_data() {
         };
     };
     addMeans("fichier à côté inscriptible, dossier en lecture seule : à côté",
-                     ligne(true, true, false, true));
+             ligne(true, true, false, true));
     addMeans("fichier à côté en lecture seule, dossier en lecture seule : configuration",
-                     ligne(true, false, false, false));
-    addMeans("pas de fichier, dossier inscriptible : à côté",
-                     ligne(false, false, true, true));
+             ligne(true, false, false, false));
+    addMeans("pas de fichier, dossier inscriptible : à côté", ligne(false, false, true, true));
     addMeans("pas de fichier, dossier en lecture seule : configuration",
-                     ligne(false, false, false, false));
+             ligne(false, false, false, false));
     addMeans("fichier à côté en lecture seule, dossier inscriptible : à côté",
-                     ligne(true, false, true, true));
+             ligne(true, false, true, true));
 }
 
 void TestSettingsPlace::choiceByPermissions() {
@@ -313,11 +323,11 @@ void TestSettingsPlace::defaultWrite_data() {
         };
     };
     addMeans("dossier inscriptible : à côté de l'exécutable",
-                     ligne(true, "config", "prog/vantori.INI"));
+             ligne(true, "config", "prog/vantori.INI"));
     addMeans("dossier en lecture seule : XDG_CONFIG_HOME/vantori créé",
-                     ligne(false, "config", "config/vantori/vantori.INI"));
+             ligne(false, "config", "config/vantori/vantori.INI"));
     addMeans("dossier en lecture seule, XDG_CONFIG_HOME relatif : ~/.config/vantori créé",
-                     ligne(false, "relatif", "home/.config/vantori/vantori.INI"));
+             ligne(false, "relatif", "home/.config/vantori/vantori.INI"));
 }
 
 void TestSettingsPlace::defaultWrite() {
@@ -339,9 +349,9 @@ void TestSettingsPlace::defaultWrite() {
     environnement.insert(QStringLiteral("HOME"), arbre.home());
 
     int code = -1;
-    const QStringList sortie = arbre.lancer(moyen, {false, false, dossierInscriptible},
-                                            arbre.executable(), {QStringLiteral("ecrire")},
-                                            environnement, &code);
+    const QStringList sortie =
+        arbre.lancer(moyen, {false, false, dossierInscriptible}, arbre.executable(),
+                     {QStringLiteral("ecrire")}, environnement, &code);
     const QString chemin = arbre.base() + u'/' + attendu;
     QCOMPARE(sortie, QStringList({chemin, QStringLiteral("vantori"), QStringLiteral("écrit")}));
     QCOMPARE(code, 0);
@@ -374,7 +384,8 @@ void TestSettingsPlace::canWrite() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     QVERIFY(testsupport::writeBytes(dossier.filePath(QStringLiteral("fichier")), "x"));
-    const QString chemin = quoi == QStringLiteral("dossier") ? dossier.path() : dossier.filePath(quoi);
+    const QString chemin =
+        quoi == QStringLiteral("dossier") ? dossier.path() : dossier.filePath(quoi);
     QCOMPARE(os::canWrite(chemin), attendu);
 }
 
@@ -383,12 +394,12 @@ void TestSettingsPlace::configFolder_data() {
     QTest::addColumn<QByteArray>("home");
     QTest::addColumn<QString>("attendu");
 
-    QTest::newRow("XDG_CONFIG_HOME absolu") << QByteArray("/xdg/conf/") << QByteArray("/maison")
-                                            << "/xdg/conf";
-    QTest::newRow("XDG_CONFIG_HOME relatif, ignoré") << QByteArray("conf") << QByteArray("/maison")
-                                                     << "/maison/.config";
-    QTest::newRow("XDG_CONFIG_HOME vide") << QByteArray("") << QByteArray("/maison")
-                                          << "/maison/.config";
+    QTest::newRow("XDG_CONFIG_HOME absolu")
+        << QByteArray("/xdg/conf/") << QByteArray("/maison") << "/xdg/conf";
+    QTest::newRow("XDG_CONFIG_HOME relatif, ignoré")
+        << QByteArray("conf") << QByteArray("/maison") << "/maison/.config";
+    QTest::newRow("XDG_CONFIG_HOME vide")
+        << QByteArray("") << QByteArray("/maison") << "/maison/.config";
     QTest::newRow("ni l'un ni l'autre") << QByteArray() << QByteArray() << "";
     QTest::newRow("HOME relatif") << QByteArray() << QByteArray("maison") << "";
 }

@@ -2,9 +2,9 @@
 // file path, for the fault tests: one that loops until it is killed, one of several copies
 // writing at once, and one that meets a settings file it cannot write.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
 #include "testsupport.h"
+#include "usererror.h"
 
 #include <QByteArray>
 #include <QDir>

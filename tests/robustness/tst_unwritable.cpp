@@ -3,10 +3,10 @@
 // argument, in a writer process that runs where the refusal holds even for root (a private
 // mount namespace, another user); and once through the window's close.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
-#include "windowbench.h"
 #include "testsupport.h"
+#include "usererror.h"
+#include "windowbench.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -229,7 +229,8 @@ void TestUnwritable::folderInPlaceOfFile() {
     QVERIFY(QFileInfo(chemin).isDir());
     QCOMPARE(testsupport::folderEntries(chemin), QStringList{QStringLiteral("dedans.txt")});
     QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("VANTORI.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("VANTORI.INI")});
 }
 
 void TestUnwritable::windowClose() {

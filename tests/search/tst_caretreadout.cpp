@@ -13,8 +13,7 @@ private slots:
     void readout();
 };
 
-void TestCaretReadout::readout_data()
-{
+void TestCaretReadout::readout_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<qsizetype>("selStart");
     QTest::addColumn<qsizetype>("selLength");
@@ -48,8 +47,7 @@ void TestCaretReadout::readout_data()
         << u"Ligne 1 : Colonne 12346 : Caractère 10000"_s;
 }
 
-void TestCaretReadout::readout()
-{
+void TestCaretReadout::readout() {
     QFETCH(QByteArray, text);
     QFETCH(qsizetype, selStart);
     QFETCH(qsizetype, selLength);

@@ -1,7 +1,7 @@
 #include "cp1252.h"
 #include "search.h"
-#include "textbuffer.h"
 #include "testsupport.h"
+#include "textbuffer.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -16,16 +16,14 @@ Q_DECLARE_METATYPE(Steps)
 
 using namespace Qt::StringLiterals;
 
-static QByteArray describe(const Step& step)
-{
+static QByteArray describe(const Step& step) {
     if (!step)
         return "nothing found";
     return "{" + QByteArray::number(step->start) + ", " + QByteArray::number(step->length) + "}";
 }
 
 // QCOMPARE shows the selections it compares.
-char* toString(const Step& step)
-{
+char* toString(const Step& step) {
     return qstrdup(describe(step).constData());
 }
 
@@ -33,21 +31,18 @@ namespace {
 
 constexpr Step kNothing = std::nullopt;
 
-Step sel(qsizetype start, qsizetype length)
-{
+Step sel(qsizetype start, qsizetype length) {
     return Selection{start, length};
 }
 
-QByteArray bytesOf(const QString& text)
-{
+QByteArray bytesOf(const QString& text) {
     const std::optional<QByteArray> bytes = cp1252::encode(text);
     if (!bytes)
         qFatal("test text outside Windows-1252");
     return *bytes;
 }
 
-QByteArray readExample(const char* name)
-{
+QByteArray readExample(const char* name) {
     QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", name);
@@ -59,22 +54,19 @@ using testsupport::withCrLf;
 
 // Reference rules written independently of the search: Unicode's own idea of small letters
 // and of letters, applied to the decoded character.
-unsigned char referenceFold(unsigned char byte)
-{
+unsigned char referenceFold(unsigned char byte) {
     return cp1252::fromUnicode(cp1252::toUnicode(byte).toLower()).value_or(byte);
 }
 
 // The spacing circumflex ˆ (0x88) is a modifier letter to Unicode but a lone accent in text.
-bool referenceWordChar(unsigned char byte)
-{
+bool referenceWordChar(unsigned char byte) {
     return (cp1252::toUnicode(byte).isLetter() && byte != 0x88) || (byte >= '0' && byte <= '9');
 }
 
 // Tries every start position in turn.
 qsizetype referenceFind(const QByteArray& text, qsizetype from, const QByteArray& needle,
                         bool wholeWord, bool matchCase, unsigned char (*fold)(unsigned char),
-                        bool (*wordChar)(unsigned char))
-{
+                        bool (*wordChar)(unsigned char)) {
     const auto at = [&](qsizetype i) { return static_cast<unsigned char>(text[i]); };
     for (qsizetype p = std::max<qsizetype>(from, 0); p + needle.size() <= text.size(); ++p) {
         bool same = !needle.isEmpty();
@@ -86,7 +78,8 @@ qsizetype referenceFind(const QByteArray& text, qsizetype from, const QByteArray
         if (!same)
             continue;
         const qsizetype end = p + needle.size();
-        if (wholeWord && ((p > 0 && wordChar(at(p - 1))) || (end < text.size() && wordChar(at(end)))))
+        if (wholeWord &&
+            ((p > 0 && wordChar(at(p - 1))) || (end < text.size() && wordChar(at(end)))))
             continue;
         return p;
     }
@@ -94,8 +87,7 @@ qsizetype referenceFind(const QByteArray& text, qsizetype from, const QByteArray
 }
 
 // The small alphabet of the random texts, with its own plain rules.
-unsigned char smallFold(unsigned char byte)
-{
+unsigned char smallFold(unsigned char byte) {
     switch (byte) {
     case 'A':
         return 'a';
@@ -106,13 +98,12 @@ unsigned char smallFold(unsigned char byte)
     }
 }
 
-bool smallWordChar(unsigned char byte)
-{
-    return byte == 'a' || byte == 'A' || byte == 0xE9 || byte == 0xC9 || (byte >= '0' && byte <= '9');
+bool smallWordChar(unsigned char byte) {
+    return byte == 'a' || byte == 'A' || byte == 0xE9 || byte == 0xC9 ||
+           (byte >= '0' && byte <= '9');
 }
 
-QByteArray randomPiece(QRandomGenerator& random, int maxTokens)
-{
+QByteArray randomPiece(QRandomGenerator& random, int maxTokens) {
     static const char* const tokens[] = {"a", "A", "\xE9", "\xC9", " ", "-", "\r\n", "0", "7"};
     QByteArray out;
     const int count = int(random.bounded(maxTokens + 1));
@@ -137,8 +128,7 @@ private slots:
     void oldListCodesInNomenclature();
 };
 
-void TestSearch::steps_data()
-{
+void TestSearch::steps_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("selStart");
     QTest::addColumn<qsizetype>("selLength");
@@ -152,25 +142,25 @@ void TestSearch::steps_data()
     const auto row = [](const char* name, const QString& text, const QString& searchText,
                         bool wholeWord, bool matchCase, bool wholeLine, Steps expected,
                         qsizetype selStart = 0, qsizetype selLength = 0) {
-        QTest::newRow(name) << text << selStart << selLength << searchText << wholeWord
-                            << matchCase << wholeLine << expected;
+        QTest::newRow(name) << text << selStart << selLength << searchText << wholeWord << matchCase
+                            << wholeLine << expected;
     };
 
     // Steps and ranges.
-    row("blanks only search text finds the blanks", u"ab   cd  e"_s, u"  "_s, false, false,
-        false, {sel(2, 2), sel(7, 2), kNothing});
+    row("blanks only search text finds the blanks", u"ab   cd  e"_s, u"  "_s, false, false, false,
+        {sel(2, 2), sel(7, 2), kNothing});
     row("occurrence at the very end", u"abc def"_s, u"def"_s, false, false, false,
         {sel(4, 3), kNothing});
     row("four a and aa: 0, then 2, then nothing, then nothing again", u"aaaa"_s, u"aa"_s, false,
         false, false, {sel(0, 2), sel(2, 2), kNothing, kNothing});
-    row("empty selection with the caret elsewhere starts at 0", u"acte acte"_s, u"acte"_s,
-        false, false, false, {sel(0, 4), sel(5, 4), kNothing}, 7, 0);
-    row("user selection: search starts just after it", u"acte acte acte"_s, u"acte"_s, false,
-        false, false, {sel(10, 4), kNothing}, 3, 4);
-    row("selection ending at the end of the text: empty range", u"acte"_s, u"acte"_s, false,
-        false, false, {kNothing}, 0, 4);
-    row("search text longer than the rest of the text", u"abcdef"_s, u"efg"_s, false, false,
-        false, {kNothing}, 3, 1);
+    row("empty selection with the caret elsewhere starts at 0", u"acte acte"_s, u"acte"_s, false,
+        false, false, {sel(0, 4), sel(5, 4), kNothing}, 7, 0);
+    row("user selection: search starts just after it", u"acte acte acte"_s, u"acte"_s, false, false,
+        false, {sel(10, 4), kNothing}, 3, 4);
+    row("selection ending at the end of the text: empty range", u"acte"_s, u"acte"_s, false, false,
+        false, {kNothing}, 0, 4);
+    row("search text longer than the rest of the text", u"abcdef"_s, u"efg"_s, false, false, false,
+        {kNothing}, 3, 1);
     row("search text longer than the whole text", u"abc"_s, u"abcd"_s, false, false, false,
         {kNothing});
     row("character missing from Windows-1252 never matches", u"valeur ? 3"_s, u"≥ 3"_s, false,
@@ -187,52 +177,45 @@ void TestSearch::steps_data()
         {kNothing});
     row("case off: é finds É", u"x LÉSION"_s, u"lésion"_s, false, false, false,
         {sel(2, 6), kNothing});
-    row("case on: é does not find É", u"x LÉSION"_s, u"lésion"_s, false, true, false,
-        {kNothing});
+    row("case on: é does not find É", u"x LÉSION"_s, u"lésion"_s, false, true, false, {kNothing});
     row("case off: œ finds Œ", u"ŒIL œil"_s, u"œil"_s, false, false, false,
         {sel(0, 3), sel(4, 3), kNothing});
     row("case on: œ finds only œ", u"ŒIL œil"_s, u"œil"_s, false, true, false,
         {sel(4, 3), kNothing});
-    row("case off: ÿ finds Ÿ", u"L'HAŸ"_s, u"haÿ"_s, false, false, false,
-        {sel(2, 3), kNothing});
-    row("case off: Ÿ finds ÿ", u"l'haÿ"_s, u"HAŸ"_s, false, false, false,
-        {sel(2, 3), kNothing});
+    row("case off: ÿ finds Ÿ", u"L'HAŸ"_s, u"haÿ"_s, false, false, false, {sel(2, 3), kNothing});
+    row("case off: Ÿ finds ÿ", u"l'haÿ"_s, u"HAŸ"_s, false, false, false, {sel(2, 3), kNothing});
     row("case off: every accented capital finds its small letter", u"ÀÇÉÈÊÎÏÔÛÜŒŠŽŸÞÐØ"_s,
         u"àçéèêîïôûüœšžÿþðø"_s, false, false, false, {sel(0, 17), kNothing});
     row("case off: every small accented letter finds its capital", u"àçéèêîïôûüœšžÿþðø"_s,
         u"ÀÇÉÈÊÎÏÔÛÜŒŠŽŸÞÐØ"_s, false, false, false, {sel(0, 17), kNothing});
-    row("case on: accented capitals differ", u"ÀÇÉÈÊÎÏÔÛÜŒŠŽŸÞÐØ"_s, u"àçéèêîïôûüœšžÿþðø"_s,
-        false, true, false, {kNothing});
-    row("case off: accents are not folded", u"été"_s, u"ete"_s, false, false, false,
-        {kNothing});
-    row("case off: ß matches only itself", u"STRASSE straße"_s, u"STRAßE"_s, false, false,
-        false, {sel(8, 6), kNothing});
-    row("case off: × and ÷ are not a case pair", u"÷"_s, u"×"_s, false, false, false,
-        {kNothing});
-    row("case off: search text without letters", u"12,46 12,4"_s, u"12,4"_s, false, false,
-        false, {sel(0, 4), sel(6, 4), kNothing});
+    row("case on: accented capitals differ", u"ÀÇÉÈÊÎÏÔÛÜŒŠŽŸÞÐØ"_s, u"àçéèêîïôûüœšžÿþðø"_s, false,
+        true, false, {kNothing});
+    row("case off: accents are not folded", u"été"_s, u"ete"_s, false, false, false, {kNothing});
+    row("case off: ß matches only itself", u"STRASSE straße"_s, u"STRAßE"_s, false, false, false,
+        {sel(8, 6), kNothing});
+    row("case off: × and ÷ are not a case pair", u"÷"_s, u"×"_s, false, false, false, {kNothing});
+    row("case off: search text without letters", u"12,46 12,4"_s, u"12,4"_s, false, false, false,
+        {sel(0, 4), sel(6, 4), kNothing});
 
     // Whole word against word characters.
-    row("whole word: colpo is not the start of colposcopie", u"colposcopie colpo"_s,
-        u"colpo"_s, true, false, false, {sel(12, 5), kNothing});
-    row("part of a word when whole word is off", u"colposcopie colpo"_s, u"colpo"_s, false,
-        false, false, {sel(0, 5), sel(12, 5), kNothing});
+    row("whole word: colpo is not the start of colposcopie", u"colposcopie colpo"_s, u"colpo"_s,
+        true, false, false, {sel(12, 5), kNothing});
+    row("part of a word when whole word is off", u"colposcopie colpo"_s, u"colpo"_s, false, false,
+        false, {sel(0, 5), sel(12, 5), kNothing});
     row("whole word: a letter before", u"xcutan cutan"_s, u"cutan"_s, true, false, false,
         {sel(7, 5), kNothing});
-    row("whole word: a digit after, JKHD00 not in JKHD001", u"JKHD001 JKHD00"_s, u"JKHD00"_s,
-        true, false, false, {sel(8, 6), kNothing});
+    row("whole word: a digit after, JKHD00 not in JKHD001", u"JKHD001 JKHD00"_s, u"JKHD00"_s, true,
+        false, false, {sel(8, 6), kNothing});
     row("whole word: a digit before", u"1JKHD001 JKHD001"_s, u"JKHD001"_s, true, false, false,
         {sel(9, 7), kNothing});
     row("whole word: an accented letter after, cutan not in cutané", u"cutané, cutan."_s,
         u"cutan"_s, true, false, false, {sel(8, 5), kNothing});
-    row("whole word: an accented capital before", u"Écho écho"_s, u"cho"_s, true, false,
-        false, {kNothing});
+    row("whole word: an accented capital before", u"Écho écho"_s, u"cho"_s, true, false, false,
+        {kNothing});
     row("whole word: œ is a letter", u"sœur s"_s, u"s"_s, true, false, false,
         {sel(5, 1), kNothing});
-    row("whole word: ß is a letter", u"ßa a"_s, u"a"_s, true, true, false,
-        {sel(3, 1), kNothing});
-    row("whole word: µ is a letter", u"µg g"_s, u"g"_s, true, false, false,
-        {sel(3, 1), kNothing});
+    row("whole word: ß is a letter", u"ßa a"_s, u"a"_s, true, true, false, {sel(3, 1), kNothing});
+    row("whole word: µ is a letter", u"µg g"_s, u"g"_s, true, false, false, {sel(3, 1), kNothing});
     row("whole word: ª and º are letters", u"1ª 1º 1"_s, u"1"_s, true, false, false,
         {sel(6, 1), kNothing});
     row("whole word and match case together", u"Colpo colpos colpo"_s, u"colpo"_s, true, true,
@@ -253,13 +236,12 @@ void TestSearch::steps_data()
         {sel(2, 4), kNothing});
     row("separator: hyphen", u"intra-utérin-"_s, u"utérin"_s, true, false, false,
         {sel(6, 6), kNothing});
-    row("separator: punctuation", u"(acte),acte;acte.acte:acte/acte"_s, u"acte"_s, true,
-        false, false,
-        {sel(1, 4), sel(7, 4), sel(12, 4), sel(17, 4), sel(22, 4), sel(27, 4), kNothing});
+    row("separator: punctuation", u"(acte),acte;acte.acte:acte/acte"_s, u"acte"_s, true, false,
+        false, {sel(1, 4), sel(7, 4), sel(12, 4), sel(17, 4), sel(22, 4), sel(27, 4), kNothing});
     row("separator: line break", u"x\r\nacte\r\n"_s, u"acte"_s, true, false, false,
         {sel(3, 4), kNothing});
-    row("separator: non-breaking space", u"\u00A0acte\u00A0:"_s, u"acte"_s, true, false,
-        false, {sel(1, 4), kNothing});
+    row("separator: non-breaking space", u"\u00A0acte\u00A0:"_s, u"acte"_s, true, false, false,
+        {sel(1, 4), kNothing});
     row("separator: spacing circumflex", u"xˆacte"_s, u"acte"_s, true, false, false,
         {sel(2, 4), kNothing});
     row("separator: superscript two", u"cm² cm2"_s, u"cm"_s, true, false, false,
@@ -268,22 +250,21 @@ void TestSearch::steps_data()
     // Whole line.
     row("whole line: a middle line, line break included", u"L1 aa\r\nL2 JKHD001 x\r\nL3\r\n"_s,
         u"JKHD001"_s, false, false, true, {sel(7, 14), kNothing});
-    row("whole line: the last line without a line break runs to the end",
-        u"L1\r\nL2 JKHD001 x"_s, u"JKHD001"_s, false, false, true, {sel(4, 12), kNothing});
-    row("whole line: occurrence ending just before the line break", u"ab\r\ncd"_s, u"ab"_s,
-        false, false, true, {sel(0, 4), kNothing});
-    row("whole line: each line visited once", u"a x a\r\nb\r\na\r\n"_s, u"a"_s, false, false,
-        true, {sel(0, 7), sel(10, 3), kNothing});
-    row("whole line: the line of the occurrence's end", u"ab\r\ncd\r\nef"_s, u"b\r\nc"_s,
-        false, false, true, {sel(4, 4), kNothing});
+    row("whole line: the last line without a line break runs to the end", u"L1\r\nL2 JKHD001 x"_s,
+        u"JKHD001"_s, false, false, true, {sel(4, 12), kNothing});
+    row("whole line: occurrence ending just before the line break", u"ab\r\ncd"_s, u"ab"_s, false,
+        false, true, {sel(0, 4), kNothing});
+    row("whole line: each line visited once", u"a x a\r\nb\r\na\r\n"_s, u"a"_s, false, false, true,
+        {sel(0, 7), sel(10, 3), kNothing});
+    row("whole line: the line of the occurrence's end", u"ab\r\ncd\r\nef"_s, u"b\r\nc"_s, false,
+        false, true, {sel(4, 4), kNothing});
     row("whole line: occurrence ending with the line break takes the next line",
         u"ab\r\ncd\r\nef"_s, u"b\r\n"_s, false, false, true, {sel(4, 4), kNothing});
-    row("whole line with whole word and match case", u"Acte\r\nacteur\r\nacte"_s, u"acte"_s,
-        true, true, true, {sel(14, 4), kNothing});
+    row("whole line with whole word and match case", u"Acte\r\nacteur\r\nacte"_s, u"acte"_s, true,
+        true, true, {sel(14, 4), kNothing});
 }
 
-void TestSearch::steps()
-{
+void TestSearch::steps() {
     QFETCH(QString, text);
     QFETCH(qsizetype, selStart);
     QFETCH(qsizetype, selLength);
@@ -296,23 +277,22 @@ void TestSearch::steps()
     const TextBuffer buffer(bytesOf(text));
     Selection current{selStart, selLength};
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const Step found = searchStep(buffer, current, searchText, {wholeWord, matchCase, wholeLine});
+        const Step found =
+            searchStep(buffer, current, searchText, {wholeWord, matchCase, wholeLine});
         QCOMPARE(found, expected[i]);
         if (found)
             current = *found;
     }
 }
 
-void TestSearch::emptySearchText()
-{
+void TestSearch::emptySearchText() {
     const TextBuffer buffer(QByteArrayLiteral("acte"));
     for (const bool option : {false, true})
         QCOMPARE(searchStep(buffer, {}, QString(), {option, option, option}), kNothing);
     QCOMPARE(findOccurrence(buffer.view(), 0, {}, false, false), -1);
 }
 
-void TestSearch::differentialRandom()
-{
+void TestSearch::differentialRandom() {
     // Fixed seed: a failure repeats. Lengths reach past the 32-byte blocks of the vector scan.
     QRandomGenerator random(20250201);
     for (int round = 0; round < 20000; ++round) {
@@ -324,7 +304,11 @@ void TestSearch::differentialRandom()
             needle = text.mid(at, 1 + random.bounded(5));
             for (char& c : needle)
                 if (random.bounded(2))
-                    c = char(c == 'a' ? 'A' : c == 'A' ? 'a' : c == '\xE9' ? '\xC9' : c == '\xC9' ? '\xE9' : c);
+                    c = char(c == 'a'      ? 'A'
+                             : c == 'A'    ? 'a'
+                             : c == '\xE9' ? '\xC9'
+                             : c == '\xC9' ? '\xE9'
+                                           : c);
         } else {
             needle = randomPiece(random, 4);
         }
@@ -336,26 +320,24 @@ void TestSearch::differentialRandom()
                 const qsizetype expected = referenceFind(text, from, needle, wholeWord, matchCase,
                                                          smallFold, smallWordChar);
                 const auto context = [&] {
-                    return QByteArray("round " + QByteArray::number(round) + " text \""
-                                      + text.toPercentEncoding() + "\" needle \""
-                                      + needle.toPercentEncoding() + "\" from "
-                                      + QByteArray::number(from) + " word "
-                                      + QByteArray::number(wholeWord) + " case "
-                                      + QByteArray::number(matchCase));
+                    return QByteArray(
+                        "round " + QByteArray::number(round) + " text \"" +
+                        text.toPercentEncoding() + "\" needle \"" + needle.toPercentEncoding() +
+                        "\" from " + QByteArray::number(from) + " word " +
+                        QByteArray::number(wholeWord) + " case " + QByteArray::number(matchCase));
                 };
                 const qsizetype fast = findOccurrence(view, from, needleView, wholeWord, matchCase);
                 const qsizetype portable =
                     detail::findOccurrencePortable(view, from, needleView, wholeWord, matchCase);
                 if (fast != expected || portable != expected)
-                    QFAIL(qPrintable(context() + " expected " + QByteArray::number(expected)
-                                     + " got " + QByteArray::number(fast) + " / portable "
-                                     + QByteArray::number(portable)));
+                    QFAIL(qPrintable(context() + " expected " + QByteArray::number(expected) +
+                                     " got " + QByteArray::number(fast) + " / portable " +
+                                     QByteArray::number(portable)));
             }
     }
 }
 
-void TestSearch::differentialFixture_data()
-{
+void TestSearch::differentialFixture_data() {
     QTest::addColumn<QString>("needle");
     QTest::newRow("act code") << u"JKHD001"_s;
     QTest::newRow("accented word") << u"hystéroscopie"_s;
@@ -369,8 +351,7 @@ void TestSearch::differentialFixture_data()
     QTest::newRow("absent label") << u"curetage endométrial bilatéral"_s;
 }
 
-void TestSearch::differentialFixture()
-{
+void TestSearch::differentialFixture() {
     QFETCH(QString, needle);
     static const QByteArray text = readExample("CCAM.TXT");
     const QByteArray bytes = bytesOf(needle);
@@ -384,8 +365,9 @@ void TestSearch::differentialFixture()
                 const qsizetype expected = referenceFind(text, from, bytes, wholeWord, matchCase,
                                                          referenceFold, referenceWordChar);
                 QCOMPARE(findOccurrence(view, from, needleView, wholeWord, matchCase), expected);
-                QCOMPARE(detail::findOccurrencePortable(view, from, needleView, wholeWord, matchCase),
-                         expected);
+                QCOMPARE(
+                    detail::findOccurrencePortable(view, from, needleView, wholeWord, matchCase),
+                    expected);
                 if (expected < 0)
                     break;
                 from = expected + 1;
@@ -393,8 +375,7 @@ void TestSearch::differentialFixture()
         }
 }
 
-void TestSearch::oldListCodesInNomenclature_data()
-{
+void TestSearch::oldListCodesInNomenclature_data() {
     QTest::addColumn<bool>("wholeWord");
     QTest::addColumn<bool>("matchCase");
     QTest::newRow("part of a word, any case") << false << false;
@@ -403,8 +384,7 @@ void TestSearch::oldListCodesInNomenclature_data()
     QTest::newRow("whole word, same case") << true << true;
 }
 
-void TestSearch::oldListCodesInNomenclature()
-{
+void TestSearch::oldListCodesInNomenclature() {
     QFETCH(bool, wholeWord);
     QFETCH(bool, matchCase);
     static const QByteArray ccam = withCrLf(readExample("CCAM.TXT"));
@@ -426,9 +406,9 @@ void TestSearch::oldListCodesInNomenclature()
         const QByteArray& haystack = matchCase ? ccam : lowered;
         const QByteArray needle = matchCase ? code.toLatin1() : code.toLatin1().toLower();
         qsizetype p = haystack.indexOf(needle);
-        while (wholeWord && p >= 0
-               && ((p > 0 && referenceWordChar(uchar(ccam[p - 1])))
-                   || (p + 7 < ccam.size() && referenceWordChar(uchar(ccam[p + 7])))))
+        while (wholeWord && p >= 0 &&
+               ((p > 0 && referenceWordChar(uchar(ccam[p - 1]))) ||
+                (p + 7 < ccam.size() && referenceWordChar(uchar(ccam[p + 7])))))
             p = haystack.indexOf(needle, p + 1);
         Step expected;
         if (p >= 0) {
@@ -439,8 +419,8 @@ void TestSearch::oldListCodesInNomenclature()
         }
         const Step found = searchStep(buffer, {}, code, {wholeWord, matchCase, true});
         if (found != expected)
-            QFAIL(qPrintable(code.toLatin1() + ": expected " + describe(expected) + ", got "
-                             + describe(found)));
+            QFAIL(qPrintable(code.toLatin1() + ": expected " + describe(expected) + ", got " +
+                             describe(found)));
     }
 }
 

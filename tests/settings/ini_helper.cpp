@@ -2,9 +2,9 @@
 // a lock holder that can be killed, a write under a file-size limit, and the paths seen by an
 // executable that lives in a test folder.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
 #include "testsupport.h"
+#include "usererror.h"
 
 #include <QCoreApplication>
 #include <QLockFile>
@@ -83,8 +83,9 @@ int main(int argc, char** argv) {
             const rlimit limite{octets, octets};
             if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
                 return 1;
-            FonctionsINI::EcrireINI(testsupport::argumentAt(argv, 4), testsupport::argumentAt(argv, 5), testsupport::argumentAt(argv, 6),
-                                    testsupport::argumentAt(argv, 3));
+            FonctionsINI::EcrireINI(
+                testsupport::argumentAt(argv, 4), testsupport::argumentAt(argv, 5),
+                testsupport::argumentAt(argv, 6), testsupport::argumentAt(argv, 3));
             return 0;
         }
         if (mode == "chemins" && argc == 2) {
@@ -107,10 +108,10 @@ int main(int argc, char** argv) {
             Fenetre relue;
             FonctionsINI::LirePosition(relue);
             testsupport::printLine(QStringLiteral("%1:%2:%3:%4")
-                         .arg(relue.left())
-                         .arg(relue.top())
-                         .arg(relue.width())
-                         .arg(relue.height()));
+                                       .arg(relue.left())
+                                       .arg(relue.top())
+                                       .arg(relue.width())
+                                       .arg(relue.height()));
             return 0;
         }
     } catch (const UserError& erreur) {

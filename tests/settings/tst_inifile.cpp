@@ -1,8 +1,8 @@
 // The settings store on real files, each test in a folder of its own.
 
-#include "usererror.h"
 #include "FonctionsINI.h"
 #include "testsupport.h"
+#include "usererror.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -211,7 +211,8 @@ void TestIniFile::readCreatesNothing() {
         LirePosition(fenetre, chemin);
         QCOMPARE(fenetre.m_bornes, QList<int>({303, 109, 783, 533}));
     }
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("dossier.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("dossier.INI")});
     QVERIFY(testsupport::folderEntries(unDossier).isEmpty());
 }
 
@@ -262,7 +263,8 @@ void TestIniFile::valueReadBack() {
     QCOMPARE(LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), QStringLiteral("défaut"),
                      chemin),
              valeur);
-    QCOMPARE(testsupport::readBytes(chemin), "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
+    QCOMPARE(testsupport::readBytes(chemin),
+             "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
 }
 
 void TestIniFile::write_data() {
@@ -330,7 +332,8 @@ void TestIniFile::write() {
     QCOMPARE(testsupport::readBytes(chemin), apres);
     QCOMPARE(LireINI(section, cle, QString(), chemin), QStringLiteral("v"));
     // Neither the temporary file nor the lock file stays behind.
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::successiveWritesToNewFile() {
@@ -406,7 +409,8 @@ void TestIniFile::writeRefused() {
     QCOMPARE(erreurDe([&] { EcrireINI(section, cle, valeur, chemin); }),
              std::optional(writeMessage(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), avant);
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::boolean_data() {
@@ -514,7 +518,7 @@ void TestIniFile::positionRead() {
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
     QVERIFY(testsupport::writeBytes(chemin, "[" + QFile::encodeName(NomProgramme()) +
-                                     "]\r\nPOSITION=" + valeur + "\r\n"));
+                                                "]\r\nPOSITION=" + valeur + "\r\n"));
 
     FakeWindow fenetre({7, 8, 9, 10});
     QCOMPARE(erreurDe([&] { LirePosition(fenetre, chemin); }), erreur);
@@ -603,7 +607,8 @@ void TestIniFile::twoProcesses() {
                  dernier == QStringLiteral("B%1").arg(n - 1),
              qPrintable(dernier));
     QCOMPARE(testsupport::readBytes(chemin).count("[PARTAGE]"), 1);
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("partage.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("partage.INI")});
 }
 
 void TestIniFile::abandonedLock() {
@@ -682,8 +687,8 @@ void TestIniFile::writeFailure() {
         QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8)), ancien));
     } else if (preparation.startsWith(QStringLiteral("dossier "))) {
         QVERIFY(QDir().mkdir(dossier.filePath(preparation.mid(8))));
-        QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")),
-                             ancien));
+        QVERIFY(testsupport::writeBytes(
+            dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")), ancien));
     }
     const QStringList avant = testsupport::folderEntries(dossier.path());
     const QString chemin = dossier.filePath(nom);
@@ -715,7 +720,8 @@ void TestIniFile::diskFull() {
     QCOMPARE(ecrivain.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), writeMessage(chemin) + u'\n');
     QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::symbolicLink_data() {
@@ -780,7 +786,8 @@ void TestIniFile::readOnlyFile() {
              }),
              std::optional(writeMessage(chemin)));
     QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()), QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::readOnlyFolder() {

@@ -14,22 +14,19 @@
 namespace testsupport {
 
 /// The file's bytes, or nothing when it cannot be read.
-inline QByteArray readBytes(const QString& path)
-{
+inline QByteArray readBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 /// Replaces the file with `bytes`; false when it cannot be written whole.
-inline bool writeBytes(const QString& path, const QByteArray& bytes)
-{
+inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 /// The bytes with each LF not already after a CR preceded by one (lone CRs stay).
-inline QByteArray withCrLf(const QByteArray& raw)
-{
+inline QByteArray withCrLf(const QByteArray& raw) {
     QByteArray out;
     out.reserve(raw.size() + raw.size() / 16);
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -41,8 +38,7 @@ inline QByteArray withCrLf(const QByteArray& raw)
 }
 
 /// The bytes as the panes hold them: CR LF, a lone LF and a lone CR each make one CR LF.
-inline QByteArray crLfLineEnds(const QByteArray& raw)
-{
+inline QByteArray crLfLineEnds(const QByteArray& raw) {
     QByteArray out;
     out.reserve(raw.size() + raw.size() / 16);
     for (qsizetype i = 0; i < raw.size(); ++i) {
@@ -59,29 +55,24 @@ inline QByteArray crLfLineEnds(const QByteArray& raw)
 }
 
 /// Every entry of the folder, hidden ones too, by name.
-inline QStringList folderEntries(const QString& folder)
-{
+inline QStringList folderEntries(const QString& folder) {
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 /// The helper programs' argument `i`, in the system's encoding.
-inline QString argumentAt(char** argv, int i)
-{
+inline QString argumentAt(char** argv, int i) {
     return QString::fromLocal8Bit(argv[i]);
 }
 
 /// One line on the standard output, flushed at once (the test reads it as it comes).
-inline void printLine(const QString& text)
-{
+inline void printLine(const QString& text) {
     std::cout << text.toUtf8().constData() << '\n' << std::flush;
 }
-inline void printLine(const QByteArray& line)
-{
+inline void printLine(const QByteArray& line) {
     std::cout << line.constData() << '\n' << std::flush;
 }
-inline void printLine(const char* line)
-{
+inline void printLine(const char* line) {
     std::cout << line << '\n' << std::flush;
 }
 

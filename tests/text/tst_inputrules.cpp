@@ -14,8 +14,7 @@ private slots:
     void controlsTrimmed();
 };
 
-void TestInputRules::insertionCutAtLineBreak_data()
-{
+void TestInputRules::insertionCutAtLineBreak_data() {
     QTest::addColumn<QString>("inserted");
     QTest::addColumn<QString>("expected");
     QTest::newRow("no line break: kept whole") << u" ABC\tDEF "_s << u" ABC\tDEF "_s;
@@ -27,15 +26,13 @@ void TestInputRules::insertionCutAtLineBreak_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestInputRules::insertionCutAtLineBreak()
-{
+void TestInputRules::insertionCutAtLineBreak() {
     QFETCH(QString, inserted);
     QFETCH(QString, expected);
     QCOMPARE(keepFirstLine(inserted), expected);
 }
 
-void TestInputRules::controlsTrimmed_data()
-{
+void TestInputRules::controlsTrimmed_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::newRow("blanks around a code") << u"  JKHD001  "_s << u"JKHD001"_s;
@@ -51,8 +48,7 @@ void TestInputRules::controlsTrimmed_data()
     QTest::newRow("empty") << QString() << QString();
 }
 
-void TestInputRules::controlsTrimmed()
-{
+void TestInputRules::controlsTrimmed() {
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(trimControls(text), expected);

@@ -1,7 +1,7 @@
-#include "usererror.h"
 #include "cp1252.h"
-#include "textload.h"
 #include "testsupport.h"
+#include "textload.h"
+#include "usererror.h"
 
 #include <QDir>
 #include <QFile>
