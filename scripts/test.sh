@@ -9,6 +9,9 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
 
+# Every tracked C++ file laid out as .clang-format says (clang-format-14, as on Debian 12).
+git -C "$top" ls-files -z -- '*.cpp' '*.h' | (cd "$top" && xargs -0 clang-format-14 --dry-run -Werror)
+
 cmake -S "$top" -B "$top/build" >/dev/null
 cmake --build "$top/build" -j"$jobs"
 ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
