@@ -1,0 +1,273 @@
+#include "ccamtext.h"
+
+#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace ccam {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+// Cells of a row that matter: code, (empty), label, activity, phase, two tariffs, four more.
+constexpr std::size_t kCells = 11;
+
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// First CR or LF in [pos, end), or end. Sixteen bytes at a time where the processor allows.
+std::size_t findBreak(std::string_view text, std::size_t pos, std::size_t end) {
+    const char* const data = text.data();
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - pos >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask != 0)
+            return pos + std::size_t(__builtin_ctz(unsigned(mask)));
+        pos += 16;
+    }
+#endif
+    while (pos < end && !isBreak(data[pos]))
+        ++pos;
+    return pos;
+}
+
+// Position just after the line break at `pos` (CR LF is one break).
+std::size_t afterBreak(std::string_view text, std::size_t pos) {
+    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
+        return pos + 2;
+    return pos + 1;
+}
+
+// True when the line starting at `pos` is an act line: its first field is an act code.
+bool actLineAt(std::string_view text, std::size_t pos) {
+    if (text.size() - pos < 7 || !isActCode(text.substr(pos, 7)))
+        return false;
+    return pos + 7 == text.size() || text[pos + 7] == '\t' || isBreak(text[pos + 7]);
+}
+
+// Start of the first act line at or after the line start `pos`, or the end of the text.
+std::size_t nextActLine(std::string_view text, std::size_t pos) {
+    while (pos < text.size()) {
+        if (actLineAt(text, pos))
+            return pos;
+        const std::size_t br = findBreak(text, pos, text.size());
+        if (br == text.size())
+            break;
+        pos = afterBreak(text, br);
+    }
+    return text.size();
+}
+
+bool isSingleDigit(const std::string& cell) {
+    return cell.size() == 1 && isDigit(cell[0]);
+}
+
+// Reads the rows of one block. A cell that begins with a quote runs to its closing quote (a
+// doubled quote stands for one) across line breaks, but only when that quote comes before the
+// block's end, the next act line; otherwise the quote is an ordinary character. A row ends at a
+// line break outside quotes.
+class RowReader {
+public:
+    RowReader(std::string_view text, std::size_t end) : m_text(text), m_end(end) {}
+
+    // Reads the row at `pos` into m_cells (the first kCells cells; missing ones are empty) and
+    // returns where the next row starts.
+    std::size_t read(std::size_t pos) {
+        for (std::string& cell : m_cells)
+            cell.clear();
+        std::size_t index = 0;
+        std::size_t p = pos;
+        for (;;) {
+            std::string* cell = index < kCells ? &m_cells[index] : nullptr;
+            if (p < m_end && m_text[p] == '"') {
+                const std::size_t close = closingQuote(p + 1);
+                if (close != npos) {
+                    if (cell)
+                        appendUnquoted(*cell, p + 1, close);
+                    p = close + 1;
+                }
+            }
+            std::size_t q = p;
+            while (q < m_end && m_text[q] != '\t' && !isBreak(m_text[q]))
+                ++q;
+            if (cell)
+                cell->append(m_text.substr(p, q - p));
+            ++index;
+            if (q >= m_end)
+                return m_end;
+            if (m_text[q] != '\t')
+                return afterBreak(m_text, q);
+            p = q + 1;
+        }
+    }
+
+    const std::string& cell(std::size_t i) const { return m_cells[i]; }
+
+private:
+    // The closing quote of a cell whose content starts at `s`: the last quote of the first run
+    // of an odd number of quotes (pairs stand for one quote each), or npos before m_end.
+    // A search fails at most once in a block, so stray quotes cost linear time: after a failure
+    // every run of quotes up to m_end is even, and a later cell that opens a quote opens such a
+    // run (a tab or a line break comes before it), so its own content starts with an odd run.
+    std::size_t closingQuote(std::size_t s) const {
+        const char* const data = m_text.data();
+        std::size_t i = s;
+        while (i < m_end) {
+            const void* found = std::memchr(data + i, '"', m_end - i);
+            if (!found)
+                break;
+            const std::size_t run = std::size_t(static_cast<const char*>(found) - data);
+            std::size_t k = run;
+            while (k < m_end && data[k] == '"')
+                ++k;
+            if ((k - run) % 2 == 1)
+                return k - 1;
+            i = k;
+        }
+        return npos;
+    }
+
+    // Appends the quoted content [from, to): doubled quotes as one, every line break as LF.
+    void appendUnquoted(std::string& out, std::size_t from, std::size_t to) const {
+        out.reserve(out.size() + (to - from));
+        for (std::size_t i = from; i < to; ++i) {
+            const char c = m_text[i];
+            if (c == '"' && i + 1 < to && m_text[i + 1] == '"') {
+                out += '"';
+                ++i;
+            } else if (c == '\r') {
+                out += '\n';
+                if (i + 1 < to && m_text[i + 1] == '\n')
+                    ++i;
+            } else {
+                out += c;
+            }
+        }
+    }
+
+    std::string_view m_text;
+    std::size_t m_end;
+    std::array<std::string, kCells> m_cells;
+};
+
+TariffRow rowFrom(const RowReader& reader) {
+    TariffRow row;
+    row.activity = reader.cell(3);
+    row.phase = reader.cell(4);
+    row.sector1 = reader.cell(5);
+    row.otherSector = reader.cell(6);
+    for (std::size_t i = 0; i < OtherFieldCount; ++i)
+        row.others[i] = reader.cell(7 + i);
+    return row;
+}
+
+// A line after the act line carries a row of the act when its second field is empty and its
+// fourth is a digit. Its first field is empty or the modifier list of the row above
+// (`[A, F, P, S, U, 7]`): the export puts that list at the head of the next line.
+bool isContinuationRow(const RowReader& reader) {
+    const std::string& first = reader.cell(0);
+    return reader.cell(1).empty() && isSingleDigit(reader.cell(3)) &&
+           (first.empty() || first[0] == '[');
+}
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+std::string_view trimmed(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
+        s.remove_suffix(1);
+    return s;
+}
+
+} // namespace
+
+bool isActCode(std::string_view field) {
+    if (field.size() != 7)
+        return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (field[i] < 'A' || field[i] > 'Z')
+            return false;
+    for (std::size_t i = 4; i < 7; ++i)
+        if (!isDigit(field[i]))
+            return false;
+    return true;
+}
+
+std::optional<Edition> editionOf(std::string_view text) {
+    std::string_view line = text.substr(0, findBreak(text, 0, text.size()));
+    line = line.substr(0, line.find('\t'));
+    constexpr std::string_view kHead = "CNAM - CCAM version ";
+    constexpr std::string_view kApplicable = " applicable ";
+    if (!startsWith(line, kHead))
+        return std::nullopt;
+    line.remove_prefix(kHead.size());
+    std::size_t digits = 0;
+    while (digits < line.size() && isDigit(line[digits]))
+        ++digits;
+    if (digits == 0 || !startsWith(line.substr(digits), kApplicable))
+        return std::nullopt;
+    Edition edition;
+    edition.version = std::string(line.substr(0, digits));
+    std::string_view date = line.substr(digits + kApplicable.size());
+    if (startsWith(date, "au "))
+        date.remove_prefix(3);
+    edition.date = std::string(trimmed(date));
+    return edition;
+}
+
+std::vector<ActBlock> findActBlocks(std::string_view text) {
+    std::vector<ActBlock> blocks;
+    std::size_t pos = nextActLine(text, 0);
+    while (pos < text.size()) {
+        const std::size_t br = findBreak(text, pos, text.size());
+        const std::size_t next =
+            br == text.size() ? text.size() : nextActLine(text, afterBreak(text, br));
+        blocks.push_back({pos, next});
+        pos = next;
+    }
+    return blocks;
+}
+
+Act readAct(std::string_view text, ActBlock block) {
+    RowReader reader(text, block.end);
+    Act act;
+    act.offset = block.start;
+    act.firstLine = text.substr(block.start, findBreak(text, block.start, block.end) - block.start);
+    std::size_t pos = reader.read(block.start);
+    act.code = reader.cell(0);
+    act.label = reader.cell(2);
+    if (isSingleDigit(reader.cell(3)))
+        act.rows.push_back(rowFrom(reader));
+    while (pos < block.end) {
+        pos = reader.read(pos);
+        if (isContinuationRow(reader))
+            act.rows.push_back(rowFrom(reader));
+    }
+    return act;
+}
+
+std::vector<Act> parseActs(std::string_view text) {
+    std::vector<Act> acts;
+    const std::vector<ActBlock> blocks = findActBlocks(text);
+    acts.reserve(blocks.size());
+    for (const ActBlock& block : blocks)
+        acts.push_back(readAct(text, block));
+    return acts;
+}
+
+} // namespace ccam

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "ccamtext.h"
+
+#include <QString>
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// The comparison of an old list of acts with a new nomenclature: for each act still in the
+/// list, whether it was removed, whether its tariffs or its label changed, and by how much.
+/// Texts in and out of the rules are Windows-1252 bytes; the French texts for the user are
+/// QStrings. No widget here.
+namespace compare {
+
+/// An act's state: a set of these flags, Unchanged when none is set.
+enum State : unsigned {
+    Unchanged = 0,
+    TariffChanged = 1,
+    LabelChanged = 2,
+    Removed = 4,
+};
+
+/// The two tariffs of a row: secteur 1 and hors secteur 1.
+enum Sector { Sector1, OtherSector, SectorCount };
+
+/// One (activity, phase) of an act, old and new side by side.
+struct RowComparison {
+    std::string activity;
+    std::string phase;
+    bool inOld = false;
+    bool inNew = false;
+    std::array<std::string, SectorCount> oldTariff;
+    std::array<std::string, SectorCount> newTariff;
+    /// New minus old, when both tariffs are amounts.
+    std::array<std::optional<long long>, SectorCount> differenceCents;
+    /// The difference in tenths of a percent of the old amount (none when that amount is 0).
+    std::array<std::optional<long long>, SectorCount> percentTenths;
+    /// Changes of the fields after the tariffs, in French ("Accord préalable : non → oui").
+    QString otherChanges;
+    /// True when a tariff of this row differs, or the row exists on one side only.
+    bool tariffChanged = false;
+};
+
+/// One act of the old list and what became of it.
+struct ActComparison {
+    std::string code;
+    /// The new label, or the old one when the act was removed.
+    std::string label;
+    std::string oldLabel;
+    unsigned state = Unchanged;
+    /// Old rows in the list's order, then the rows only the new text has. Empty for a removed
+    /// act and for an act that has a tariff row on neither side.
+    std::vector<RowComparison> rows;
+    /// Byte offset of the act's own line in the new text, when it is there.
+    std::optional<std::size_t> newOffset;
+};
+
+/// How many acts are in each state; an act both re-tariffed and relabelled counts in both.
+struct Summary {
+    std::size_t acts = 0;
+    std::size_t tariffChanged = 0;
+    std::size_t labelChanged = 0;
+    std::size_t removed = 0;
+    std::size_t unchanged = 0;
+};
+
+/// The whole comparison, in the old list's order.
+struct Report {
+    std::vector<ActComparison> acts;
+    Summary summary;
+    std::optional<ccam::Edition> oldEdition;
+    std::optional<ccam::Edition> newEdition;
+};
+
+/// The acts still in the old list `current`, in its order, each code once. An act whose act
+/// line is found unchanged in `loaded` (the list as it was read from its file) takes its rows
+/// from there, so that rows a review left behind never fall to the act above; any other act
+/// line is read from `current` itself.
+std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view current);
+
+/// Compares the acts still in the old list with the new nomenclature text.
+Report compareLists(std::string_view loadedList, std::string_view currentList,
+                    std::string_view newText);
+
+/// The amount a tariff text states, in cents (`69,72`, `1 234,5`), or nothing.
+std::optional<long long> parseAmount(std::string_view text);
+
+/// A difference in euros, French style: `+1,64 €`, `-0,50 €`, `0,00 €`.
+QString formatEuros(long long cents);
+/// A difference in percent, French style: `+2,4 %`.
+QString formatPercent(long long tenths);
+/// A number of cents with a decimal comma and a minus sign only (`1,64`, `-0,50`), for files.
+QString plainAmount(long long cents);
+/// A number of tenths with a decimal comma and a minus sign only (`2,4`), for files.
+QString plainPercent(long long tenths);
+
+/// The "Autres changements" of one row of an act (none for an act without rows): the old
+/// label first when it changed, then the row's own changes.
+QString otherChangesText(const ActComparison& act, const RowComparison* row);
+
+/// The state as the user reads it: "Supprimé", "Tarif modifié, Libellé modifié", "Inchangé".
+QString stateText(unsigned state);
+/// The summary line: "206 actes — Tarif modifié : 116, Libellé modifié : 0, ...".
+QString summaryText(const Summary& summary);
+/// The two editions (`V67 (26/04/2021) → V78 (01/02/2025)`), or the two file names when either
+/// text does not name its edition.
+QString editionsText(const Report& report, const QString& oldName, const QString& newName);
+
+} // namespace compare

@@ -1,0 +1,290 @@
+#include "ccamtext.h"
+#include "cp1252.h"
+#include "textload.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The pane's bytes of a text written here in UTF-8.
+QByteArray cp(const QString& text) {
+    return cp1252::encodeLossy(text);
+}
+
+QString fromCp(const std::string& s) {
+    return cp1252::decode(s.data(), qsizetype(s.size()));
+}
+
+// One act per item: "CODE|label|activity-phase:tariff;tariff;rc;ap;exo;group|...".
+QStringList describe(const std::vector<ccam::Act>& acts) {
+    QStringList out;
+    for (const ccam::Act& act : acts) {
+        QString line = fromCp(act.code) + u'|' + fromCp(act.label);
+        for (const ccam::TariffRow& row : act.rows) {
+            line += u'|' + fromCp(row.activity) + u'-' + fromCp(row.phase) + u':' +
+                    fromCp(row.sector1) + u';' + fromCp(row.otherSector);
+            for (const std::string& other : row.others)
+                line += u';' + fromCp(other);
+        }
+        out << line;
+    }
+    return out;
+}
+
+QByteArray readFixture(const char* name) {
+    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    return file.readAll();
+}
+
+// Lines cut from the real exports (examples/GYNECO.TXT is version 67, CCAM.TXT version 78), line
+// breaks as the pane has them.
+const QString kTitle67 =
+    u"CNAM - CCAM version 67 applicable au 26/04/2021\t\t\t\t\t\t\t\t\t\t\r\n"_s;
+const QString kHeader = u"Code\t\tTexte\tActivité\tPhase\t\"Tarif\r\nSecteur 1 / adhérent "
+                        u"OPTAM/OPTAM-CO\r\n(en euro)\"\t\"Tarif\r\nHors secteur 1 / hors adhérent "
+                        u"OPTAM/OPTAM-CO\r\n(en euro)\"\tRembt. ss Cdtions\tAccord "
+                        u"Préalable\tExo. TM\tRegroupement\r\n"_s;
+const QString kJKQJ001 = u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s;
+const QString kJKQE001 = u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
+                         u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"
+                         u"[A, F, P, S, U, 7]\t\tanesthésie\t4\t0\t56,08\t56,08\t\t\t1\tADA\r\n"
+                         u"\t\t(GELE001)\t\t\t\t\t\t\t\t\r\n"_s;
+const QString kJKQH001 = u"JKQH001\t\tHystérosalpingographie\t1\t0\t73,15\t73,15\t\t\t2\tADI\r\n"
+                         u"[Y, Z]\t\t(YYYY415, ZZLP025)\t\t\t\t\t\t\t\t\r\n"_s;
+const QString kGBBA001 =
+    u"GBBA001\t\tExclusion unilatérale ou bilatérale du sinus frontal par résection de la "
+    u"paroi postérieure [Cranialisation du sinus frontal]\t\t\t\t\t\t\t\t\r\n"
+    u"[A, J, K, T, 7, 3]\t\tActivité 1 : geste extracrânien\t1\t0\t104,50\t104,50\t\t\t1\tADC\r\n"
+    u"\t\tActivité 2 : geste intracrânien\t2\t0\t104,50\t104,50\t\t\t1\tADC\r\n"
+    u"\t\tanesthésie\t4\t0\t83,60\t83,60\t\t\t1\tADA\r\n"_s;
+const QString kHBGD358 = u"HBGD358\t\t\"Avulsion de 2 dents en désinclusion avec couronnes sous "
+                         u"muqueuses  en position palatine et/ou linguale\r\n\"\t1\t0\t156,75\t"
+                         u"156,75\t\t\t1-7\tASC\r\n"
+                         u"[F,U]\t\t(ZZLP030, HBQK061, YYYY614)\t\t\t\t\t\t\t\t\r\n"_s;
+const QString kMBFA001 = u"MBFA001\t\t\"Résection \"\"en bloc\"\" d'une extrémité et/ou de la "
+                         u"diaphyse de l'humérus\"\t1\t0\t380,82\t291,10\t\t\t1\tADC\r\n"_s;
+const QString kNote = u"\t\t\"À l'exclusion de : scanographie unilatérale ou bilatérale\r\n- "
+                      u"de l'angle pontocérébelleux (LAQK011)\"\t\t\t\t\t\t\t\t\r\n"_s;
+const QString kJLQE001 = u"JLQE001\t\tVaginoscopie\t1\t0\t\t\t\t\t2\tATM\r\n"_s;
+
+} // namespace
+
+class TestCcamText : public QObject {
+    Q_OBJECT
+
+private slots:
+    void acts_data();
+    void acts();
+    void actCode_data();
+    void actCode();
+    void edition_data();
+    void edition();
+    void utf8FileReadThroughTheLoad();
+    void wholeExportsOfTheFixtures();
+    void strayQuoteBeforeManyQuotedCells();
+};
+
+void TestCcamText::acts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString jkqj001 = u"JKQJ001|Hystérosonographie|1-0:69,72;69,72;;;2;ADE"_s;
+    const QString jkqe001 = u"JKQE001|Hystéroscopie avec curetage de la cavité de l'utérus"
+                            u"|1-0:85,81;76,11;;;1;ATM|4-0:56,08;56,08;;;1;ADA"_s;
+    const QString jkqh001 = u"JKQH001|Hystérosalpingographie|1-0:73,15;73,15;;;2;ADI"_s;
+
+    QTest::newRow("act line with its own tariff row") << kJKQJ001 << QStringList{jkqj001};
+    QTest::newRow("title and header with quoted multi-line titles belong to no act")
+        << kTitle67 + kHeader + kJKQJ001 << QStringList{jkqj001};
+    QTest::newRow("anaesthesia row on the next line, behind the modifier list")
+        << kJKQE001 << QStringList{jkqe001};
+    QTest::newRow("codes inside a note or a modifier line are not act lines")
+        << kJKQH001 + kJKQE001 << QStringList{jkqh001, jkqe001};
+    QTest::newRow("act line without tariff: every row on continuation lines")
+        << kGBBA001
+        << QStringList{u"GBBA001|Exclusion unilatérale ou bilatérale du sinus frontal par "
+                       u"résection de la paroi postérieure [Cranialisation du sinus frontal]"
+                       u"|1-0:104,50;104,50;;;1;ADC|2-0:104,50;104,50;;;1;ADC"
+                       u"|4-0:83,60;83,60;;;1;ADA"_s};
+    QTest::newRow("quoted label holding a line break")
+        << kHBGD358 + kJKQJ001
+        << QStringList{u"HBGD358|Avulsion de 2 dents en désinclusion avec couronnes sous "
+                       u"muqueuses  en position palatine et/ou linguale\n|1-0:156,75;156,75;;;"
+                       u"1-7;ASC"_s,
+                       jkqj001};
+    QTest::newRow("doubled quotes stand for one")
+        << kMBFA001
+        << QStringList{u"MBFA001|Résection \"en bloc\" d'une extrémité et/ou de la diaphyse de "
+                       u"l'humérus|1-0:380,82;291,10;;;1;ADC"_s};
+    QTest::newRow("quoted note over two lines stays in its act")
+        << kJKQJ001 + kNote + kJKQE001 << QStringList{jkqj001, jkqe001};
+    QTest::newRow("empty tariffs are kept as empty texts")
+        << kJLQE001 << QStringList{u"JLQE001|Vaginoscopie|1-0:;;;;2;ATM"_s};
+    QString lf = kJKQE001 + kJKQJ001;
+    lf.replace(u"\r\n"_s, u"\n"_s);
+    QTest::newRow("lone LF line ends") << lf << QStringList{jkqe001, jkqj001};
+    QString cr = kJKQE001 + kJKQJ001;
+    cr.replace(u"\r\n"_s, u"\r"_s);
+    QTest::newRow("lone CR line ends") << cr << QStringList{jkqe001, jkqj001};
+    QString mixed = kHBGD358;
+    mixed.replace(u"linguale\r\n"_s, u"linguale\n"_s);
+    QTest::newRow("LF inside a quoted cell, CR LF between rows, as the export writes")
+        << mixed
+        << QStringList{u"HBGD358|Avulsion de 2 dents en désinclusion avec couronnes sous "
+                       u"muqueuses  en position palatine et/ou linguale\n|1-0:156,75;156,75;;;"
+                       u"1-7;ASC"_s};
+    QTest::newRow("last line without a line break") << kJKQJ001.chopped(2) << QStringList{jkqj001};
+    QTest::newRow("stray quote in a label: ordinary character, next act still found")
+        << u"JKQJ001\t\t\"Hystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s + kJKQE001
+        << QStringList{u"JKQJ001|\"Hystérosonographie|1-0:69,72;69,72;;;2;ADE"_s, jkqe001};
+    QTest::newRow("stray quote in a note never swallows the next act line")
+        << kJKQH001 + u"\t\t\"Comprend : une note sans fin\t\t\t\t\t\t\t\t\r\n"_s + kJKQE001
+        << QStringList{jkqh001, jkqe001};
+    QTest::newRow("quote closed after the note lines, before the next act")
+        << u"JKQJ001\t\t\"Hystéro\r\n\tsonographie\"\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s
+        << QStringList{u"JKQJ001|Hystéro\n\tsonographie|1-0:69,72;69,72;;;2;ADE"_s};
+    QTest::newRow("a continuation row needs an empty second field and a digit")
+        << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"
+           u"\tX\tanesthésie\t4\t0\t1,00\t1,00\r\n"
+           u"\t\tanesthésie\tA\t0\t1,00\t1,00\r\n"
+           u"Note\t\tanesthésie\t4\t0\t1,00\t1,00\r\n"_s
+        << QStringList{jkqj001};
+    QTest::newRow("code followed by more letters is not an act line")
+        << u"JKQJ001X\t\tHystérosonographie\t1\t0\t69,72\r\njkqj001\t\tx\t1\t0\t1\r\n"_s
+        << QStringList();
+    QTest::newRow("code alone on its line") << u"JKQJ001\r\n"_s << QStringList{u"JKQJ001|"_s};
+    QTest::newRow("empty text") << QString() << QStringList();
+    QTest::newRow("text without any act line") << kTitle67 + kHeader + kNote << QStringList();
+}
+
+void TestCcamText::acts() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    const QByteArray bytes = cp(text);
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    QCOMPARE(describe(ccam::parseActs(view)), expected);
+
+    // Each act starts where its act line does, and its blocks tile the rest of the text.
+    const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(view);
+    QCOMPARE(blocks.size(), size_t(expected.size()));
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        QVERIFY(ccam::isActCode(view.substr(blocks[i].start, 7)));
+        QCOMPARE(blocks[i].end, i + 1 < blocks.size() ? blocks[i + 1].start : view.size());
+    }
+}
+
+void TestCcamText::actCode_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("four capitals and three digits") << u"JKQJ001"_s << true;
+    QTest::newRow("lower case") << u"jkqj001"_s << false;
+    QTest::newRow("accented capital") << u"ÉKQJ001"_s << false;
+    QTest::newRow("digit among the letters") << u"JK1J001"_s << false;
+    QTest::newRow("letter among the digits") << u"JKQJ0A1"_s << false;
+    QTest::newRow("too short") << u"JKQJ01"_s << false;
+    QTest::newRow("too long") << u"JKQJ0011"_s << false;
+    QTest::newRow("modifier list") << u"[Y, Z]"_s << false;
+}
+
+void TestCcamText::actCode() {
+    QFETCH(QString, field);
+    QFETCH(bool, expected);
+    const QByteArray bytes = cp(field);
+    QCOMPARE(ccam::isActCode(std::string_view(bytes.constData(), size_t(bytes.size()))), expected);
+}
+
+void TestCcamText::edition_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected"); // "version|date", empty when none
+
+    QTest::newRow("V67 title with au") << kTitle67 + kHeader << u"67|26/04/2021"_s;
+    QTest::newRow("V78 title without au")
+        << u"CNAM - CCAM version 78 applicable 01/02/2025\t\t\t\t\t\t\t\t\t\t\r\nCode"_s
+        << u"78|01/02/2025"_s;
+    QTest::newRow("title with LF only")
+        << u"CNAM - CCAM version 81 applicable au 01/01/2026\n"_s << u"81|01/01/2026"_s;
+    QTest::newRow("list cut from an export: no title") << kJKQJ001 << QString();
+    QTest::newRow("title on the second line is not the edition")
+        << u"\r\n"_s + kTitle67 << QString();
+    QTest::newRow("no version number")
+        << u"CNAM - CCAM version applicable au 26/04/2021\r\n"_s << QString();
+    QTest::newRow("empty text") << QString() << QString();
+}
+
+void TestCcamText::edition() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QByteArray bytes = cp(text);
+    const auto edition = ccam::editionOf(std::string_view(bytes.constData(), size_t(bytes.size())));
+    QCOMPARE(edition ? fromCp(edition->version) + u'|' + fromCp(edition->date) : QString(),
+             expected);
+}
+
+void TestCcamText::utf8FileReadThroughTheLoad() {
+    // A UTF-8 export reaches the parser as the pane holds it: Windows-1252, CR LF.
+    const QString text = kTitle67 + kJKQE001 + kMBFA001;
+    QByteArray utf8 = text.toUtf8();
+    utf8.replace("\r\n", "\n");
+    const QByteArray pane = textload::normaliserTexte(utf8);
+    const std::string_view view(pane.constData(), size_t(pane.size()));
+    QCOMPARE(
+        describe(ccam::parseActs(view)),
+        describe(ccam::parseActs(std::string_view(cp(text).constData(), size_t(cp(text).size())))));
+    QCOMPARE(ccam::parseActs(view).at(0).label,
+             cp(u"Hystéroscopie avec curetage de la cavité de l'utérus"_s).toStdString());
+}
+
+void TestCcamText::wholeExportsOfTheFixtures() {
+    // Counts from the files by a separate script (Python's csv module over the Windows-1252
+    // text): 206 act lines and 333 tariff rows in GYNECO_V67, 8228 act lines in CCAM_V78.
+    const QByteArray gyneco = textload::normaliserTexte(readFixture("GYNECO.TXT"));
+    const std::vector<ccam::Act> old =
+        ccam::parseActs(std::string_view(gyneco.constData(), size_t(gyneco.size())));
+    QCOMPARE(old.size(), size_t(206));
+    size_t rows = 0;
+    for (const ccam::Act& act : old)
+        rows += act.rows.size();
+    QCOMPARE(rows, size_t(333));
+    QCOMPARE(old.front().code, std::string("JKQJ001"));
+
+    const QByteArray ccam = textload::normaliserTexte(readFixture("CCAM.TXT"));
+    const std::string_view view(ccam.constData(), size_t(ccam.size()));
+    const std::vector<ccam::Act> all = ccam::parseActs(view);
+    QCOMPARE(all.size(), size_t(8228));
+    for (const ccam::Act& act : all) {
+        if (act.code == "EQGA214") {
+            // The label's quoted cell runs over two line breaks and a run of blanks.
+            QVERIFY(act.label.find("\n\n") != std::string::npos);
+            QCOMPARE(act.rows.size(), size_t(2));
+            QCOMPARE(act.rows[0].sector1, std::string("724,00"));
+            QCOMPARE(act.rows[1].activity, std::string("4"));
+        }
+    }
+    QCOMPARE(ccam::editionOf(view)->version, std::string("78"));
+    QCOMPARE(ccam::editionOf(view)->date, std::string("01/02/2025"));
+}
+
+void TestCcamText::strayQuoteBeforeManyQuotedCells() {
+    // A quote never closed before the next act line, then 200,000 lines of cells made of quote
+    // pairs: the stray quote is an ordinary character, the pairs are empty quoted cells, and
+    // the act after them is found (and the parse stays linear).
+    QByteArray text = "\t\"never closed\r\n";
+    for (int i = 0; i < 200000; ++i)
+        text += "\t\"\"x\"\"\t\"\"\"\"\r\n";
+    text += cp(kJKQJ001);
+    const std::vector<ccam::Act> acts =
+        ccam::parseActs(std::string_view(text.constData(), size_t(text.size())));
+    QCOMPARE(describe(acts), QStringList{u"JKQJ001|Hystérosonographie|1-0:69,72;69,72;;;2;ADE"_s});
+    // The same junk inside one act's block: the act keeps its own row only.
+    const QByteArray inBlock = cp(kJKQJ001) + text;
+    QCOMPARE(ccam::parseActs(std::string_view(inBlock.constData(), size_t(inBlock.size()))).size(),
+             size_t(2));
+}
+
+QTEST_GUILESS_MAIN(TestCcamText)
+#include "tst_ccamtext.moc"
