@@ -70,41 +70,63 @@ std::size_t nextActLine(std::string_view text, std::size_t pos) {
     return text.size();
 }
 
-bool isSingleDigit(const std::string& cell) {
-    return cell.size() == 1 && isDigit(cell[0]);
+// First TAB, CR or LF in [pos, end), or end.
+std::size_t findCellEnd(std::string_view text, std::size_t pos, std::size_t end) {
+    const char* const data = text.data();
+#ifdef __SSE2__
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (end - pos >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
+        const __m128i hits = _mm_or_si128(
+            _mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return pos + std::size_t(__builtin_ctz(unsigned(mask)));
+        pos += 16;
+    }
+#endif
+    while (pos < end && data[pos] != '\t' && !isBreak(data[pos]))
+        ++pos;
+    return pos;
 }
 
 // Reads the rows of one block. A cell that begins with a quote runs to its closing quote (a
 // doubled quote stands for one) across line breaks, but only when that quote comes before the
 // block's end, the next act line; otherwise the quote is an ordinary character. A row ends at a
-// line break outside quotes.
+// line break outside quotes. Cells are kept as places in the text and decoded on demand: most
+// rows are notes, of which only three cells are looked at.
 class RowReader {
 public:
     RowReader(std::string_view text, std::size_t end) : m_text(text), m_end(end) {}
 
-    // Reads the row at `pos` into m_cells (the first kCells cells; missing ones are empty) and
-    // returns where the next row starts.
-    std::size_t read(std::size_t pos) {
-        for (std::string& cell : m_cells)
-            cell.clear();
-        std::size_t index = 0;
+    // Reads the first `wanted` cells (at most kCells; missing ones are empty) of the row at
+    // `pos` and returns where the next row starts.
+    std::size_t read(std::size_t pos, std::size_t wanted = kCells) {
+        m_count = 0;
         std::size_t p = pos;
+        bool skipTried = false;
         for (;;) {
-            std::string* cell = index < kCells ? &m_cells[index] : nullptr;
+            if (m_count == wanted && !skipTried) {
+                // The rest of the row is not looked at: without a quote it ends at its line break.
+                skipTried = true;
+                const std::size_t br = findBreak(m_text, p, m_end);
+                if (!std::memchr(m_text.data() + p, '"', br - p))
+                    return br >= m_end ? m_end : afterBreak(m_text, br);
+            }
+            Span span{p, p, npos};
             if (p < m_end && m_text[p] == '"') {
                 const std::size_t close = closingQuote(p + 1);
                 if (close != npos) {
-                    if (cell)
-                        appendUnquoted(*cell, p + 1, close);
+                    span.close = close;
                     p = close + 1;
                 }
             }
-            std::size_t q = p;
-            while (q < m_end && m_text[q] != '\t' && !isBreak(m_text[q]))
-                ++q;
-            if (cell)
-                cell->append(m_text.substr(p, q - p));
-            ++index;
+            const std::size_t q = findCellEnd(m_text, p, m_end);
+            span.end = q;
+            if (m_count < wanted)
+                m_cells[m_count++] = span;
             if (q >= m_end)
                 return m_end;
             if (m_text[q] != '\t')
@@ -113,9 +135,47 @@ public:
         }
     }
 
-    const std::string& cell(std::size_t i) const { return m_cells[i]; }
+    // The cell's text: quotes undone, line breaks inside quotes as LF.
+    std::string cell(std::size_t i) const {
+        if (i >= m_count)
+            return {};
+        const Span& span = m_cells[i];
+        if (span.close == npos)
+            return std::string(m_text.substr(span.begin, span.end - span.begin));
+        std::string out;
+        appendUnquoted(out, span.begin + 1, span.close);
+        out.append(m_text.substr(span.close + 1, span.end - span.close - 1));
+        return out;
+    }
+
+    // The cell's text: a view of the text itself, or of a decoded copy kept in `store`.
+    std::string_view cellIn(std::size_t i, std::list<std::string>& store) const {
+        if (i >= m_count)
+            return {};
+        const Span& span = m_cells[i];
+        if (span.close == npos)
+            return m_text.substr(span.begin, span.end - span.begin);
+        return store.emplace_back(cell(i));
+    }
+
+    // The cell's raw text when it is not quoted, else its decoded text (in `scratch`).
+    std::string_view peek(std::size_t i, std::string& scratch) const {
+        if (i >= m_count)
+            return {};
+        const Span& span = m_cells[i];
+        if (span.close == npos)
+            return m_text.substr(span.begin, span.end - span.begin);
+        scratch = cell(i);
+        return scratch;
+    }
 
 private:
+    struct Span {
+        std::size_t begin; // the cell's first character (its opening quote when quoted)
+        std::size_t end;   // where its TAB or line break stands
+        std::size_t close; // its closing quote, npos when the cell is not quoted
+    };
+
     // The closing quote of a cell whose content starts at `s`: the last quote of the first run
     // of an odd number of quotes (pairs stand for one quote each), or npos before m_end.
     // A search fails at most once in a block, so stray quotes cost linear time: after a failure
@@ -159,17 +219,22 @@ private:
 
     std::string_view m_text;
     std::size_t m_end;
-    std::array<std::string, kCells> m_cells;
+    std::array<Span, kCells> m_cells;
+    std::size_t m_count = 0;
 };
 
-TariffRow rowFrom(const RowReader& reader) {
+bool isSingleDigit(std::string_view cell) {
+    return cell.size() == 1 && isDigit(cell[0]);
+}
+
+TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store) {
     TariffRow row;
-    row.activity = reader.cell(3);
-    row.phase = reader.cell(4);
-    row.sector1 = reader.cell(5);
-    row.otherSector = reader.cell(6);
+    row.activity = reader.cellIn(3, store);
+    row.phase = reader.cellIn(4, store);
+    row.sector1 = reader.cellIn(5, store);
+    row.otherSector = reader.cellIn(6, store);
     for (std::size_t i = 0; i < OtherFieldCount; ++i)
-        row.others[i] = reader.cell(7 + i);
+        row.others[i] = reader.cellIn(7 + i, store);
     return row;
 }
 
@@ -177,9 +242,11 @@ TariffRow rowFrom(const RowReader& reader) {
 // fourth is a digit. Its first field is empty or the modifier list of the row above
 // (`[A, F, P, S, U, 7]`): the export puts that list at the head of the next line.
 bool isContinuationRow(const RowReader& reader) {
-    const std::string& first = reader.cell(0);
-    return reader.cell(1).empty() && isSingleDigit(reader.cell(3)) &&
-           (first.empty() || first[0] == '[');
+    std::string scratch;
+    if (!reader.peek(1, scratch).empty() || !isSingleDigit(reader.peek(3, scratch)))
+        return false;
+    const std::string_view first = reader.peek(0, scratch);
+    return first.empty() || first[0] == '[';
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -230,6 +297,10 @@ std::optional<Edition> editionOf(std::string_view text) {
     return edition;
 }
 
+std::string_view lineAt(std::string_view text, std::size_t pos) {
+    return text.substr(pos, findBreak(text, pos, text.size()) - pos);
+}
+
 std::vector<ActBlock> findActBlocks(std::string_view text) {
     std::vector<ActBlock> blocks;
     std::size_t pos = nextActLine(text, 0);
@@ -251,12 +322,18 @@ Act readAct(std::string_view text, ActBlock block) {
     std::size_t pos = reader.read(block.start);
     act.code = reader.cell(0);
     act.label = reader.cell(2);
-    if (isSingleDigit(reader.cell(3)))
-        act.rows.push_back(rowFrom(reader));
+    act.rows.reserve(2);
+    std::string scratch;
+    if (isSingleDigit(reader.peek(3, scratch)))
+        act.rows.push_back(rowFrom(reader, act.quotedCells));
     while (pos < block.end) {
-        pos = reader.read(pos);
-        if (isContinuationRow(reader))
-            act.rows.push_back(rowFrom(reader));
+        // Four cells tell whether a line carries a row; only then is the whole line read.
+        const std::size_t next = reader.read(pos, 4);
+        if (isContinuationRow(reader)) {
+            reader.read(pos);
+            act.rows.push_back(rowFrom(reader, act.quotedCells));
+        }
+        pos = next;
     }
     return act;
 }

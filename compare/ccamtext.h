@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,20 +17,30 @@ namespace ccam {
 enum OtherField { ConditionalRefund, PriorAgreement, Exemption, Grouping, OtherFieldCount };
 
 /// One tariff row of an act: an (activity, phase) with its two tariffs and the later fields.
-/// Cells are as written, quotes undone, line breaks inside a cell as LF.
+/// Cells are as written, quotes undone, line breaks inside a cell as LF; they point into the
+/// text read, or into their act's own copies for the rare quoted cells.
 struct TariffRow {
-    std::string activity;
-    std::string phase;
-    std::string sector1;     // secteur 1 / adhérent OPTAM
-    std::string otherSector; // hors secteur 1 / hors adhérent OPTAM
-    std::array<std::string, OtherFieldCount> others;
+    std::string_view activity;
+    std::string_view phase;
+    std::string_view sector1;     // secteur 1 / adhérent OPTAM
+    std::string_view otherSector; // hors secteur 1 / hors adhérent OPTAM
+    std::array<std::string_view, OtherFieldCount> others;
 };
 
-/// One act: its act line's code and label and every tariff row up to the next act line.
+/// One act: its act line's code and label and every tariff row up to the next act line. Valid
+/// as long as the text it was read from; moved, never copied (its rows may point into it).
 struct Act {
+    Act() = default;
+    Act(Act&&) = default;
+    Act& operator=(Act&&) = default;
+    Act(const Act&) = delete;
+    Act& operator=(const Act&) = delete;
+
     std::string code;
     std::string label;
     std::vector<TariffRow> rows;
+    /// The decoded text of the rows' quoted cells.
+    std::list<std::string> quotedCells;
     /// Byte offset of the act line's first character in the text.
     std::size_t offset = 0;
     /// The act line's first physical line, as written (identifies the entry in a list).
@@ -59,6 +70,9 @@ std::vector<ActBlock> findActBlocks(std::string_view text);
 
 /// The act whose act line starts the block, with its tariff rows.
 Act readAct(std::string_view text, ActBlock block);
+
+/// The physical line starting at `pos`, without its line break.
+std::string_view lineAt(std::string_view text, std::size_t pos);
 
 /// Every act of the text, in order.
 std::vector<Act> parseActs(std::string_view text);

@@ -4,8 +4,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
-#include <unordered_map>
+#include <utility>
 
 namespace compare {
 
@@ -21,15 +22,6 @@ std::string_view trimmed(std::string_view s) {
 
 QString decoded(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
-// Two tariff texts state the same thing: the same amount, or else the same text.
-bool sameTariff(const std::string& a, const std::string& b) {
-    const std::optional<long long> x = parseAmount(a);
-    const std::optional<long long> y = parseAmount(b);
-    if (x && y)
-        return *x == *y;
-    return trimmed(a) == trimmed(b);
 }
 
 // Rounds num / den (den > 0) to the nearest integer, halves away from zero.
@@ -54,30 +46,30 @@ QString fieldValue(int field, std::string_view value) {
 QString otherChangesOf(const ccam::TariffRow& oldRow, const ccam::TariffRow& newRow) {
     static const char* const kNames[ccam::OtherFieldCount] = {
         "Remboursement sous conditions", "Accord préalable", "Exonération", "Regroupement"};
-    QStringList changes;
+    QString changes;
     for (int f = 0; f < ccam::OtherFieldCount; ++f) {
         if (trimmed(oldRow.others[f]) == trimmed(newRow.others[f]))
             continue;
-        changes << QStringLiteral("%1 : %2 → %3")
+        if (!changes.isEmpty())
+            changes += QStringLiteral("; ");
+        changes += QStringLiteral("%1 : %2 → %3")
                        .arg(QString::fromUtf8(kNames[f]), fieldValue(f, oldRow.others[f]),
                             fieldValue(f, newRow.others[f]));
     }
-    return changes.join(QStringLiteral("; "));
+    return changes;
 }
 
 RowComparison compareRow(const ccam::TariffRow* oldRow, const ccam::TariffRow* newRow) {
     RowComparison row;
     const ccam::TariffRow& any = oldRow ? *oldRow : *newRow;
-    row.activity = std::string(trimmed(any.activity));
-    row.phase = std::string(trimmed(any.phase));
+    row.activity = trimmed(any.activity);
+    row.phase = trimmed(any.phase);
     row.inOld = oldRow != nullptr;
     row.inNew = newRow != nullptr;
-    if (oldRow) {
+    if (oldRow)
         row.oldTariff = {oldRow->sector1, oldRow->otherSector};
-    }
-    if (newRow) {
+    if (newRow)
         row.newTariff = {newRow->sector1, newRow->otherSector};
-    }
     if (!oldRow || !newRow) {
         row.tariffChanged = true;
         row.otherChanges =
@@ -85,12 +77,16 @@ RowComparison compareRow(const ccam::TariffRow* oldRow, const ccam::TariffRow* n
         return row;
     }
     for (int s = 0; s < SectorCount; ++s) {
-        if (!sameTariff(row.oldTariff[s], row.newTariff[s]))
-            row.tariffChanged = true;
         const std::optional<long long> before = parseAmount(row.oldTariff[s]);
         const std::optional<long long> after = parseAmount(row.newTariff[s]);
-        if (!before || !after)
+        if (!before || !after) {
+            // A text that is not an amount ("Non pris en charge") compares as text.
+            if (before || after || trimmed(row.oldTariff[s]) != trimmed(row.newTariff[s]))
+                row.tariffChanged = true;
             continue;
+        }
+        if (*before != *after)
+            row.tariffChanged = true;
         row.differenceCents[s] = *after - *before;
         if (*before != 0)
             row.percentTenths[s] = roundedQuotient((*after - *before) * 1000, *before);
@@ -107,6 +103,7 @@ bool sameKey(const ccam::TariffRow& a, const ccam::TariffRow& b) {
 // then the new rows left over.
 std::vector<RowComparison> compareRows(const ccam::Act& oldAct, const ccam::Act& newAct) {
     std::vector<RowComparison> rows;
+    rows.reserve(std::max(oldAct.rows.size(), newAct.rows.size()));
     std::vector<bool> taken(newAct.rows.size(), false);
     for (const ccam::TariffRow& oldRow : oldAct.rows) {
         const ccam::TariffRow* match = nullptr;
@@ -127,20 +124,23 @@ std::vector<RowComparison> compareRows(const ccam::Act& oldAct, const ccam::Act&
 ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
     ActComparison act;
     act.code = oldAct.code;
-    act.oldLabel = std::string(trimmed(oldAct.label));
+    const std::string_view oldLabel = trimmed(oldAct.label);
     if (!newAct) {
-        act.label = act.oldLabel;
+        act.label = oldLabel;
         act.state = Removed;
         return act;
     }
-    act.label = std::string(trimmed(newAct->label));
+    const std::string_view newLabel = trimmed(newAct->label);
+    act.label = newLabel;
     act.newOffset = newAct->offset;
     act.rows = compareRows(oldAct, *newAct);
     for (const RowComparison& row : act.rows)
         if (row.tariffChanged)
             act.state |= TariffChanged;
-    if (act.label != act.oldLabel)
+    if (newLabel != oldLabel) {
         act.state |= LabelChanged;
+        act.oldLabel = oldLabel;
+    }
     return act;
 }
 
@@ -184,31 +184,45 @@ QString editionText(const ccam::Edition& edition) {
 } // namespace
 
 std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view current) {
-    std::vector<ccam::Act> loadedActs = ccam::parseActs(loaded);
-    std::unordered_multimap<std::string_view, std::size_t> byLine;
-    byLine.reserve(loadedActs.size());
-    for (std::size_t i = 0; i < loadedActs.size(); ++i)
-        byLine.emplace(loadedActs[i].firstLine, i);
+    // The loaded list's act lines by code, as a sorted table (code, then place in the list).
+    const std::vector<ccam::ActBlock> loadedBlocks = ccam::findActBlocks(loaded);
+    std::vector<std::pair<unsigned long long, std::size_t>> byCode;
+    byCode.reserve(loadedBlocks.size());
+    for (std::size_t i = 0; i < loadedBlocks.size(); ++i)
+        byCode.emplace_back(ccam::codeKey(loaded.substr(loadedBlocks[i].start, 7)), i);
+    std::sort(byCode.begin(), byCode.end());
+
+    const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(current);
+    std::vector<unsigned long long> seen;
+    seen.reserve(blocks.size());
+    for (const ccam::ActBlock& block : blocks)
+        seen.push_back(ccam::codeKey(current.substr(block.start, 7)));
+    std::sort(seen.begin(), seen.end());
+    std::vector<bool> done(seen.size(), false);
 
     std::vector<ccam::Act> acts;
-    std::unordered_map<unsigned long long, bool> seen;
-    std::vector<bool> used(loadedActs.size(), false);
-    for (const ccam::ActBlock& block : ccam::findActBlocks(current)) {
-        if (!seen.emplace(ccam::codeKey(current.substr(block.start, 7)), true).second)
-            continue;
-        const std::size_t lineEnd = current.find_first_of("\r\n", block.start);
-        const std::string_view line = current.substr(block.start, lineEnd - block.start);
-        bool found = false;
-        const auto [first, last] = byLine.equal_range(line);
-        for (auto it = first; it != last && !found; ++it) {
-            if (!used[it->second]) {
-                used[it->second] = true;
-                acts.push_back(loadedActs[it->second]);
-                found = true;
-            }
-        }
-        if (!found)
+    acts.reserve(blocks.size());
+    std::vector<bool> used(loadedBlocks.size(), false);
+    for (const ccam::ActBlock& block : blocks) {
+        const unsigned long long key = ccam::codeKey(current.substr(block.start, 7));
+        const std::size_t slot =
+            std::size_t(std::lower_bound(seen.begin(), seen.end(), key) - seen.begin());
+        if (done[slot])
+            continue; // a code listed twice counts once, where it first appears
+        done[slot] = true;
+        const std::string_view line = ccam::lineAt(current, block.start);
+        std::optional<std::size_t> match;
+        auto it =
+            std::lower_bound(byCode.begin(), byCode.end(), std::make_pair(key, std::size_t(0)));
+        for (; it != byCode.end() && it->first == key && !match; ++it)
+            if (!used[it->second] && ccam::lineAt(loaded, loadedBlocks[it->second].start) == line)
+                match = it->second;
+        if (match) {
+            used[*match] = true;
+            acts.push_back(ccam::readAct(loaded, loadedBlocks[*match]));
+        } else {
             acts.push_back(ccam::readAct(current, block));
+        }
     }
     return acts;
 }
@@ -218,29 +232,38 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
     Report report;
     report.oldEdition = ccam::editionOf(loadedList);
     report.newEdition = ccam::editionOf(newText);
-    const std::vector<ccam::Act> oldActs = listedActs(loadedList, currentList);
+    report.oldActs = listedActs(loadedList, currentList);
+    const std::vector<ccam::Act>& oldActs = report.oldActs;
 
     // Only the blocks of the listed codes are read in the new text: the rest is just scanned.
+    // The listed codes, sorted, each with the first block of the new text that has it.
     constexpr std::size_t kNone = std::size_t(-1);
-    std::unordered_map<unsigned long long, std::size_t> wanted;
+    std::vector<std::pair<unsigned long long, std::size_t>> wanted;
     wanted.reserve(oldActs.size());
     for (const ccam::Act& act : oldActs)
-        wanted.emplace(ccam::codeKey(act.code), kNone);
+        wanted.emplace_back(ccam::codeKey(act.code), kNone);
+    std::sort(wanted.begin(), wanted.end());
+    const auto slotOf = [&wanted](unsigned long long key) {
+        const auto it =
+            std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(key, std::size_t(0)));
+        return it != wanted.end() && it->first == key ? it : wanted.end();
+    };
     const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(newText);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const auto it = wanted.find(ccam::codeKey(newText.substr(blocks[i].start, 7)));
+    for (std::size_t i = 0; i < blocks.size() && !wanted.empty(); ++i) {
+        const auto it = slotOf(ccam::codeKey(newText.substr(blocks[i].start, 7)));
         if (it != wanted.end() && it->second == kNone)
             it->second = i;
     }
 
     report.acts.reserve(oldActs.size());
+    report.newActs.reserve(oldActs.size()); // never reallocated: the comparisons point into it
     for (const ccam::Act& oldAct : oldActs) {
-        const std::size_t index = wanted.at(ccam::codeKey(oldAct.code));
+        const std::size_t index = slotOf(ccam::codeKey(oldAct.code))->second;
         if (index == kNone) {
             report.acts.push_back(compareAct(oldAct, nullptr));
         } else {
-            const ccam::Act newAct = ccam::readAct(newText, blocks[index]);
-            report.acts.push_back(compareAct(oldAct, &newAct));
+            report.newActs.push_back(ccam::readAct(newText, blocks[index]));
+            report.acts.push_back(compareAct(oldAct, &report.newActs.back()));
         }
         count(report.summary, report.acts.back().state);
     }

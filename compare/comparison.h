@@ -28,14 +28,14 @@ enum State : unsigned {
 /// The two tariffs of a row: secteur 1 and hors secteur 1.
 enum Sector { Sector1, OtherSector, SectorCount };
 
-/// One (activity, phase) of an act, old and new side by side.
+/// One (activity, phase) of an act, old and new side by side (texts as in the Report).
 struct RowComparison {
-    std::string activity;
-    std::string phase;
+    std::string_view activity;
+    std::string_view phase;
     bool inOld = false;
     bool inNew = false;
-    std::array<std::string, SectorCount> oldTariff;
-    std::array<std::string, SectorCount> newTariff;
+    std::array<std::string_view, SectorCount> oldTariff;
+    std::array<std::string_view, SectorCount> newTariff;
     /// New minus old, when both tariffs are amounts.
     std::array<std::optional<long long>, SectorCount> differenceCents;
     /// The difference in tenths of a percent of the old amount (none when that amount is 0).
@@ -48,10 +48,11 @@ struct RowComparison {
 
 /// One act of the old list and what became of it.
 struct ActComparison {
-    std::string code;
+    std::string_view code;
     /// The new label, or the old one when the act was removed.
-    std::string label;
-    std::string oldLabel;
+    std::string_view label;
+    /// The old label, when it differs from the new one.
+    std::string_view oldLabel;
     unsigned state = Unchanged;
     /// Old rows in the list's order, then the rows only the new text has. Empty for a removed
     /// act and for an act that has a tariff row on neither side.
@@ -69,9 +70,13 @@ struct Summary {
     std::size_t unchanged = 0;
 };
 
-/// The whole comparison, in the old list's order.
+/// The whole comparison, in the old list's order. Its texts point into the acts it keeps and
+/// into the three texts compared, which must outlive it.
 struct Report {
     std::vector<ActComparison> acts;
+    /// The acts read from the old list and from the new text, which the comparisons point into.
+    std::vector<ccam::Act> oldActs;
+    std::vector<ccam::Act> newActs;
     Summary summary;
     std::optional<ccam::Edition> oldEdition;
     std::optional<ccam::Edition> newEdition;

@@ -9,7 +9,7 @@ namespace compare {
 
 namespace {
 
-QString decoded(const std::string& s) {
+QString decoded(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
 }
 

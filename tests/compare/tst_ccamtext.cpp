@@ -14,7 +14,7 @@ QByteArray cp(const QString& text) {
     return cp1252::encodeLossy(text);
 }
 
-QString fromCp(const std::string& s) {
+QString fromCp(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
 }
 
@@ -26,7 +26,7 @@ QStringList describe(const std::vector<ccam::Act>& acts) {
         for (const ccam::TariffRow& row : act.rows) {
             line += u'|' + fromCp(row.activity) + u'-' + fromCp(row.phase) + u':' +
                     fromCp(row.sector1) + u';' + fromCp(row.otherSector);
-            for (const std::string& other : row.others)
+            for (const std::string_view other : row.others)
                 line += u';' + fromCp(other);
         }
         out << line;
@@ -261,8 +261,8 @@ void TestCcamText::wholeExportsOfTheFixtures() {
             // The label's quoted cell runs over two line breaks and a run of blanks.
             QVERIFY(act.label.find("\n\n") != std::string::npos);
             QCOMPARE(act.rows.size(), size_t(2));
-            QCOMPARE(act.rows[0].sector1, std::string("724,00"));
-            QCOMPARE(act.rows[1].activity, std::string("4"));
+            QCOMPARE(act.rows[0].sector1, std::string_view("724,00"));
+            QCOMPARE(act.rows[1].activity, std::string_view("4"));
         }
     }
     QCOMPARE(ccam::editionOf(view)->version, std::string("78"));

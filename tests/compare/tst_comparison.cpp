@@ -110,7 +110,7 @@ void TestComparison::fixturesSummary() {
              u"Inchangé : 62"_s);
     QCOMPARE(compare::editionsText(report, u"GYNECO.TXT"_s, u"CCAM.TXT"_s),
              u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
-    QCOMPARE(report.acts.front().code, std::string("JKQJ001"));
+    QCOMPARE(report.acts.front().code, std::string_view("JKQJ001"));
     // Double-click goes to the act's own line: the offset is where that line starts.
     const std::size_t offset = *report.acts.front().newOffset;
     QVERIFY(fresh.mid(qsizetype(offset), 9) == "JKQJ001\t\t");
