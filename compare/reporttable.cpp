@@ -166,12 +166,16 @@ QString csvField(const QString& field) {
 }
 
 QByteArray reportCsv(const Report& report) {
+    return reportCsv(report, tableLines(report));
+}
+
+QByteArray reportCsv(const Report& report, const std::vector<TableLine>& lines) {
     QString text;
     QStringList fields;
     for (int c = 0; c < ColumnCount; ++c)
         fields << csvField(columnTitle(Column(c)));
     text += fields.join(QLatin1Char(';')) + QStringLiteral("\r\n");
-    for (const TableLine& line : tableLines(report)) {
+    for (const TableLine& line : lines) {
         fields.clear();
         for (int c = 0; c < ColumnCount; ++c)
             fields << csvField(cellText(report, line, Column(c), CellStyle::Plain));

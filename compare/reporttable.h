@@ -57,6 +57,8 @@ std::optional<long long> cellNumber(const Report& report, const TableLine& line,
 /// The report as a CSV file for a French spreadsheet: UTF-8 with a byte-order mark, `;` between
 /// fields, CR LF after each line, decimal commas, fields quoted where they need it.
 QByteArray reportCsv(const Report& report);
+/// The same with the given lines only, in their order (the lines the table shows).
+QByteArray reportCsv(const Report& report, const std::vector<TableLine>& lines);
 
 /// One CSV field: quoted, inner quotes doubled, when it holds `;`, a quote or a line break.
 QString csvField(const QString& field);

@@ -1,0 +1,110 @@
+#include "Erreur.h"
+#include "exportfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(absent)");
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QString failure(const QString& path, const QByteArray& bytes) {
+    try {
+        compare::writeFileAtomically(path, bytes);
+    } catch (const Erreur& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestExportFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newFileWithUsualRights();
+    void replacesAndKeepsRights();
+    void failures_data();
+    void failures();
+};
+
+void TestExportFile::newFileWithUsualRights() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"rapport.csv"_s);
+    const mode_t mask = ::umask(022);
+    compare::writeFileAtomically(path, "a;b\r\n");
+    ::umask(mask);
+    QCOMPARE(contents(path), QByteArray("a;b\r\n"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0644));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"rapport.csv"_s});
+}
+
+void TestExportFile::replacesAndKeepsRights() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"rapport.csv"_s);
+    writeFile(path, QByteArray(100000, 'x'));
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    compare::writeFileAtomically(path, "court");
+    QCOMPARE(contents(path), QByteArray("court"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, mode_t(0600));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"rapport.csv"_s});
+}
+
+void TestExportFile::failures_data() {
+    QTest::addColumn<QString>("name"); // inside the test's folder
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("folder that does not exist")
+        << u"absent/rapport.csv"_s << u"Aucun fichier ou dossier de ce nom"_s;
+    QTest::newRow("a folder of that name") << u"dossier"_s << u"C'est un dossier"_s;
+    QTest::newRow("a file where a folder should be")
+        << u"protege/rapport.csv/x.csv"_s << u"Un élément du chemin n'est pas un dossier"_s;
+    QTest::newRow("read-only folder, old file kept")
+        << u"protege/rapport.csv"_s << u"Permission refusée"_s;
+}
+
+void TestExportFile::failures() {
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    if (reason == u"Permission refusée"_s && ::geteuid() == 0)
+        QSKIP("root writes in a read-only folder");
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(u"dossier"_s));
+    QVERIFY(QDir(dir.path()).mkdir(u"protege"_s));
+    const QString old = dir.filePath(u"protege/rapport.csv"_s);
+    writeFile(old, "ancien");
+    QVERIFY(QFile::setPermissions(dir.filePath(u"protege"_s),
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    const QString path = dir.filePath(name);
+    QCOMPARE(failure(path, "nouveau"),
+             u"Impossible d'enregistrer le fichier \"%1\". %2"_s.arg(path, reason));
+    QCOMPARE(contents(old), QByteArray("ancien"));
+    QCOMPARE(QDir(dir.filePath(u"protege"_s)).entryList(QDir::Files),
+             QStringList{u"rapport.csv"_s});
+    QVERIFY(QFile::setPermissions(dir.filePath(u"protege"_s), QFileDevice::ReadOwner |
+                                                                  QFileDevice::WriteOwner |
+                                                                  QFileDevice::ExeOwner));
+}
+
+QTEST_GUILESS_MAIN(TestExportFile)
+#include "tst_exportfile.moc"
