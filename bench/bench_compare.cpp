@@ -57,18 +57,18 @@ QByteArray makeLarge(const QByteArray& raw) {
 // Reads the old list and the nomenclature as the window does: both through the text load,
 // the list also decoded into its pane's form (LF breaks).
 std::size_t readBoth(const QString& oldPath, const QString& newPath) {
-    const QByteArray oldText = textload::chargerFichierTexte(oldPath);
-    const QByteArray newText = textload::chargerFichierTexte(newPath);
+    const QByteArray oldText = textload::loadTextFile(oldPath);
+    const QByteArray newText = textload::loadTextFile(newPath);
     return std::size_t(oldText.size() + newText.size());
 }
 
 void compareRow(const char* name, const QString& oldPath, const QString& newPath, int runs,
                 double limitRatio, double limitMs) {
     const double readMs = bestMs(runs, [&] { return readBoth(oldPath, newPath); });
-    const QByteArray loaded = textload::chargerFichierTexte(oldPath);
+    const QByteArray loaded = textload::loadTextFile(oldPath);
     QByteArray current = loaded;
     current.replace("\r\n", "\n");
-    const QByteArray fresh = textload::chargerFichierTexte(newPath);
+    const QByteArray fresh = textload::loadTextFile(newPath);
     std::size_t acts = 0;
     const double compareMs = bestMs(runs, [&] {
         const compare::Report report =

@@ -1,7 +1,7 @@
 #include "exportfile.h"
 
-#include "Erreur.h"
 #include "textload.h"
+#include "usererror.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,9 +16,9 @@ namespace compare {
 namespace {
 
 [[noreturn]] void raise(const QString& path, int errorNumber) {
-    throw Erreur(
+    throw UserError(
         QStringLiteral("Impossible d'enregistrer le fichier \"%1\". %2")
-            .arg(QFileInfo(path).absoluteFilePath(), textload::raisonSysteme(errorNumber)));
+            .arg(QFileInfo(path).absoluteFilePath(), textload::systemReason(errorNumber)));
 }
 
 // Writes everything or sets errno.

@@ -230,7 +230,7 @@ void TestCcamText::utf8FileReadThroughTheLoad() {
     const QString text = kTitle67 + kJKQE001 + kMBFA001;
     QByteArray utf8 = text.toUtf8();
     utf8.replace("\r\n", "\n");
-    const QByteArray pane = textload::normaliserTexte(utf8);
+    const QByteArray pane = textload::normalizeText(utf8);
     const std::string_view view(pane.constData(), size_t(pane.size()));
     QCOMPARE(
         describe(ccam::parseActs(view)),
@@ -242,7 +242,7 @@ void TestCcamText::utf8FileReadThroughTheLoad() {
 void TestCcamText::wholeExportsOfTheFixtures() {
     // Counts from the files by a separate script (Python's csv module over the Windows-1252
     // text): 206 act lines and 333 tariff rows in GYNECO_V67, 8228 act lines in CCAM_V78.
-    const QByteArray gyneco = textload::normaliserTexte(readFixture("GYNECO.TXT"));
+    const QByteArray gyneco = textload::normalizeText(readFixture("GYNECO.TXT"));
     const std::vector<ccam::Act> old =
         ccam::parseActs(std::string_view(gyneco.constData(), size_t(gyneco.size())));
     QCOMPARE(old.size(), size_t(206));
@@ -252,7 +252,7 @@ void TestCcamText::wholeExportsOfTheFixtures() {
     QCOMPARE(rows, size_t(333));
     QCOMPARE(old.front().code, std::string("JKQJ001"));
 
-    const QByteArray ccam = textload::normaliserTexte(readFixture("CCAM.TXT"));
+    const QByteArray ccam = textload::normalizeText(readFixture("CCAM.TXT"));
     const std::string_view view(ccam.constData(), size_t(ccam.size()));
     const std::vector<ccam::Act> all = ccam::parseActs(view);
     QCOMPARE(all.size(), size_t(8228));

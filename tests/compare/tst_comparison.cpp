@@ -22,7 +22,7 @@ QByteArray readExample(const char* name) {
     QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot read %s", name);
-    return textload::normaliserTexte(file.readAll());
+    return textload::normalizeText(file.readAll());
 }
 
 // The old list as the pane holds it once loaded: the same text as its file, with LF breaks.

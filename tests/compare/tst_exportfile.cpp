@@ -1,5 +1,5 @@
-#include "Erreur.h"
 #include "exportfile.h"
+#include "usererror.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QString failure(const QString& path, const QByteArray& bytes) {
     try {
         compare::writeFileAtomically(path, bytes);
-    } catch (const Erreur& e) {
+    } catch (const UserError& e) {
         return e.message();
     }
     return {};
