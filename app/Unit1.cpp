@@ -87,6 +87,27 @@ void TForm1::buildDesign() {
     setContentsMargins(2, 2, 2, 2);
     m_position = new WindowPlacement(this, kDesignBounds);
 
+    buildToolBar();
+    buildOptionBoxes();
+    buildPanes();
+    buildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    setTabOrder(Edit1, chk_word);
+    setTabOrder(chk_word, chk_match);
+    setTabOrder(chk_match, chk_ligne);
+    setTabOrder(chk_ligne, chk_clip);
+    setTabOrder(chk_clip, RichEdit1->widget());
+    setTabOrder(RichEdit1->widget(), Memo1);
+    setTabOrder(Memo1, Edit1);
+    Edit1->setFocus();
+}
+
+// The tool bar: the "Rechercher:" label, the search box, the search button and a separator.
+void TForm1::buildToolBar() {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
@@ -127,7 +148,10 @@ void TForm1::buildDesign() {
     ToolButton1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     ToolButton1->setFixedSize(9, 22);
     ToolBar1->addWidget(ToolButton1);
+}
 
+// The four option boxes at the end of the tool bar.
+void TForm1::buildOptionBoxes() {
     chk_word = checkBox(
         QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
         QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
@@ -144,7 +168,10 @@ void TForm1::buildDesign() {
         63);
     for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip})
         ToolBar1->addWidget(c);
+}
 
+// The old list above the nomenclature pane, in the splitter that fills the window.
+void TForm1::buildPanes() {
     Memo1 = new OldListMemo;
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setPlainText(QStringLiteral(
@@ -170,7 +197,10 @@ void TForm1::buildDesign() {
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({176, 10000});
     setCentralWidget(Splitter1);
+}
 
+// The status bar and its one permanent panel, the caret readout.
+void TForm1::buildStatusBar() {
     StatusBar1 = new QStatusBar;
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
@@ -180,19 +210,6 @@ void TForm1::buildDesign() {
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar1->addPermanentWidget(StatusPanel, 1);
     setStatusBar(StatusBar1);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-
-    setTabOrder(Edit1, chk_word);
-    setTabOrder(chk_word, chk_match);
-    setTabOrder(chk_match, chk_ligne);
-    setTabOrder(chk_ligne, chk_clip);
-    setTabOrder(chk_clip, view);
-    setTabOrder(view, Memo1);
-    setTabOrder(Memo1, Edit1);
-    Edit1->setFocus();
 }
 
 void TForm1::connectEvents() {

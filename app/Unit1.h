@@ -102,6 +102,10 @@ protected:
 private:
     friend struct CommandTable;
     void buildDesign();
+    void buildToolBar();
+    void buildOptionBoxes();
+    void buildPanes();
+    void buildStatusBar();
     void buildCommands();
     void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.

@@ -49,6 +49,16 @@ QIcon image(int index) {
 
 struct CommandTable {
     static void build(TForm1& f) {
+        buildActions(f);
+        buildItems(f);
+        buildMenus(f);
+        f.PopupMenu1 = new QMenu(&f);
+        f.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+        f.PopupMenu1->addAction(f.Copier);
+    }
+
+    // The actions: caption, shortcut, image, check state and handler of each.
+    static void buildActions(TForm1& f) {
         const ActionDef actions[] = {
             {&TForm1::Copier, "Copier", QStringLiteral("&Copier"), "Ctrl+C", 1,
              &TForm1::CopierExecute, false},
@@ -91,7 +101,10 @@ struct CommandTable {
                              [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
             f.*d.member = a;
         }
+    }
 
+    // The menu items that are not an action's own.
+    static void buildItems(TForm1& f) {
         const ItemDef items[] = {
             {&TForm1::Ouvrir1, "Ouvrir1", "Ouvrir le nouveau fichier CCAM", "Ctrl+O", nullptr},
             {&TForm1::Annuler1, "Annuler1", "Annuler", "Ctrl+Z", &TForm1::Annuler1Click},
@@ -109,7 +122,10 @@ struct CommandTable {
             f.*d.member = a;
         }
         QObject::connect(f.Ouvrir1, &QAction::triggered, f.FileOpen, &QAction::trigger);
+    }
 
+    // The main menu, built from the actions and items above.
+    static void buildMenus(TForm1& f) {
         const MenuDef menus[] = {
             {"Menu1",
              "&Fichier",
@@ -131,10 +147,6 @@ struct CommandTable {
                     menu->addSeparator();
             }
         }
-
-        f.PopupMenu1 = new QMenu(&f);
-        f.PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-        f.PopupMenu1->addAction(f.Copier);
     }
 };
 

@@ -6,7 +6,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -19,8 +18,6 @@
 
 namespace {
 
-// Blank band inside the frame, on every side, as the pane has always had.
-constexpr int kMargin = 2;
 // Texts up to this size get their exact widest line at once (well under a millisecond); larger
 // ones start from an upper bound that a pass from the event loop refines, one slice at a time.
 constexpr qsizetype kWidthAtOnceBytes = 256 << 10;
@@ -392,113 +389,6 @@ void NomenclatureView::continueWidthPass(qsizetype budget) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Painting
-
-void NomenclatureView::paintEvent(QPaintEvent* event) {
-    QPainter painter(viewport());
-    const QRect area = event->rect();
-    painter.fillRect(area, palette().color(QPalette::Base));
-    const QRect inner = viewport()->rect().adjusted(kMargin, kMargin, -kMargin, -kMargin);
-    painter.setClipRect(inner & area);
-
-    const int lineHeight = m_geometry.lineHeight();
-    const int width = viewport()->width();
-    constexpr Fixed unit = TextGeometry::kUnit;
-    // Content x (1/64 pixel) of the viewport's left and right edges.
-    const Fixed left = Fixed(m_xOffset - kMargin) * unit;
-    const Fixed right = left + Fixed(width) * unit;
-    const auto toViewX = [&](Fixed x) { return qreal(x - left) / unit; };
-
-    const qsizetype selStart = selectionStart();
-    const qsizetype selEnd = selStart + selectionLength();
-    const bool showSelection = m_showSelection && selStart != selEnd;
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const Fixed breakWidth = m_geometry.advance(0, ' ');
-
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    QList<quint32> selectedGlyphs;
-    QList<QPointF> selectedPositions;
-    std::vector<Fixed> xs; // x of each visited column of the current row, and of the next
-    QRectF caret;
-
-    const qsizetype firstRow = std::max(0, (area.top() - kMargin) / lineHeight);
-    const qsizetype lastRow = std::max(0, (area.bottom() - kMargin) / lineHeight);
-    for (qsizetype row = firstRow; row <= lastRow; ++row) {
-        const qsizetype line = m_topLine + row;
-        if (line >= m_text.lineCount())
-            break;
-        const int top = kMargin + int(row) * lineHeight;
-        const qreal baseline = top + m_geometry.ascent();
-        const qsizetype start = m_text.lineStart(line);
-        const qsizetype length = lineLength(line);
-        const auto* chars = reinterpret_cast<const unsigned char*>(m_text.data() + start);
-
-        Fixed x = 0;
-        const qsizetype firstColumn = m_geometry.columnAt(line, std::max<Fixed>(0, left), &x);
-        // The selected columns of this row, [a, b), and whether its line break is selected.
-        const qsizetype a = std::clamp<qsizetype>(selStart - start, 0, length);
-        const qsizetype b = std::clamp<qsizetype>(selEnd - start, 0, length);
-        const bool rowSelected = showSelection && selStart <= start + length && selEnd > start;
-        const bool breakSelected =
-            rowSelected && line + 1 < m_text.lineCount() && selEnd > start + length;
-
-        xs.clear();
-        qsizetype column = firstColumn;
-        while (column < length && x < right) {
-            xs.push_back(x);
-            const unsigned char byte = chars[column];
-            if (byte != ' ' && byte != '\t') {
-                const bool selected = rowSelected && column >= a && column < b;
-                (selected ? selectedGlyphs : glyphs).push_back(m_geometry.glyph(byte));
-                (selected ? selectedPositions : positions).push_back(QPointF(toViewX(x), baseline));
-            }
-            x = m_geometry.advance(x, byte);
-            ++column;
-        }
-        xs.push_back(x);
-        const qsizetype lastColumn = column; // xs covers firstColumn..lastColumn
-        const auto viewXOf = [&](qsizetype c) -> qreal {
-            if (c < firstColumn)
-                return -1;
-            if (c > lastColumn)
-                return width + 1;
-            return toViewX(xs[size_t(c - firstColumn)]);
-        };
-
-        if (rowSelected) {
-            qreal x0 = viewXOf(a);
-            qreal x1 = viewXOf(b);
-            if (breakSelected && b == length && lastColumn == length)
-                x1 += qreal(breakWidth) / unit;
-            if (x1 > x0)
-                painter.fillRect(QRectF(x0, top, x1 - x0, lineHeight), highlight);
-        }
-        if (m_showSelection && m_caretOn && m_text.lineOf(m_caret) == line) {
-            const qsizetype c = m_caret - start;
-            if (c >= firstColumn && c <= lastColumn)
-                caret = QRectF(std::floor(viewXOf(c)), top, 1, lineHeight);
-        }
-    }
-
-    const auto draw = [&](const QList<quint32>& ids, const QList<QPointF>& at,
-                          const QColor& color) {
-        if (ids.isEmpty())
-            return;
-        QGlyphRun run;
-        run.setRawFont(m_geometry.rawFont());
-        run.setGlyphIndexes(ids);
-        run.setPositions(at);
-        painter.setPen(color);
-        painter.drawGlyphRun(QPointF(0, 0), run);
-    };
-    draw(glyphs, positions, palette().color(QPalette::Text));
-    draw(selectedGlyphs, selectedPositions, palette().color(QPalette::HighlightedText));
-    if (!caret.isNull())
-        painter.fillRect(caret, palette().color(QPalette::Text));
-}
-
-// ---------------------------------------------------------------------------------------------
 // Keyboard and mouse
 
 void NomenclatureView::keyPressEvent(QKeyEvent* event) {
@@ -521,44 +411,9 @@ void NomenclatureView::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-
-    const qsizetype line = m_text.lineOf(m_caret);
-    qsizetype target = m_caret;
     bool vertical = false;
-    switch (key) {
-    case Qt::Key_Left:
-        // Without Shift an arrow first collapses a selection onto its side.
-        target = !shift && m_anchor != m_caret ? selectionStart() : previousPosition(m_caret);
-        break;
-    case Qt::Key_Right:
-        target = !shift && m_anchor != m_caret ? selectionStart() + selectionLength()
-                                               : nextPosition(m_caret);
-        break;
-    case Qt::Key_Up:
-        target = verticalMove(-1);
-        vertical = true;
-        break;
-    case Qt::Key_Down:
-        target = verticalMove(1);
-        vertical = true;
-        break;
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown: {
-        const int rows = visibleLineCount();
-        const int sign = key == Qt::Key_PageUp ? -1 : 1;
-        target = verticalMove(sign * rows);
-        vertical = true;
-        // The page turns with the caret, so the caret keeps its row on the screen.
-        setTopLine(m_topLine + sign * rows);
-        break;
-    }
-    case Qt::Key_Home:
-        target = ctrl ? 0 : m_text.lineStart(line);
-        break;
-    case Qt::Key_End:
-        target = ctrl ? m_text.size() : m_text.lineEnd(line);
-        break;
-    default:
+    const qsizetype target = keyTarget(key, shift, ctrl, &vertical);
+    if (target < 0) {
         event->ignore();
         return;
     }
@@ -566,6 +421,38 @@ void NomenclatureView::keyPressEvent(QKeyEvent* event) {
         m_goalColumn = -1;
     moveCaret(target, shift);
     event->accept();
+}
+
+qsizetype NomenclatureView::keyTarget(int key, bool shift, bool ctrl, bool* vertical) {
+    const qsizetype line = m_text.lineOf(m_caret);
+    switch (key) {
+    case Qt::Key_Left:
+        // Without Shift an arrow first collapses a selection onto its side.
+        return !shift && m_anchor != m_caret ? selectionStart() : previousPosition(m_caret);
+    case Qt::Key_Right:
+        return !shift && m_anchor != m_caret ? selectionStart() + selectionLength()
+                                             : nextPosition(m_caret);
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        *vertical = true;
+        return verticalMove(key == Qt::Key_Up ? -1 : 1);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown: {
+        const int rows = visibleLineCount();
+        const int sign = key == Qt::Key_PageUp ? -1 : 1;
+        *vertical = true;
+        const qsizetype target = verticalMove(sign * rows);
+        // The page turns with the caret, so the caret keeps its row on the screen.
+        setTopLine(m_topLine + sign * rows);
+        return target;
+    }
+    case Qt::Key_Home:
+        return ctrl ? 0 : m_text.lineStart(line);
+    case Qt::Key_End:
+        return ctrl ? m_text.size() : m_text.lineEnd(line);
+    default:
+        return -1;
+    }
 }
 
 void NomenclatureView::mousePressEvent(QMouseEvent* event) {

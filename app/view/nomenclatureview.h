@@ -8,6 +8,8 @@
 #include <QMenu>
 #include <QPointer>
 
+class QPainter;
+
 #include <cstdint>
 
 /// The nomenclature pane as a widget: a read-only view that paints the visible rows straight
@@ -78,12 +80,18 @@ protected:
 private:
     friend class NomenclatureViewAccessible;
     using Fixed = TextGeometry::Fixed;
+    struct PaintBatch;
+
+    // Blank band inside the frame, on every side, as the pane has always had.
+    static constexpr int kMargin = 2;
 
     qsizetype normalized(qsizetype position) const;
     qsizetype lineLength(qsizetype line) const;
     qsizetype previousPosition(qsizetype position) const;
     qsizetype nextPosition(qsizetype position) const;
     qsizetype verticalMove(qsizetype lines);
+    /// Where `key` moves the caret, or -1 for a key the pane does not take.
+    qsizetype keyTarget(int key, bool shift, bool ctrl, bool* vertical);
     void wordAt(qsizetype position, qsizetype* start, qsizetype* end) const;
     qsizetype wordUnderPoint(const QPoint& point, qsizetype* end) const;
 
@@ -100,6 +108,12 @@ private:
     void continueWidthPass(qsizetype budget);
     void restartBlink();
     void autoScroll();
+
+    // Painting (viewpaint.cpp): one row at a time into a batch of glyphs, then the batch.
+    void paintRow(QPainter& painter, qsizetype row, PaintBatch& batch) const;
+    qsizetype layoutRow(qsizetype line, qreal baseline, qsizetype* firstColumn,
+                        PaintBatch& batch) const;
+    void drawBatch(QPainter& painter, const PaintBatch& batch) const;
 
     TextBuffer m_text;
     TextGeometry m_geometry;
