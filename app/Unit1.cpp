@@ -174,8 +174,7 @@ void TForm1::buildOptionBoxes() {
 void TForm1::buildPanes() {
     Memo1 = new OldListMemo;
     Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setPlainText(QStringLiteral(
-        "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN"));
+    Memo1->setPlainText(constants::kMemo1DesignText);
     Memo1->setMinimumHeight(PaneSplitter::kCollapsed);
     Memo2 = review::initialSnapshot();
 
@@ -185,9 +184,7 @@ void TForm1::buildPanes() {
     QWidget* view = RichEdit1->widget();
     view->setObjectName(QStringLiteral("RichEdit1"));
     view->setMinimumHeight(PaneSplitter::kMinLower);
-    RichEdit1->setText(TextBuffer(cp1252::encodeLossy(
-        QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> "
-                       "OUVRIR -> NOUVEAU CCAM"))));
+    RichEdit1->setText(TextBuffer(cp1252::encodeLossy(constants::kRichEdit1DesignText)));
 
     Splitter1 = new PaneSplitter;
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

@@ -19,6 +19,13 @@ inline QString downloadAddress() {
     return QStringLiteral("http://") + kDownloadHost + kDownloadPath;
 }
 
+/// What the two panes show until a file is loaded into them.
+inline const QString kMemo1DesignText = QStringLiteral(
+    "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN");
+inline const QString kRichEdit1DesignText =
+    QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> "
+                   "OUVRIR -> NOUVEAU CCAM");
+
 /// Default file names, relative to the current directory.
 inline const QString kDefaultNomenclature = QStringLiteral("CCAM.TXT");
 inline const QString kDefaultOldList = QStringLiteral("GYNECO.TXT");

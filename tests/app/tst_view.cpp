@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QMenu>
@@ -121,6 +122,8 @@ private slots:
     void dragOutsideAutoScrolls();
     void doubleClick_data();
     void doubleClick();
+    void doubleClickWordRule_data();
+    void doubleClickWordRule();
     void notification_data();
     void notification();
     void contextMenuShowsTheWindowsMenu();
@@ -507,6 +510,38 @@ void TestView::doubleClick() {
     QCOMPARE(view.caretPosition(), wantEnd);
 }
 
+// Letters (accented ones, µ, ª and º too) and digits make words; superscripts, fractions and
+// the spacing circumflex ˆ stand alone, as the whole-word search judges them.
+void TestView::doubleClickWordRule_data() {
+    QTest::addColumn<qsizetype>("target");
+    QTest::addColumn<qsizetype>("wantStart");
+    QTest::addColumn<qsizetype>("wantEnd");
+    // c0 m1 ²2 x3 _4 35 ½6 _7 ˆ8 a9 b10 _11 µ12 g13 _14 n15 º16
+    QTest::newRow("a superscript ends a word") << qsizetype(0) << qsizetype(0) << qsizetype(2);
+    QTest::newRow("and starts the next one") << qsizetype(3) << qsizetype(3) << qsizetype(4);
+    QTest::newRow("a fraction ends a number") << qsizetype(5) << qsizetype(5) << qsizetype(6);
+    QTest::newRow("the circumflex is not a letter")
+        << qsizetype(10) << qsizetype(9) << qsizetype(11);
+    QTest::newRow("µ is a letter") << qsizetype(13) << qsizetype(12) << qsizetype(14);
+    QTest::newRow("º is a letter") << qsizetype(15) << qsizetype(15) << qsizetype(17);
+}
+
+void TestView::doubleClickWordRule() {
+    QFETCH(qsizetype, target);
+    QFETCH(qsizetype, wantStart);
+    QFETCH(qsizetype, wantEnd);
+
+    ShownView shown(bufferOf(QStringLiteral("cm²x 3½ ˆab µg nº")));
+    NomenclatureView& view = shown.view;
+    QWidget* vp = view.viewport();
+    const QPoint p = pointAt(view, target);
+    QTest::mouseClick(vp, Qt::LeftButton, {}, p);
+    QTest::mouseDClick(vp, Qt::LeftButton, {}, p);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+    QCOMPARE(view.selectionStart(), wantStart);
+    QCOMPARE(view.selectionStart() + view.selectionLength(), wantEnd);
+}
+
 void TestView::notification_data() {
     QTest::addColumn<QString>("action");
     QTest::addColumn<int>("calls");
@@ -825,15 +860,8 @@ void TestView::accessibleText() {
 }
 
 void TestView::look() {
+    const QRgb aqua = QColor(0, 255, 255).rgb();
     NomenclatureView view;
-    QCOMPARE(view.palette().color(QPalette::Base), QColor(0, 255, 255));
-    QCOMPARE(view.font().families().value(0), QStringLiteral("Verdana"));
-    QVERIFY(view.font().families().contains(QStringLiteral("DejaVu Sans")));
-    QCOMPARE(view.font().pointSize(), 8);
-    QVERIFY(view.font().fixedPitch());
-    QCOMPARE(view.focusPolicy(), Qt::StrongFocus);
-    QCOMPARE(view.horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
-    QCOMPARE(view.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     // Short text: no scroll bar is needed.
     view.resize(400, 200);
     view.setText(sample());
@@ -844,6 +872,33 @@ void TestView::look() {
     // The text starts inside a margin of the frame.
     const QRect first = view.characterRect(0);
     QVERIFY(first.left() > 0 && first.top() > 0);
+
+    // Painted: an aqua background where there is no text, the text in other colours over it.
+    const QImage image = view.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect bottomRight(image.width() - 20, image.height() - 20, 10, 10);
+    QVERIFY(!imageHasOtherThan(image, bottomRight, aqua));
+    QVERIFY(imageHasOtherThan(image, first.united(view.characterRect(endOf(0) - 1)), aqua));
+
+    // Shown in an 8-point Verdana, or DejaVu Sans where Verdana is missing.
+    const QFontInfo shown(view.font());
+    QVERIFY2(shown.family() == QStringLiteral("Verdana") ||
+                 shown.family() == QStringLiteral("DejaVu Sans"),
+             qPrintable(shown.family()));
+    QCOMPARE(shown.pointSize(), 8);
+
+    // A click gives the pane the keyboard focus.
+    view.clearFocus();
+    QTRY_VERIFY(!view.hasFocus());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, first.center());
+    QTRY_VERIFY(view.hasFocus());
+
+    // Lines longer and more numerous than the pane shows bring both scroll bars.
+    QByteArray many;
+    for (int i = 0; i < 200; ++i)
+        many += QByteArray(300, 'x') + "\r\n";
+    view.setText(TextBuffer(many));
+    QTRY_VERIFY(view.horizontalScrollBar()->isVisible());
+    QTRY_VERIFY(view.verticalScrollBar()->isVisible());
 }
 
 QTEST_MAIN(TestView)

@@ -138,12 +138,18 @@ private slots:
         QCOMPARE(appels(), D(boites));
         QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
+        // What the panes show when nothing is loaded into them, as the user reads it.
+        const QString designNomenclature = QStringLiteral(
+            "Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR -> "
+            "NOUVEAU CCAM");
+        const QString designList = QStringLiteral(
+            "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN");
         QCOMPARE(paneText(*f.RichEdit1), nomenclatureChargee
                                              ? cp1252::decode(WindowBench::shortNomenclature())
-                                             : kRichEdit1DesignText);
+                                             : designNomenclature);
         QCOMPARE(f.Memo1->rawText(),
                  listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n")
-                              : kMemo1DesignText);
+                              : designList);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"),

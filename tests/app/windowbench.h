@@ -9,6 +9,7 @@
 
 #include "FonctionsINI.h"
 #include "Unit1.h"
+#include "constants.h"
 #include "controls.h"
 #include "cp1252.h"
 #include "fakeplatform.h"
@@ -313,11 +314,9 @@ inline QString paneText(const NomenclaturePane& pane) {
     return cp1252::decode(pane.text().bytes());
 }
 
-inline const QString kRichEdit1DesignText =
-    QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> OUVRIR "
-                   "-> NOUVEAU CCAM");
-inline const QString kMemo1DesignText = QStringLiteral(
-    "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN");
+// What the panes show before any load (tests about that text spell it out themselves).
+inline const QString& kRichEdit1DesignText = constants::kRichEdit1DesignText;
+inline const QString& kMemo1DesignText = constants::kMemo1DesignText;
 
 } // namespace windowtest
 
