@@ -324,6 +324,7 @@ void TForm1::FormCreate(QObject*) {
         LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), constants::kDefaultOldList, ini);
     if (fileExists(oldList)) {
         Memo1->setPlainText(loadOldList(oldList));
+        keepLoadedOldList(oldList);
         Memo2 = review::linesOf(loadOldList(oldList));
     } else {
         m_platform.notice(this, oldList + QStringLiteral(" non trouvé!"));
@@ -340,11 +341,13 @@ bool TForm1::FormClose(QObject*) {
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), chk_ligne->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), chk_clip->isChecked(),
                   ini);
+    storeCompareSettings(ini);
     return true;
 }
 
 void TForm1::loadNomenclature(const QString& nom) {
     RichEdit1->setText(TextBuffer(textload::loadTextFile(nom)));
+    nomenclatureName = nom;
 }
 
 QString TForm1::loadOldList(const QString& nom) const {
@@ -373,6 +376,7 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
         return;
     const QString nom = OpenDialog1.fileName;
     Memo1->setPlainText(loadOldList(nom));
+    keepLoadedOldList(nom);
     FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), nom, iniFile());
 }
 

@@ -17,6 +17,7 @@ class QStatusBar;
 class QTimer;
 class QToolBar;
 class QToolButton;
+class CompareWindow;
 class OldListMemo;
 class NomenclaturePane;
 class WindowPlacement;
@@ -68,6 +69,7 @@ public:
     QAction* Ouvrir1 = nullptr;
     QAction* Annuler1 = nullptr;
     QAction* MotExact1 = nullptr;
+    QAction* Comparer = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -90,6 +92,16 @@ public:
     void DownloadExecute(QObject* Sender);
     void FileOpenExecute(QObject* Sender);
     void FileOPEN_oldExecute(QObject* Sender);
+    /// Opens the comparison report, or raises it and compares again (comparewindow.cpp).
+    void ComparerExecute(QObject* Sender);
+
+    // What the comparison report needs of the files last loaded into the panes.
+    QString nomenclatureName;
+    QString oldListName;
+    /// The old list as its file was read (Windows-1252, LF line breaks), before any review.
+    QByteArray loadedOldList;
+    /// The report window, once opened; owned by this window.
+    CompareWindow* compareWindow = nullptr;
 
     /// The settings file this window reads and writes.
     QString iniFile() const;
@@ -113,6 +125,10 @@ private:
     void showError(const QString& message);
     void loadNomenclature(const QString& nom);
     QString loadOldList(const QString& nom) const;
+    /// Keeps the old list just loaded for the comparison report (comparewindow.cpp).
+    void keepLoadedOldList(const QString& nom);
+    /// Writes the report's [COMPARAISON] settings when it was opened (comparewindow.cpp).
+    void storeCompareSettings(const QString& ini);
     bool isMenuShortcut(const QKeyEvent* event) const;
 
     Platform& m_platform;

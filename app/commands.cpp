@@ -84,6 +84,8 @@ struct CommandTable {
              &TForm1::FileOpenExecute, false},
             {&TForm1::FileOPEN_old, "FileOPEN_old", QStringLiteral("Ouvrir l'ancien fichier CCAM"),
              "", -1, &TForm1::FileOPEN_oldExecute, false},
+            {&TForm1::Comparer, "Comparer", QStringLiteral("Comparer l'ancienne liste"), "Ctrl+R",
+             -1, &TForm1::ComparerExecute, false},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
@@ -133,7 +135,8 @@ struct CommandTable {
             {"Edition1",
              "&Edition",
              {&TForm1::Annuler1, nullptr, &TForm1::Chercher, nullptr, &TForm1::CasseExacte,
-              &TForm1::MotExact1, &TForm1::LigneMot, nullptr, &TForm1::Copier}},
+              &TForm1::MotExact1, &TForm1::LigneMot, nullptr, &TForm1::Copier, nullptr,
+              &TForm1::Comparer}},
             {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };

@@ -26,6 +26,10 @@ public:
     /// Shows the file-open dialog with `state`; on a choice stores the full path in
     /// state.fileName and returns true; on a cancel returns false and changes nothing.
     virtual bool openFile(QWidget* owner, OpenDialogState& state) = 0;
+    /// Shows a save dialog titled `title` with the given name filters (";;" between them),
+    /// starting at `fileName`; on a choice stores the full path there and returns true.
+    virtual bool saveFile(QWidget* owner, const QString& title, const QString& filters,
+                          QString& fileName) = 0;
     /// The desktop's alert sound.
     virtual void beep() = 0;
     /// Replaces the clipboard's contents with `text`.

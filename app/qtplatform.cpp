@@ -89,6 +89,28 @@ bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state) {
     return true;
 }
 
+bool QtPlatform::saveFile(QWidget* owner, const QString& title, const QString& filters,
+                          QString& fileName) {
+    QFileDialog dialog(owner, title);
+    dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+    // A name typed without an extension becomes a CSV file, as the first filter says.
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (fileName.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) &&
+        dialog.nameFilters().size() > 1)
+        dialog.selectNameFilter(dialog.nameFilters().at(1));
+    dialog.selectFile(fileName);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return false;
+    fileName = chosen.first();
+    return true;
+}
+
 void QtPlatform::beep() {
     if (!m_sound)
         m_sound = std::make_unique<Sound>();

@@ -19,6 +19,8 @@ public:
     void error(QWidget* owner, const QString& text) override;
     void information(QWidget* owner, const QString& caption, const QString& text) override;
     bool openFile(QWidget* owner, OpenDialogState& state) override;
+    bool saveFile(QWidget* owner, const QString& title, const QString& filters,
+                  QString& fileName) override;
     void beep() override;
     void setClipboardText(const QString& text) override;
     void openUrl(const QString& url) override;

@@ -51,6 +51,17 @@ public:
         state.fileName = *r;
         return true;
     }
+    bool saveFile(QWidget*, const QString& title, const QString&, QString& fileName) override {
+        record({QStringLiteral("saveFile"), title, fileName});
+        if (dialogAnswers.empty())
+            return false;
+        const std::optional<QString> r = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        if (!r)
+            return false;
+        fileName = *r;
+        return true;
+    }
     void beep() override { ++beeps; }
     void setClipboardText(const QString& text) override {
         // Recorded, and put on the real clipboard so the clipboard watch can find it.
