@@ -122,13 +122,21 @@ private slots:
             << "&Fichier"
             << QStringList{"Ouvrir l'ancien fichier CCAM", "Ouvrir le nouveau fichier CCAM\tCtrl+O",
                            "-", "&Quitter\tCtrl+Q"};
-        QTest::newRow("Edition: undo, search, options, copy; only Ligne/Mot carries a mark")
+        QTest::newRow("Edition: undo, search, options, copy, the comparison; only Ligne/Mot "
+                      "carries a mark")
             << "Edition1"
-            << "&Edition" << QStringList{"Annuler\tCtrl+Z",      "-",
-                                         "&Chercher\tCtrl+F",    "-",
-                                         "Casse Exacte\tCtrl+K", "Mot Exact\tCtrl+M",
-                                         "Ligne/Mot [coche]",    "-",
-                                         "&Copier\tCtrl+C"};
+            << "&Edition"
+            << QStringList{"Annuler\tCtrl+Z",
+                           "-",
+                           "&Chercher\tCtrl+F",
+                           "-",
+                           "Casse Exacte\tCtrl+K",
+                           "Mot Exact\tCtrl+M",
+                           "Ligne/Mot [coche]",
+                           "-",
+                           "&Copier\tCtrl+C",
+                           "-",
+                           "Comparer l'ancienne liste\tCtrl+R"};
         QTest::newRow("Afficher: stay on top with its mark")
             << "Afficher1"
             << "&Afficher" << QStringList{"Toujours en Avant [coche]"};
