@@ -21,10 +21,6 @@
 namespace {
 
 // The store's user texts, in one place.
-QString writeErrorMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans %1").arg(chemin);
-}
-
 QString integerErrorMessage(const QString& champ) {
     return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(champ);
 }
@@ -155,18 +151,18 @@ void replaceEntry(const QString& cible, const QByteArray& section, const QByteAr
     const QFileInfo info(cible);
     if (info.exists()) {
         if (!info.isFile())
-            throw UserError(writeErrorMessage(nomAffiche));
+            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
         QFile lecture(cible);
         if (!lecture.open(QIODevice::ReadOnly))
-            throw UserError(writeErrorMessage(nomAffiche));
+            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
         ancien = lecture.readAll();
         if (lecture.error() != QFileDevice::NoError)
-            throw UserError(writeErrorMessage(nomAffiche));
+            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
     }
 
     const std::optional<QByteArray> nouveau = iniWrite(ancien, section, cle, valeur);
     if (!nouveau)
-        throw UserError(writeErrorMessage(nomAffiche));
+        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
 
     // A temporary file renamed over the old one: a failed write leaves the old file whole.
     // Unbuffered, because QSaveFile::commit() ignores a failure of its final flush and would
@@ -175,12 +171,16 @@ void replaceEntry(const QString& cible, const QByteArray& section, const QByteAr
     sortie.setDirectWriteFallback(true);
     if (!sortie.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
         sortie.write(*nouveau) != nouveau->size() || !sortie.flush() || !sortie.commit())
-        throw UserError(writeErrorMessage(nomAffiche));
+        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
 }
 
 } // namespace
 
 namespace FonctionsINI {
+
+QString writeErrorMessage(const QString& chemin) {
+    return QStringLiteral("Impossible d'écrire dans %1").arg(chemin);
+}
 
 QString programNameOf(const QString& executablePath) {
     const QString nom = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);

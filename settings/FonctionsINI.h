@@ -57,6 +57,9 @@ void LirePosition(PlacedWindow& fenetre, const QString& fichier = {});
 /// Appends the fields of `texte` split at `separateur` to `liste` (never clears it).
 void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste);
 
+/// The error text of a settings file that cannot be written: "Impossible d'écrire dans %s".
+QString writeErrorMessage(const QString& chemin);
+
 /// The base name NomProgramme() gives for an executable at `executablePath`.
 QString programNameOf(const QString& executablePath);
 /// The settings path FichierINI() gives for an executable at `executablePath`; empty when

@@ -14,10 +14,6 @@ using namespace windowtest;
 
 namespace {
 
-const QString kVide = QStringLiteral("Entrer un texte avant de lancer la recherche");
-const QString kRienACopier =
-    QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
-
 // JLQE002 is cited in a note before its own row: its first occurrence is not its row.
 QStringList nomenclatureLines() {
     return {
@@ -174,7 +170,7 @@ void TestWindowReview::review() {
     const std::optional<Sel> trouvee =
         code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
     if (code.isEmpty()) {
-        QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kVide});
+        QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kEmptyBoxNotice});
         QCOMPARE(f.platform.beeps, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
         QCOMPARE(f.selection(), caretApresPremier);
@@ -304,7 +300,7 @@ void TestWindowReview::copyWithoutSelection() {
     else
         QTest::keyClick(origine, Qt::Key_C, Qt::ControlModifier);
 
-    QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kRienACopier});
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kNothingToCopyNotice});
     QVERIFY(f.platform.clipboard.isEmpty());
     QCOMPARE(QGuiApplication::clipboard()->text(), sentinelle);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));

@@ -314,6 +314,12 @@ inline QString paneText(const NomenclaturePane& pane) {
     return cp1252::decode(pane.text().bytes());
 }
 
+// The notices of an empty search box and of a copy with nothing selected, as the user reads them.
+inline const QString kEmptyBoxNotice =
+    QStringLiteral("Entrer un texte avant de lancer la recherche");
+inline const QString kNothingToCopyNotice =
+    QStringLiteral("Aucun texte séléctionné à copier dans le presse-papier");
+
 // What the panes show before any load (tests about that text spell it out themselves).
 inline const QString& kRichEdit1DesignText = constants::kRichEdit1DesignText;
 inline const QString& kMemo1DesignText = constants::kMemo1DesignText;

@@ -34,10 +34,6 @@ const QByteArray kAncien =
                    "OUVRIR=/home/u/CCAM.TXT\r\n[LISTE]\r\nOUVRIR=GYNECO.TXT\r\n")
         .toUtf8();
 
-QString writeMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans ") + chemin;
-}
-
 // What the writer reported: one value per line keyword (sonde, avant, echec or reussite, ...).
 QHash<QString, QString> reportOf(const QByteArray& sortie) {
     QHash<QString, QString> r;
@@ -197,7 +193,7 @@ void TestUnwritable::throughTheStore() {
     QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
     if (refusee) {
         QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
-                 writeMessage(chemin));
+                 FonctionsINI::writeErrorMessage(chemin));
         QVERIFY(!r.contains(QStringLiteral("reussite")));
         // The old file is whole, byte for byte, and nothing was left beside it.
         QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
@@ -225,7 +221,8 @@ void TestUnwritable::folderInPlaceOfFile() {
     } catch (const UserError& e) {
         message = e.message();
     }
-    QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")), writeMessage(chemin));
+    QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")),
+             FonctionsINI::writeErrorMessage(chemin));
     QVERIFY(QFileInfo(chemin).isDir());
     QCOMPARE(testsupport::folderEntries(chemin), QStringList{QStringLiteral("dedans.txt")});
     QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
@@ -244,7 +241,8 @@ void TestUnwritable::windowClose() {
     QCOMPARE(banc.platform.calls.size(), 0);
 
     QVERIFY(!f.close());
-    const QString message = writeMessage(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
+    const QString message =
+        FonctionsINI::writeErrorMessage(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
     QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{message});
     QVERIFY(f.isVisible());
     QCOMPARE(banc.platform.quits, 0);

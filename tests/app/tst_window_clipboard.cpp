@@ -1,0 +1,240 @@
+// The clipboard watch on the real window: the empty box takes the clipboard's text and
+// searches it, also while a box is open or the window is inactive; a paste of several lines.
+
+#include "searchsample.h"
+
+using namespace searchtest;
+
+// What the clipboard holds when the watch looks: a text, nothing, or data without text.
+enum class Clipboard { Text, Empty, NoText };
+Q_DECLARE_METATYPE(Clipboard)
+
+class TestWindowClipboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { QGuiApplication::clipboard()->clear(); }
+
+    void clipboardWatch_data();
+    void clipboardWatch();
+    void clipboardWatchDuringBox_data();
+    void clipboardWatchDuringBox();
+    void clipboardWatchInactiveWindow();
+    void pasteSeveralLines_data();
+    void pasteSeveralLines();
+};
+
+void TestWindowClipboard::clipboardWatch_data() {
+    QTest::addColumn<bool>("autoClip");
+    QTest::addColumn<Clipboard>("contenu");
+    QTest::addColumn<QString>("pressePapier");
+    QTest::addColumn<QString>("zone");         // the search box before the ticks
+    QTest::addColumn<QString>("prealable");    // text selected in the pane before the ticks
+    QTest::addColumn<QString>("geste");        // "effacer": the box erased by hand; "echap": Escape
+    QTest::addColumn<QString>("zoneAttendue"); // empty: the watch must leave everything alone
+
+    const QString code = QStringLiteral("  JKHD001\t\r\nrest");
+    QTest::newRow("code entouré de blancs, tabulation et saut de ligne")
+        << true << Clipboard::Text << code << QString() << QString() << QString() << "JKHD001";
+    QTest::newRow("après une sélection, l'occurrence suivante")
+        << true << Clipboard::Text << code << QString() << "Comprend" << QString() << "JKHD001";
+    QTest::newRow("Echap: de nouveau la première occurrence")
+        << true << Clipboard::Text << code << "JKQE002"
+        << "Comprend"
+        << "echap"
+        << "JKHD001";
+    QTest::newRow("zone effacée à la main")
+        << true << Clipboard::Text << code << "JKQE002" << QString() << "effacer"
+        << "JKHD001";
+    QTest::newRow("espace insécable gardé, blancs de bord ôtés")
+        << true << Clipboard::Text << QStringLiteral("\t Note\u00A0: l’acte \n") << QString()
+        << QString() << QString() << QStringLiteral("Note\u00A0: l’acte");
+    QTest::newRow("zone remplie: le presse-papier n'est pas lu")
+        << true << Clipboard::Text << code << "JKQE002" << QString() << QString() << QString();
+    QTest::newRow("un blanc tapé compte comme du texte")
+        << true << Clipboard::Text << code << " " << QString() << QString() << QString();
+    QTest::newRow("AutoClip décoché")
+        << false << Clipboard::Text << code << QString() << QString() << QString() << QString();
+    QTest::newRow("AutoClip décoché, après Echap")
+        << false << Clipboard::Text << code << "JKQE002" << QString() << "echap" << QString();
+    QTest::newRow("presse-papier vidé") << true << Clipboard::Empty << QString() << QString()
+                                        << QString() << QString() << QString();
+    QTest::newRow("presse-papier sans texte") << true << Clipboard::NoText << QString()
+                                              << QString() << QString() << QString() << QString();
+    QTest::newRow("presse-papier de blancs et de sauts de ligne")
+        << true << Clipboard::Text << QStringLiteral(" \t\r\n ") << QString() << QString()
+        << QString() << QString();
+}
+
+void TestWindowClipboard::clipboardWatch() {
+    QFETCH(bool, autoClip);
+    QFETCH(Clipboard, contenu);
+    QFETCH(QString, pressePapier);
+    QFETCH(QString, zone);
+    QFETCH(QString, prealable);
+    QFETCH(QString, geste);
+    QFETCH(QString, zoneAttendue);
+
+    QClipboard* cb = QGuiApplication::clipboard();
+    if (contenu == Clipboard::Text) {
+        cb->setText(pressePapier);
+    } else if (contenu == Clipboard::NoText) {
+        auto* donnees = new QMimeData;
+        donnees->setData(QStringLiteral("application/x-vantori-essai"),
+                         QByteArrayLiteral("JKHD001"));
+        cb->setMimeData(donnees);
+    }
+    QCOMPARE(cb->text(), pressePapier);
+
+    // AutoClip is ticked once the stage is set, so that no tick comes before.
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
+    QVERIFY(f.show());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.window;
+    w.Edit1->setText(zone);
+    if (!prealable.isEmpty())
+        w.RichEdit1->setSelection(ref.find(prealable, 0, false, true), prealable.size());
+    if (geste == QLatin1String("echap")) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(w.Edit1->text(), QString());
+    } else if (geste == QLatin1String("effacer")) {
+        QVERIFY(WindowBench::giveFocus(w.Edit1));
+        w.Edit1->selectAll();
+        QTest::keyClick(w.Edit1, Qt::Key_Backspace);
+        QCOMPARE(w.Edit1->text(), QString());
+    }
+    const QString zoneAvant = w.Edit1->text();
+    const Sel avant = f.selection();
+    if (autoClip)
+        QTest::mouseClick(w.chk_clip, Qt::LeftButton);
+    QCOMPARE(w.chk_clip->isChecked(), autoClip);
+
+    QSignalSpy ticks(w.Timer1, &QTimer::timeout);
+    if (!zoneAttendue.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), zoneAttendue, 5000);
+        const std::optional<Sel> attendue = ref.step(avant, zoneAttendue, false, false, true);
+        QVERIFY(attendue);
+        QTRY_COMPARE(f.selection(), *attendue);
+        QCOMPARE(QApplication::focusWidget(), f.view());
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+        QCOMPARE(f.platform.beeps, 0);
+    } else {
+        // Two ticks have run their watch once the spy has seen them.
+        QVERIFY(ticks.wait(3000));
+        QVERIFY(ticks.wait(3000));
+        QCOMPARE(w.Edit1->text(), zoneAvant);
+        QCOMPARE(f.selection(), avant);
+        QCOMPARE(f.platform.beeps, 0);
+    }
+    QVERIFY(f.platform.calls.isEmpty());
+}
+
+void TestWindowClipboard::clipboardWatchDuringBox_data() {
+    QTest::addColumn<QString>("pressePapier"); // empty: a clipboard without text
+
+    QTest::newRow("presse-papier sans texte: une seule boîte") << QString();
+    QTest::newRow("code au presse-papier: cherché derrière la boîte") << "JKQE002";
+}
+
+void TestWindowClipboard::clipboardWatchDuringBox() {
+    QFETCH(QString, pressePapier);
+
+    if (!pressePapier.isEmpty())
+        QGuiApplication::clipboard()->setText(pressePapier);
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
+    QVERIFY(f.show());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.window;
+
+    // The box stays open for two ticks of the watch, which run in its event loop.
+    int ouvertes = 0;
+    f.platform.whileBoxOpen = [&](const FakePlatform::Call&) {
+        if (ouvertes++ > 0)
+            return;
+        QSignalSpy ticks(w.Timer1, &QTimer::timeout);
+        ticks.wait(3000);
+        ticks.wait(3000);
+    };
+    // Enter on the empty box, just as AutoClip is ticked, opens the empty-box notice.
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
+    QTest::mouseClick(w.chk_clip, Qt::LeftButton);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kEmptyBoxNotice});
+    QCOMPARE(w.Edit1->text(), pressePapier);
+    const std::optional<Sel> attendue =
+        pressePapier.isEmpty() ? std::nullopt : ref.step({}, pressePapier, false, false, true);
+    QCOMPARE(f.selection(), attendue.value_or(Sel{}));
+    QCOMPARE(f.platform.beeps, 0);
+    // Once the box is closed the search box takes the focus.
+    QCOMPARE(QApplication::focusWidget(), w.Edit1);
+}
+
+void TestWindowClipboard::clipboardWatchInactiveWindow() {
+    QGuiApplication::clipboard()->setText(QStringLiteral("JKQE002"));
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
+    QVERIFY(f.show());
+    const Reference ref(nomenclature());
+    TForm1& w = *f.window;
+
+    // Another window of the desktop has the focus when the watch searches.
+    QLineEdit autre;
+    autre.setText(QStringLiteral("autre programme"));
+    autre.show();
+    autre.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&autre));
+    autre.setCursorPosition(3);
+    w.chk_clip->setChecked(true);
+
+    const std::optional<Sel> attendue = ref.step({}, QStringLiteral("JKQE002"), false, false, true);
+    QVERIFY(attendue);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), QStringLiteral("JKQE002"), 5000);
+    QTRY_COMPARE(f.selection(), *attendue);
+    QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+    QCOMPARE(autre.text(), QStringLiteral("autre programme"));
+    QCOMPARE(autre.cursorPosition(), 3);
+    QVERIFY(!autre.hasSelectedText());
+    QVERIFY(f.platform.calls.isEmpty());
+}
+
+void TestWindowClipboard::pasteSeveralLines_data() {
+    QTest::addColumn<QString>("pressePapier");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<int>("curseur");
+    QTest::addColumn<int>("selection"); // characters selected from the cursor on
+    QTest::addColumn<QString>("zoneAttendue");
+
+    QTest::newRow("CR LF") << "JKHD001\r\nJKQE002" << QString() << 0 << 0 << "JKHD001";
+    QTest::newRow("LF seul") << "JKHD001\nJKQE002" << QString() << 0 << 0 << "JKHD001";
+    QTest::newRow("CR seul") << "JKHD001\rJKQE002" << QString() << 0 << 0 << "JKHD001";
+    QTest::newRow("plusieurs sauts")
+        << " JKHD001\t\r\n\r\nJKQE002\nX" << QString() << 0 << 0 << " JKHD001\t";
+    QTest::newRow("saut en tête: rien n'est collé") << "\r\nJKHD001"
+                                                    << "AB" << 1 << 0 << "AB";
+    QTest::newRow("au milieu d'un texte") << "xy\nz"
+                                          << "ABCD" << 2 << 0 << "ABxyCD";
+    QTest::newRow("à la place d'une sélection") << "xy\r\nz"
+                                                << "ABCD" << 1 << 2 << "AxyD";
+}
+
+void TestWindowClipboard::pasteSeveralLines() {
+    QFETCH(QString, pressePapier);
+    QFETCH(QString, zone);
+    QFETCH(int, curseur);
+    QFETCH(int, selection);
+    QFETCH(QString, zoneAttendue);
+
+    QGuiApplication::clipboard()->setText(pressePapier);
+    WindowBench f(nomenclature(), oldList());
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(zone);
+    QVERIFY(WindowBench::giveFocus(w.Edit1));
+    w.Edit1->setSelection(curseur, selection);
+    QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.Edit1->text(), zoneAttendue);
+    QVERIFY(f.platform.calls.isEmpty());
+}
+
+VANTORI_WINDOW_TEST_MAIN(TestWindowClipboard)
+#include "tst_window_clipboard.moc"

@@ -1,0 +1,80 @@
+#pragma once
+
+// What the tests of the settings store on real files share: the helper program, the expected
+// messages, the raised message of a call and a window that records its placement.
+
+#include "FonctionsINI.h"
+#include "testsupport.h"
+#include "usererror.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace FonctionsINI;
+
+Q_DECLARE_METATYPE(std::optional<QString>)
+
+namespace QTest {
+template <> inline char* toString(const std::optional<QString>& message) {
+    return message ? toString(*message) : qstrdup("(aucune erreur)");
+}
+} // namespace QTest
+
+namespace inifiletest {
+
+inline const QString kIniHelper = QStringLiteral(VANTORI_INI_HELPER);
+
+inline QString writeMessage(const QString& chemin) {
+    return QStringLiteral("Impossible d'écrire dans ") + chemin;
+}
+
+inline QString integerMessage(const QString& champ) {
+    return QStringLiteral("'") + champ + QStringLiteral("' n'est pas une valeur entière correcte");
+}
+
+// The message the call raised, or nothing when it returned.
+template <typename F> inline std::optional<QString> raisedMessage(F&& appel) {
+    try {
+        appel();
+    } catch (const UserError& erreur) {
+        return erreur.message();
+    }
+    return std::nullopt;
+}
+
+inline bool isRoot() {
+    return geteuid() == 0;
+}
+
+// A window that keeps its bounds and the order in which they were set.
+class FakeWindow : public PlacedWindow {
+public:
+    explicit FakeWindow(QList<int> bornes) : m_bornes(std::move(bornes)) {}
+    int left() const override { return m_bornes[0]; }
+    int top() const override { return m_bornes[1]; }
+    int width() const override { return m_bornes[2]; }
+    int height() const override { return m_bornes[3]; }
+    void setLeft(int value) override { setBound(0, "left", value); }
+    void setTop(int value) override { setBound(1, "top", value); }
+    void setWidth(int value) override { setBound(2, "width", value); }
+    void setHeight(int value) override { setBound(3, "height", value); }
+
+    QList<int> m_bornes;
+    QStringList m_reglages;
+
+private:
+    void setBound(int i, const char* nom, int value) {
+        m_bornes[i] = value;
+        m_reglages << QStringLiteral("%1=%2").arg(QLatin1String(nom)).arg(value);
+    }
+};
+
+} // namespace inifiletest
