@@ -133,30 +133,9 @@ struct LoadCase {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && args.at(1) == QLatin1String("--peak"))
-        return measurePeak(args.at(2));
-
-    const QString ccam = QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT");
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        qFatal("no temporary folder");
-    const QByteArray ccamText = textload::loadTextFile(ccam);
-    const QString file30 = dir.filePath(QStringLiteral("ccam30.txt"));
-    const QString file300 = dir.filePath(QStringLiteral("ccam300.txt"));
-    writeRepeated(file30, ccamText, 30'000'000);
-    writeRepeated(file300, ccamText, 300'000'000);
-
-    std::printf("bench_view: nomenclature view, nproc %d, QT_QPA_PLATFORM=%s\n\n",
-                QThread::idealThreadCount(), qgetenv("QT_QPA_PLATFORM").constData());
-
-    // Load to painted pane, against reading the file and counting its lines.
-    NomenclatureView view;
-    showView(view);
+// Load to painted pane, against reading the file and counting its lines; true when in target.
+bool benchLoad(NomenclatureView& view, const QString& ccam, const QString& file30,
+               const QString& file300) {
     const std::vector<LoadCase> cases = {
         {QStringLiteral("CCAM.TXT"), ccam, 9},
         {QStringLiteral("30 MB of CCAM lines"), file30, 5},
@@ -188,9 +167,13 @@ int main(int argc, char** argv) {
                     qPrintable(c.name), double(size) / kMiB, static_cast<long long>(lines), b, l,
                     l / b, "<= 3", median(loader), median(index), median(shown));
     }
-    view.setText(TextBuffer());
 
-    // Peak memory of the 300 MB case, in a fresh process so that nothing above counts.
+    view.setText(TextBuffer());
+    return loadOk;
+}
+
+// Peak memory of the 300 MB case, in a fresh process so that nothing above counts.
+bool benchPeak(const QString& file300) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), file300});
     child.waitForFinished(-1);
@@ -211,7 +194,11 @@ int main(int argc, char** argv) {
         std::printf("child failed: %s\n", child.readAllStandardError().constData());
     }
 
-    // One 10 MB line: every step cold (a fresh setText forgets the line's checkpoints).
+    return memoryOk;
+}
+
+// One 10 MB line: every step cold (a fresh setText forgets the line's checkpoints).
+bool benchLongLine(NomenclatureView& view, const QTemporaryDir& dir) {
     const QString file10 = dir.filePath(QStringLiteral("line10.txt"));
     {
         QByteArray line;
@@ -253,6 +240,36 @@ int main(int argc, char** argv) {
         lineOk = lineOk && ms < 50;
         std::printf("%-22s %10.1f %8s\n", name, ms, "< 50");
     }
+
+    return lineOk;
+}
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3 && args.at(1) == QLatin1String("--peak"))
+        return measurePeak(args.at(2));
+
+    const QString ccam = QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT");
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("no temporary folder");
+    const QByteArray ccamText = textload::loadTextFile(ccam);
+    const QString file30 = dir.filePath(QStringLiteral("ccam30.txt"));
+    const QString file300 = dir.filePath(QStringLiteral("ccam300.txt"));
+    writeRepeated(file30, ccamText, 30'000'000);
+    writeRepeated(file300, ccamText, 300'000'000);
+
+    std::printf("bench_view: nomenclature view, nproc %d, QT_QPA_PLATFORM=%s\n\n",
+                QThread::idealThreadCount(), qgetenv("QT_QPA_PLATFORM").constData());
+
+    NomenclatureView view;
+    showView(view);
+    const bool loadOk = benchLoad(view, ccam, file30, file300);
+    const bool memoryOk = benchPeak(file300);
+    const bool lineOk = benchLongLine(view, dir);
 
     std::printf("\nload %s, memory %s, long line %s\n", loadOk ? "met" : "MISSED",
                 memoryOk ? "met" : "MISSED", lineOk ? "met" : "MISSED");

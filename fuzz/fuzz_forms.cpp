@@ -101,35 +101,14 @@ QString workFile() {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1)
-        return 0;
-    const unsigned drapeaux = data[0];
-    const QByteArray reste(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    const qsizetype coupure = reste.indexOf('\xFF');
-    const QByteArray partieTexte = coupure < 0 ? reste : reste.left(coupure);
-    const QByteArray partieSep = coupure < 0 ? QByteArray() : reste.mid(coupure + 1);
-    const bool utf16 = drapeaux & 1;
-    const QString texte = textOf(partieTexte.constData(), partieTexte.size(), utf16);
-    const QString sep = textOf(partieSep.constData(), partieSep.size(), utf16);
-    const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
+namespace {
 
-    CHECK_DETAIL(FonctionsINI::parseInteger(texte) == integerOf(texte), detail);
-
-    // Decouper appends after what the list holds, and copes with a text taken from that list.
-    TarrayOfString liste{QStringLiteral("avant")};
-    FonctionsINI::Decouper(texte, sep, liste);
-    CHECK_DETAIL(liste == QStringList{QStringLiteral("avant")} + fieldsOf(texte, sep), detail);
-    TarrayOfString meme{texte};
-    FonctionsINI::Decouper(meme[0], sep, meme);
-    CHECK_DETAIL(meme == QStringList{texte} + fieldsOf(texte, sep), detail);
-
-    if (!(drapeaux & 2))
-        return 0;
-    // Booleans through a file: the value as stored, read without blanks at either end.
+// Booleans through a file: the value as stored, read without blanks at either end; then, for
+// one input in two, the write (a lock file, a temporary file, a rename) and its read-back.
+void checkBooleans(const QString& texte, unsigned drapeaux, const QByteArray& detail) {
     QByteArray valeur = texte.toUtf8();
     if (valeur.contains('\r') || valeur.contains('\n'))
-        return 0;
+        return;
     const QString chemin = workFile();
     {
         QFile f(chemin);
@@ -156,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The write (a lock file, a temporary file, a rename) only for one input in two.
     if (!(drapeaux & 8))
-        return 0;
+        return;
     const bool ecrit = drapeaux & 4;
     try {
         FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,
@@ -171,5 +150,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (bool defaut : {false, true})
         CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), defaut,
                                         chemin) == ecrit);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const unsigned drapeaux = data[0];
+    const QByteArray reste(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    const qsizetype coupure = reste.indexOf('\xFF');
+    const QByteArray partieTexte = coupure < 0 ? reste : reste.left(coupure);
+    const QByteArray partieSep = coupure < 0 ? QByteArray() : reste.mid(coupure + 1);
+    const bool utf16 = drapeaux & 1;
+    const QString texte = textOf(partieTexte.constData(), partieTexte.size(), utf16);
+    const QString sep = textOf(partieSep.constData(), partieSep.size(), utf16);
+    const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
+
+    CHECK_DETAIL(FonctionsINI::parseInteger(texte) == integerOf(texte), detail);
+
+    // Decouper appends after what the list holds, and copes with a text taken from that list.
+    TarrayOfString liste{QStringLiteral("avant")};
+    FonctionsINI::Decouper(texte, sep, liste);
+    CHECK_DETAIL(liste == QStringList{QStringLiteral("avant")} + fieldsOf(texte, sep), detail);
+    TarrayOfString meme{texte};
+    FonctionsINI::Decouper(meme[0], sep, meme);
+    CHECK_DETAIL(meme == QStringList{texte} + fieldsOf(texte, sep), detail);
+
+    if (!(drapeaux & 2))
+        return 0;
+    checkBooleans(texte, drapeaux, detail);
     return 0;
 }

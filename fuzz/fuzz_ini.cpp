@@ -96,7 +96,7 @@ QByteArray asciiLower(QByteArray s) {
 }
 
 // UTF-8 to text, every character kept (a leading U+FEFF too: it is part of a name or value).
-QString depuisUtf8(const QByteArray& octets) {
+QString fromUtf8Bytes(const QByteArray& octets) {
     QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                       QStringDecoder::Flag::ConvertInitialBom);
     return decodeur(octets);
@@ -111,7 +111,7 @@ bool sameNames(const QByteArray& a, const QByteArray& b) {
         return true;
     if (!reference::decodeUtf8(x) || !reference::decodeUtf8(y))
         return false;
-    return depuisUtf8(x).compare(depuisUtf8(y), Qt::CaseInsensitive) == 0;
+    return fromUtf8Bytes(x).compare(fromUtf8Bytes(y), Qt::CaseInsensitive) == 0;
 }
 
 enum class Kind { Other, Section, Entry };
@@ -155,7 +155,7 @@ std::optional<QByteArray> valueOf(const IniText& t, const QByteArray& section,
 QByteArray canonicalName(const QByteArray& nom) {
     const QByteArray net = trimBlanks(nom);
     if (reference::decodeUtf8(net))
-        return "U" + depuisUtf8(net).toCaseFolded().toUtf8();
+        return "U" + fromUtf8Bytes(net).toCaseFolded().toUtf8();
     return "B" + asciiLower(net);
 }
 
@@ -195,7 +195,7 @@ bool entryValid(const QByteArray& section, const QByteArray& cle, const QByteArr
 // The value LireINI gives for the value bytes: decoded, then at most 2047 characters.
 QString valueRead(const QByteArray& octets) {
     // Not QString::fromUcs4: it takes a leading U+FEFF for a byte-order mark and drops it.
-    const QList<uint> points = depuisUtf8(octets).toUcs4();
+    const QList<uint> points = fromUtf8Bytes(octets).toUcs4();
     QString texte;
     for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
         texte += QChar::fromUcs4(char32_t(points[i]));
@@ -226,20 +226,11 @@ QList<QByteArray> fieldsOf(const QByteArray& entree) {
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 1)
-        return 0;
-    const unsigned drapeaux = data[0];
-    const QList<QByteArray> c =
-        fieldsOf(QByteArray(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1)));
-    const QByteArray &section = c[0], &cle = c[1], &valeur = c[2], &contenu = c[3];
-    const QByteArray detail = "section " + section.toHex() + " cle " + cle.toHex() + " valeur " +
-                              valeur.toHex() + " contenu " + contenu.toHex();
+namespace {
 
-    const IniText avant = toLines(contenu);
-    CHECK(toBytes(avant) == contenu);
-
-    // Reading agrees with the reference, for the key to write and for the entries present.
+// Reading agrees with the reference, for the key to write and for the entries present.
+void checkReads(const QByteArray& contenu, const IniText& avant, const QByteArray& section,
+                const QByteArray& cle, const QByteArray& detail) {
     CHECK_DETAIL(iniRead(contenu, section, cle) ==
                      (entryValid(section, cle, {}) ? valueOf(avant, section, cle) : std::nullopt),
                  detail);
@@ -254,26 +245,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              valueOf(avant, sectionCourante, s.nom),
                          detail);
     }
+}
 
-    const bool valide = entryValid(section, cle, valeur);
-    CHECK_DETAIL(iniEntryValid(section, cle, valeur) == valide, detail);
-    const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
-    CHECK_DETAIL(ecrit.has_value() == valide, detail);
-    if (!ecrit)
-        return 0;
-    const IniText apres = toLines(*ecrit);
-    const QByteArray detailApres = detail + "\n  apres " + ecrit->toHex();
-
-    // The entry reads back, by the reference and by iniRead.
-    CHECK_DETAIL(valueOf(apres, section, cle) == trimBlanks(valeur), detailApres);
-    CHECK_DETAIL(iniRead(*ecrit, section, cle) == trimBlanks(valeur), detailApres);
-
-    // Every other entry reads as before.
-    QHash<QByteArray, QByteArray> attendues = entriesOf(avant);
-    attendues.insert(canonicalName(section) + '\0' + canonicalName(cle), trimBlanks(valeur));
-    CHECK_DETAIL(entriesOf(apres) == attendues, detailApres);
-
-    // Line by line: the same lines, but for the entry rewritten or the lines put in.
+// Line by line: the same lines, but for the entry rewritten or the lines put in.
+void checkLineChanges(const IniText& avant, const IniText& apres, const QByteArray& section,
+                      const QByteArray& cle, const QByteArray& valeur,
+                      const QByteArray& detailApres) {
     CHECK_DETAIL(apres.marque == avant.marque, detailApres);
     const QList<Line>& a = avant.lignes;
     const QList<Line>& b = apres.lignes;
@@ -326,17 +303,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Line& l : ajoutees)
             CHECK_DETAIL(l.fin == "\r\n", detailApres);
     }
+}
 
-    // Through a real file, LireINI caps the value; names are texts, so only UTF-8 ones.
-    if ((drapeaux & 1) && reference::decodeUtf8(section) && reference::decodeUtf8(cle)) {
+// Through a real file, LireINI caps the value; names are texts, so only UTF-8 ones.
+void checkThroughFile(const QByteArray& ecrit, const QByteArray& section, const QByteArray& cle,
+                      const QByteArray& valeur, const QByteArray& detailApres) {
+    if (reference::decodeUtf8(section) && reference::decodeUtf8(cle)) {
         const QString chemin = workFile();
         QFile f(chemin);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        CHECK(f.write(*ecrit) == ecrit->size());
+        CHECK(f.write(ecrit) == ecrit.size());
         f.close();
-        const QString lu = FonctionsINI::LireINI(depuisUtf8(section), depuisUtf8(cle),
+        const QString lu = FonctionsINI::LireINI(fromUtf8Bytes(section), fromUtf8Bytes(cle),
                                                  QStringLiteral("\x01"), chemin);
         CHECK_DETAIL(lu == valueRead(trimBlanks(valeur)), detailApres);
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const unsigned drapeaux = data[0];
+    const QList<QByteArray> c =
+        fieldsOf(QByteArray(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1)));
+    const QByteArray &section = c[0], &cle = c[1], &valeur = c[2], &contenu = c[3];
+    const QByteArray detail = "section " + section.toHex() + " cle " + cle.toHex() + " valeur " +
+                              valeur.toHex() + " contenu " + contenu.toHex();
+
+    const IniText avant = toLines(contenu);
+    CHECK(toBytes(avant) == contenu);
+
+    checkReads(contenu, avant, section, cle, detail);
+
+    const bool valide = entryValid(section, cle, valeur);
+    CHECK_DETAIL(iniEntryValid(section, cle, valeur) == valide, detail);
+    const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
+    CHECK_DETAIL(ecrit.has_value() == valide, detail);
+    if (!ecrit)
+        return 0;
+    const IniText apres = toLines(*ecrit);
+    const QByteArray detailApres = detail + "\n  apres " + ecrit->toHex();
+
+    // The entry reads back, by the reference and by iniRead.
+    CHECK_DETAIL(valueOf(apres, section, cle) == trimBlanks(valeur), detailApres);
+    CHECK_DETAIL(iniRead(*ecrit, section, cle) == trimBlanks(valeur), detailApres);
+
+    // Every other entry reads as before.
+    QHash<QByteArray, QByteArray> attendues = entriesOf(avant);
+    attendues.insert(canonicalName(section) + '\0' + canonicalName(cle), trimBlanks(valeur));
+    CHECK_DETAIL(entriesOf(apres) == attendues, detailApres);
+
+    checkLineChanges(avant, apres, section, cle, valeur, detailApres);
+
+    if (drapeaux & 1)
+        checkThroughFile(*ecrit, section, cle, valeur, detailApres);
     return 0;
 }

@@ -49,6 +49,7 @@ private slots:
     void contextMenuShowsTheWindowsMenu();
 };
 
+// Longer than 60 lines on purpose: one table, a row per key and modifier the pane takes.
 void TestView::keys_data() {
     QTest::addColumn<qsizetype>("anchor");
     QTest::addColumn<qsizetype>("caret");

@@ -59,13 +59,15 @@ void TestWindowClipboard::clipboardWatch_data() {
         << false << Clipboard::Text << code << "JKQE002" << QString() << "echap" << QString();
     QTest::newRow("presse-papier vidé") << true << Clipboard::Empty << QString() << QString()
                                         << QString() << QString() << QString();
-    QTest::newRow("presse-papier sans texte") << true << Clipboard::NoText << QString()
-                                              << QString() << QString() << QString() << QString();
+    QTest::newRow("presse-papier sans texte") << true << Clipboard::NoText << QString() << QString()
+                                              << QString() << QString() << QString();
     QTest::newRow("presse-papier de blancs et de sauts de ligne")
         << true << Clipboard::Text << QStringLiteral(" \t\r\n ") << QString() << QString()
         << QString() << QString();
 }
 
+// Slightly over 60 lines: the stage (clipboard, box, selection, gesture), the real timer's ticks
+// and the checks of one row read best in one place.
 void TestWindowClipboard::clipboardWatch() {
     QFETCH(bool, autoClip);
     QFETCH(Clipboard, contenu);

@@ -57,6 +57,8 @@ void TestWindowSearch::triggers_data() {
     }
 }
 
+// Kept whole on purpose (about 80 lines): the eight ways of starting a search run the same steps
+// and checks; the switch that picks the gesture is most of its length.
 void TestWindowSearch::triggers() {
     QFETCH(Declencheur, declencheur);
     QFETCH(QString, texte);

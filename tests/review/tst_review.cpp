@@ -49,6 +49,7 @@ void TestReview::lines() {
     QCOMPARE(review::linesOf(texte), expected);
 }
 
+// Longer than 60 lines on purpose: one table, a row per place of the double-click in the list.
 void TestReview::reviewSteps_data() {
     QTest::addColumn<QString>("texte");
     QTest::addColumn<qsizetype>("debutSelection");

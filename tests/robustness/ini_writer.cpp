@@ -113,6 +113,7 @@ static const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral(
                                       QStringLiteral("LISTE"), QStringLiteral("VANTORI")};
 static constexpr int kClesParSection = 8;
 
+// Over 60 lines on purpose: the dispatch of the writer's three commands, each a few lines.
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {

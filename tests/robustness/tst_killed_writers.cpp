@@ -93,6 +93,8 @@ private slots:
     void eightCopiesAtOnce();
 };
 
+// Kept whole on purpose (about 80 lines): one loop of start, kill at a random moment, recover
+// and check; cutting it would split the state each round hands to the next.
 void TestKilledWriters::writerKilledAtRandom() {
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());

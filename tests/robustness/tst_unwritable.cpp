@@ -96,6 +96,9 @@ void TestUnwritable::throughTheStore_data() {
         << "petit-disque" << -1 << 20000 << false << "creation=ok ouverture=ok";
 }
 
+// Kept whole on purpose (110 lines): the three ways of refusing a write (read-only mount,
+// another owner, a full disk) each build the command of one writer run whose report the end
+// checks; a helper would hide their QSKIP paths from the test.
 void TestUnwritable::throughTheStore() {
     QFETCH(QString, facon);
     QFETCH(int, libre);

@@ -128,6 +128,7 @@ private slots:
     void oldListCodesInNomenclature();
 };
 
+// Longer than 60 lines on purpose: one table, a row per rule of the search step.
 void TestSearch::steps_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qsizetype>("selStart");

@@ -51,6 +51,7 @@ int usage() {
 
 } // namespace
 
+// Over 60 lines on purpose: the dispatch of the helper's five commands, each a few lines.
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {

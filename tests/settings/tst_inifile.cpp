@@ -31,6 +31,7 @@ private slots:
     void positionMissing();
 };
 
+// Longer than 60 lines on purpose: one table, a row per form of INI text the reader meets.
 void TestIniFile::read_data() {
     QTest::addColumn<QByteArray>("contenu");
     QTest::addColumn<QString>("section");
