@@ -15,7 +15,7 @@
 
 namespace {
 
-int octetWindows1252(char32_t point) {
+int windows1252Byte(char32_t point) {
     static const std::unordered_map<char32_t, int> table = [] {
         std::unordered_map<char32_t, int> t;
         for (int b = 0; b < 256; ++b)
@@ -35,7 +35,7 @@ QByteArray expectedLoad(const QByteArray& brut, bool& utf8) {
     QByteArray texte;
     const size_t debut = !points.empty() && points.front() == U'\uFEFF' ? 1 : 0;
     for (size_t i = debut; i < points.size(); ++i) {
-        const int octet = octetWindows1252(points[i]);
+        const int octet = windows1252Byte(points[i]);
         texte += octet < 0 ? '?' : char(octet);
     }
     return reference::crLfLineEnds(texte);

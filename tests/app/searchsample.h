@@ -55,14 +55,14 @@ inline QByteArray oldList() {
                      QStringLiteral("JKQE002\t\tHystéroscopie")});
 }
 
-enum class Declencheur {
-    EntreeZone,
-    EntreeListe,
-    EntreeCase,
-    CtrlFZone,
-    CtrlFListe,
-    CtrlFVolet,
-    Bouton,
+enum class Trigger {
+    EnterInBox,
+    EnterInList,
+    EnterInCheckBox,
+    CtrlFInBox,
+    CtrlFInList,
+    CtrlFInPane,
+    Button,
     Menu
 };
 

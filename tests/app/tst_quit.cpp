@@ -43,15 +43,15 @@ private slots:
     }
     void quitWritesNothing() {
         QFETCH(QStringList, ini);
-        WindowBench banc;
-        QVERIFY(banc.writeShortFiles());
+        WindowBench bench;
+        QVERIFY(bench.writeShortFiles());
         if (!ini.isEmpty())
-            QVERIFY(banc.writeIni(ini));
-        const QByteArray avant = testsupport::readBytes(banc.ini);
+            QVERIFY(bench.writeIni(ini));
+        const QByteArray avant = testsupport::readBytes(bench.ini);
 
-        QtPlatform plateforme;
-        TForm1& f = banc.build(&plateforme);
-        QVERIFY(banc.show());
+        QtPlatform platform;
+        TForm1& f = bench.build(&platform);
+        QVERIFY(bench.show());
         QCOMPARE(QApplication::focusWidget(), f.Edit1);
         // What a close would store differs from what the file holds.
         f.chk_word->setChecked(true);
@@ -73,8 +73,8 @@ private slots:
         QCOMPARE(code, 0);
         QCOMPARE(compte.fermetures, 0);
         QVERIFY(f.isVisible());
-        QCOMPARE(QFileInfo::exists(banc.ini), !ini.isEmpty());
-        QCOMPARE(testsupport::readBytes(banc.ini), avant);
+        QCOMPARE(QFileInfo::exists(bench.ini), !ini.isEmpty());
+        QCOMPARE(testsupport::readBytes(bench.ini), avant);
     }
 };
 

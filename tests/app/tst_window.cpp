@@ -71,7 +71,7 @@ QPoint clickPoint(QCheckBox* c) {
     return c->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &opt, c).center();
 }
 
-void souris(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons boutons) {
+void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons boutons) {
     QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, boutons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
@@ -452,8 +452,8 @@ private slots:
         const QPoint depart(poignee->width() / 2, prise);
         const QPoint arrivee(depart.x(), vers + prise - poignee->y());
 
-        souris(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
-        souris(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
+        sendMouse(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
+        sendMouse(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
         // While dragging only the line moves.
         QCOMPARE(f.Memo1->height(), 176);
         QCOMPARE(poignee->y(), 176);
@@ -463,7 +463,7 @@ private slots:
                                [](QRubberBand* r) { return r->isVisible(); });
         };
         QVERIFY(ligneMontree());
-        souris(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
+        sendMouse(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
 
         QTRY_VERIFY(!ligneMontree());
         if (hauteur >= 0)
@@ -478,9 +478,9 @@ private slots:
         for (const int vers : {20, 120}) {
             const QPoint depart(poignee->width() / 2, 2);
             const QPoint arrivee(depart.x(), vers + 2 - poignee->y());
-            souris(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
-            souris(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
-            souris(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
+            sendMouse(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
+            sendMouse(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
+            sendMouse(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
         }
         QCOMPARE(f.Memo1->height(), 120);
     }

@@ -47,7 +47,7 @@ QStringList oldListLines() {
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
     };
 }
-QByteArray ancienneListe() {
+QByteArray oldList() {
     return crLfFile(oldListLines());
 }
 
@@ -133,7 +133,7 @@ void TestWindowReview::review() {
     QFETCH(QString, code);
     QFETCH(bool, rangeeSuivante);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -205,7 +205,7 @@ void TestWindowReview::undo() {
     QFETCH(bool, revue);
     QFETCH(QString, depuis);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
     const QStringList lignes = oldListLines();
@@ -245,7 +245,7 @@ void TestWindowReview::undo() {
 }
 
 void TestWindowReview::twoReviewsThenUndo() {
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
     const QStringList lignes = oldListLines();
@@ -284,7 +284,7 @@ void TestWindowReview::copyWithoutSelection() {
 
     const QString sentinelle = QStringLiteral("déjà là");
     QGuiApplication::clipboard()->setText(sentinelle);
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
     w.Edit1->setText(QStringLiteral("JKHD001"));
@@ -326,7 +326,7 @@ void TestWindowReview::copySelection() {
     QFETCH(QString, debut);
     QFETCH(QString, fin);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -389,7 +389,7 @@ void TestWindowReview::matchCaseAndWholeWord() {
 
     const bool casse = touche == Qt::Key_K;
     // The other box holds the opposite state, which the command must leave alone.
-    WindowBench f(nomenclature(), ancienneListe(),
+    WindowBench f(nomenclature(), oldList(),
                   {casse ? !coche : coche, casse ? coche : !coche, false, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
@@ -442,7 +442,7 @@ void TestWindowReview::wholeLine() {
     QFETCH(bool, depart);
     QFETCH(QString, gestes);
 
-    WindowBench f(nomenclature(), ancienneListe(), {false, false, depart, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, depart, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
@@ -486,7 +486,7 @@ void TestWindowReview::wholeLine() {
 }
 
 void TestWindowReview::stayOnTop() {
-    WindowBench f(nomenclature(), ancienneListe(), {true, false, true, false});
+    WindowBench f(nomenclature(), oldList(), {true, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
     QVERIFY(!w.EnAvant->isChecked());
@@ -533,7 +533,7 @@ void TestWindowReview::help_data() {
 void TestWindowReview::help() {
     QFETCH(QString, depuis);
 
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
     const QString liste = w.Memo1->rawText();
@@ -567,7 +567,7 @@ void TestWindowReview::help() {
 }
 
 void TestWindowReview::about() {
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Apropos));
     QCOMPARE(f.platform.texts(QStringLiteral("notice")),
@@ -578,7 +578,7 @@ void TestWindowReview::about() {
 }
 
 void TestWindowReview::download() {
-    WindowBench f(nomenclature(), ancienneListe());
+    WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     QVERIFY(f.choose("Aide1", f.window->Download));
     QCOMPARE(f.platform.urls, QStringList{QStringLiteral(

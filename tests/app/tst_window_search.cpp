@@ -34,21 +34,21 @@ void TestWindowSearch::readoutAfterLoad() {
 }
 
 void TestWindowSearch::triggers_data() {
-    QTest::addColumn<Declencheur>("declencheur");
+    QTest::addColumn<Trigger>("declencheur");
     QTest::addColumn<QString>("texte");
 
     const struct {
-        Declencheur d;
+        Trigger d;
         const char* nom;
     } declencheurs[] = {
-        {Declencheur::EntreeZone, "Entrée dans la zone de recherche"},
-        {Declencheur::EntreeListe, "Entrée dans l'ancienne liste"},
-        {Declencheur::EntreeCase, "Entrée sur la case AutoClip"},
-        {Declencheur::CtrlFZone, "Ctrl+F dans la zone de recherche"},
-        {Declencheur::CtrlFListe, "Ctrl+F dans l'ancienne liste"},
-        {Declencheur::CtrlFVolet, "Ctrl+F dans le volet de la nomenclature"},
-        {Declencheur::Bouton, "bouton de recherche"},
-        {Declencheur::Menu, "menu Edition, Chercher"},
+        {Trigger::EnterInBox, "Entrée dans la zone de recherche"},
+        {Trigger::EnterInList, "Entrée dans l'ancienne liste"},
+        {Trigger::EnterInCheckBox, "Entrée sur la case AutoClip"},
+        {Trigger::CtrlFInBox, "Ctrl+F dans la zone de recherche"},
+        {Trigger::CtrlFInList, "Ctrl+F dans l'ancienne liste"},
+        {Trigger::CtrlFInPane, "Ctrl+F dans le volet de la nomenclature"},
+        {Trigger::Button, "bouton de recherche"},
+        {Trigger::Menu, "menu Edition, Chercher"},
     };
     for (const auto& d : declencheurs) {
         QTest::addRow("%s, texte trouvé", d.nom) << d.d << QStringLiteral("JKHD001");
@@ -60,7 +60,7 @@ void TestWindowSearch::triggers_data() {
 // Kept whole on purpose (about 80 lines): the eight ways of starting a search run the same steps
 // and checks; the switch that picks the gesture is most of its length.
 void TestWindowSearch::triggers() {
-    QFETCH(Declencheur, declencheur);
+    QFETCH(Trigger, declencheur);
     QFETCH(QString, texte);
 
     WindowBench f(nomenclature(), oldList());
@@ -78,11 +78,11 @@ void TestWindowSearch::triggers() {
 
     w.Edit1->setText(texte);
     QWidget* origine = w.Edit1;
-    if (declencheur == Declencheur::EntreeListe || declencheur == Declencheur::CtrlFListe)
+    if (declencheur == Trigger::EnterInList || declencheur == Trigger::CtrlFInList)
         origine = w.Memo1;
-    else if (declencheur == Declencheur::CtrlFVolet)
+    else if (declencheur == Trigger::CtrlFInPane)
         origine = f.view();
-    else if (declencheur == Declencheur::EntreeCase)
+    else if (declencheur == Trigger::EnterInCheckBox)
         origine = w.chk_clip;
     QVERIFY(WindowBench::giveFocus(origine));
     QTextCursor caretListe = w.Memo1->textCursor();
@@ -91,20 +91,20 @@ void TestWindowSearch::triggers() {
     const QString listeAvant = w.Memo1->rawText();
 
     switch (declencheur) {
-    case Declencheur::EntreeZone:
-    case Declencheur::EntreeListe:
-    case Declencheur::EntreeCase:
+    case Trigger::EnterInBox:
+    case Trigger::EnterInList:
+    case Trigger::EnterInCheckBox:
         QTest::keyClick(origine, Qt::Key_Return);
         break;
-    case Declencheur::CtrlFZone:
-    case Declencheur::CtrlFListe:
-    case Declencheur::CtrlFVolet:
+    case Trigger::CtrlFInBox:
+    case Trigger::CtrlFInList:
+    case Trigger::CtrlFInPane:
         QTest::keyClick(origine, Qt::Key_F, Qt::ControlModifier);
         break;
-    case Declencheur::Bouton:
+    case Trigger::Button:
         QTest::mouseClick(w.btnChercher, Qt::LeftButton);
         break;
-    case Declencheur::Menu:
+    case Trigger::Menu:
         QVERIFY(f.choose("Edition1", w.Chercher));
         break;
     }
@@ -133,7 +133,7 @@ void TestWindowSearch::triggers() {
 
     // Enter typed in the old list also starts a new line there, at its caret.
     QString listeAttendue = listeAvant;
-    if (declencheur == Declencheur::EntreeListe)
+    if (declencheur == Trigger::EnterInList)
         listeAttendue.insert(3, QLatin1Char('\n'));
     QCOMPARE(w.Memo1->rawText(), listeAttendue);
 }

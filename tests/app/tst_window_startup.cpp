@@ -62,7 +62,7 @@ class TestWindowStartup : public QObject {
     }
 
     // Every box and dialog of the recording platform, as "kind:text|pre-filled name".
-    QStringList appels() const {
+    QStringList recordedCalls() const {
         QStringList out;
         for (const FakePlatform::Call& a : std::as_const(m_bench->platform.calls))
             out << a.kind + QLatin1Char(':') + a.text +
@@ -71,7 +71,7 @@ class TestWindowStartup : public QObject {
         return out;
     }
 
-    void repondre(const QStringList& reponses) {
+    void answer(const QStringList& reponses) {
         for (const QString& r : reponses)
             m_bench->platform.dialogAnswers.push_back(r.isEmpty() ? std::nullopt
                                                                   : std::optional(D(r)));
@@ -132,10 +132,10 @@ private slots:
         QFETCH(QStringList, boites);
         QFETCH(bool, nomenclatureChargee);
         QFETCH(bool, listeChargee);
-        repondre(reponses);
+        answer(reponses);
 
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(), D(boites));
+        QCOMPARE(recordedCalls(), D(boites));
         QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
         // What the panes show when nothing is loaded into them, as the user reads it.
@@ -170,9 +170,9 @@ private slots:
 
     void firstOpenWithoutSettingsEndsStartup() {
         QVERIFY(QDir().mkdir(m_bench->ini)); // the settings file cannot be written
-        repondre({"%D/choix/nouveau.txt"});
+        answer({"%D/choix/nouveau.txt"});
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(),
+        QCOMPARE(recordedCalls(),
                  D(QStringList{"notice:CCAM.TXT non trouvé!", "openFile:Ouvrir un fichier CCAM|",
                                "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
@@ -185,7 +185,7 @@ private slots:
         m_bench->write(QStringLiteral("GYNECO.TXT"),
                        QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(), QStringList{"error:Le texte dépasse la capacité du mémo."});
+        QCOMPARE(recordedCalls(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
@@ -195,7 +195,7 @@ private slots:
         for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
             QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_bench->path(nom)));
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(), QStringList());
+        QCOMPARE(recordedCalls(), QStringList());
         const QByteArray nomenclature =
             crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
@@ -231,7 +231,7 @@ private slots:
         m_bench->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1",
                            "LIGNE=1", "AUTOCLIP=1"});
         TForm1& f = m_bench->build();
-        QCOMPARE(appels(), QStringList{"error:" + erreur});
+        QCOMPARE(recordedCalls(), QStringList{"error:" + erreur});
         QCOMPARE(m_fenetreVisible, QList<bool>{false});
         // The steps after the placement did not run.
         QCOMPARE(options(f), QList<bool>(5, false));
@@ -247,7 +247,7 @@ private slots:
         QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
         m_bench->platform.calls.clear();
         TForm1& suivante = m_bench->build();
-        QCOMPARE(appels(), QStringList());
+        QCOMPARE(recordedCalls(), QStringList());
         QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
     }
 
@@ -282,7 +282,7 @@ private slots:
         m_bench->writeShortFiles();
         m_bench->writeIni(D(ini));
         m_bench->build();
-        QCOMPARE(appels(), D(boites));
+        QCOMPARE(recordedCalls(), D(boites));
     }
 
     void closeWrites_data() {
@@ -376,11 +376,11 @@ private slots:
 
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
-        QCOMPARE(appels(), QStringList{erreur});
+        QCOMPARE(recordedCalls(), QStringList{erreur});
         QCOMPARE(m_bench->platform.quits, 0);
         // Closing again tries again.
         QVERIFY(!f.close());
-        QCOMPARE(appels(), (QStringList{erreur, erreur}));
+        QCOMPARE(recordedCalls(), (QStringList{erreur, erreur}));
 
         // Once the file can be written, the close goes through.
         QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque)
@@ -416,12 +416,12 @@ private slots:
         const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
         f.Edit1->setText(QStringLiteral("JKQJ"));
-        repondre({"%D/choix/autre.txt"});
+        answer({"%D/choix/autre.txt"});
 
         QVERIFY(
             chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
 
-        QCOMPARE(appels(), QStringList{"openFile:" + titre + "|"});
+        QCOMPARE(recordedCalls(), QStringList{"openFile:" + titre + "|"});
         const bool versNomenclature = section == "FICHIER";
         QCOMPARE(paneText(*f.RichEdit1), versNomenclature
                                              ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n")
@@ -466,13 +466,13 @@ private slots:
         QVERIFY(m_bench->show());
         const QString nomenclature = paneText(*f.RichEdit1);
         const QString liste = f.Memo1->rawText();
-        repondre({choix, ""});
+        answer({choix, ""});
 
         QAction* commande = f.findChild<QAction*>(item);
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
         const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". " +
                                textload::systemReason(errno_) + ".";
-        QCOMPARE(appels().value(1), erreur);
+        QCOMPARE(recordedCalls().value(1), erreur);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
         QCOMPARE(f.Memo1->rawText(), liste);
         QCOMPARE(m_bench->read(section, "OUVRIR"),
@@ -563,8 +563,8 @@ private slots:
             }
         });
         guet.start(10);
-        QtPlatform plateforme;
-        TForm1& f = m_bench->build(&plateforme);
+        QtPlatform platform;
+        TForm1& f = m_bench->build(&platform);
         guet.stop();
 
         QCOMPARE(vues, D(vus));

@@ -29,7 +29,7 @@ constexpr int attente = 60000;
 // How a folder or a file is made impossible to write for the process that checks it.
 enum class Moyen { Droits, Utilisateur, Montage };
 
-const char* nomDuMoyen(Moyen moyen) {
+const char* meansName(Moyen moyen) {
     switch (moyen) {
     case Moyen::Droits:
         return "droits du fichier";
@@ -103,7 +103,7 @@ public:
     QString config() const { return base() + QStringLiteral("/config"); }
     QString home() const { return base() + QStringLiteral("/home"); }
     QString outil() const { return base() + QStringLiteral("/outil/place_helper"); }
-    QString iniEcrivable() const { return base() + QStringLiteral("/rw/vantori.INI"); }
+    QString iniWritable() const { return base() + QStringLiteral("/rw/vantori.INI"); }
 
     /// Lays out the situation and runs the helper there with `arguments`; its output lines.
     QStringList lancer(Moyen moyen, const Situation& situation, const QString& programme,
@@ -111,7 +111,7 @@ public:
                        int* code = nullptr) {
         if (situation.fichier && !testsupport::writeBytes(ini(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
-        if (!testsupport::writeBytes(iniEcrivable(), "[OPTIONS]\r\nLIGNE=0\r\n"))
+        if (!testsupport::writeBytes(iniWritable(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
 
         QString commande = programme;
@@ -127,7 +127,7 @@ public:
             if (situation.fichier && situation.fichierInscriptible &&
                 !situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind %1 %2")
-                              .arg(quoted(iniEcrivable()), quoted(ini()));
+                              .arg(quoted(iniWritable()), quoted(ini()));
             if (situation.fichier && !situation.fichierInscriptible &&
                 situation.dossierInscriptible)
                 etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(ini()));
@@ -229,7 +229,7 @@ void TestSettingsPlace::addMeans(const char* situation,
     // Without any means the rows stay, and each says why it cannot run.
     const QList<Moyen> moyens = m_moyens.isEmpty() ? QList<Moyen>{Moyen::Droits} : m_moyens;
     for (Moyen moyen : moyens) {
-        QTestData& ligne = QTest::addRow("%s (%s)", situation, nomDuMoyen(moyen)) << moyen;
+        QTestData& ligne = QTest::addRow("%s (%s)", situation, meansName(moyen)) << moyen;
         colonnes(ligne);
     }
 }

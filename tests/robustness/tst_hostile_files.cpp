@@ -123,14 +123,14 @@ void TestHostileFiles::opening_data() {
     QTest::addColumn<QString>("attendu"); // "texte", "capacite", or "ouverture" with its errno
     QTest::addColumn<int>("erreur");
 
-    struct Ligne {
+    struct Row {
         const char* nom;
         const char* sorte;
         const char* nomenclature;
         const char* liste;
         int erreur;
     };
-    const Ligne lignes[] = {
+    const Row lignes[] = {
         {"tableur binaire OLE2 (.xls)", "ole2", "texte", "texte", 0},
         {"classeur ZIP (.xlsx)", "zip", "texte", "texte", 0},
         {"octets au hasard", "hasard", "texte", "texte", 0},
@@ -143,7 +143,7 @@ void TestHostileFiles::opening_data() {
         {"tube nommé rempli pendant la lecture", "tube", "texte", "texte", 0},
         {"tube nommé sans écrivain", "tube-vide", "texte", "texte", 0},
     };
-    for (const Ligne& l : lignes) {
+    for (const Row& l : lignes) {
         QTest::addRow("%s, nomenclature", l.nom)
             << l.sorte << false << l.nomenclature
             << (QLatin1String(l.nomenclature) == "ouverture" ? l.erreur : 0);
@@ -160,17 +160,17 @@ void TestHostileFiles::opening() {
     QFETCH(QString, attendu);
     QFETCH(int, erreur);
 
-    WindowBench banc;
-    QVERIFY(banc.folder.isValid());
-    QVERIFY(banc.writeShortFiles());
-    TForm1& f = banc.build();
-    QCOMPARE(banc.platform.calls.size(), 0);
+    WindowBench bench;
+    QVERIFY(bench.folder.isValid());
+    QVERIFY(bench.writeShortFiles());
+    TForm1& f = bench.build();
+    QCOMPARE(bench.platform.calls.size(), 0);
     const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
     const QString listeAvant = f.Memo1->rawText();
     const QStringList instantaneAvant = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
-    const QString chemin = banc.path(QStringLiteral("choisi.TXT"));
+    const QString chemin = bench.path(QStringLiteral("choisi.TXT"));
     QByteArray contenu;
     std::unique_ptr<Writer> ecrivain;
     if (sorte == QLatin1String("ole2"))
@@ -191,7 +191,7 @@ void TestHostileFiles::opening() {
     if (sorte == QLatin1String("dossier"))
         QVERIFY(QDir().mkdir(chemin));
     else if (!sorte.startsWith(QLatin1String("tube")))
-        QVERIFY(banc.write(chemin, contenu));
+        QVERIFY(bench.write(chemin, contenu));
     if (sorte == QLatin1String("tube")) {
         contenu = atRandom(1024 * 1024, 4);
         ecrivain = std::make_unique<Writer>(chemin, contenu);
@@ -199,23 +199,23 @@ void TestHostileFiles::opening() {
     }
     if (sorte == QLatin1String("efface")) {
         // Chosen while it exists; gone when the load opens it.
-        banc.platform.whileBoxOpen = [&](const FakePlatform::Call& appel) {
+        bench.platform.whileBoxOpen = [&](const FakePlatform::Call& appel) {
             if (appel.kind == QLatin1String("openFile"))
                 QFile::remove(chemin);
         };
     }
 
-    banc.platform.dialogAnswers.push_back(chemin);
+    bench.platform.dialogAnswers.push_back(chemin);
     // Through the actions, as the menu runs them: an error ends in the error box.
     (liste ? f.FileOPEN_old : f.FileOpen)->trigger();
     ecrivain.reset();
-    QCOMPARE(banc.platform.texts(QStringLiteral("openFile")).size(), 1);
+    QCOMPARE(bench.platform.texts(QStringLiteral("openFile")).size(), 1);
     if (sorte == QLatin1String("efface"))
         QVERIFY(!QFileInfo::exists(chemin));
 
     const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
     if (attendu == QLatin1String("texte")) {
-        QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList());
+        QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList());
         const QByteArray texte = textload::normalizeText(contenu);
         if (liste) {
             QString lignes = cp1252::decode(texte);
@@ -224,16 +224,16 @@ void TestHostileFiles::opening() {
         } else {
             QVERIFY(f.RichEdit1->text().bytes() == texte);
         }
-        QCOMPARE(banc.read(section, QStringLiteral("OUVRIR")), chemin);
+        QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), chemin);
     } else {
         const QString message = attendu == QLatin1String("capacite")
                                     ? QStringLiteral("Le texte dépasse la capacité du mémo")
                                     : openMessage(chemin, erreur);
-        QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
+        QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
         QCOMPARE(f.Memo1->rawText(), listeAvant);
-        QCOMPARE(banc.read(section, QStringLiteral("OUVRIR")), QString());
+        QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), QString());
     }
     // The old-list command never touches the undo snapshot.
     QCOMPARE(f.Memo2, instantaneAvant);
@@ -245,13 +245,13 @@ void TestHostileFiles::opening() {
     f.chk_match->setChecked(true);
     f.chk_word->setChecked(false);
     f.Edit1->setText(cp1252::decode(aiguille));
-    const int bipsAvant = banc.platform.beeps;
+    const int bipsAvant = bench.platform.beeps;
     f.Chercher->trigger();
     const qsizetype p = volet.indexOf(aiguille);
     if (p < 0) {
-        QCOMPARE(banc.platform.beeps, bipsAvant + 1);
+        QCOMPARE(bench.platform.beeps, bipsAvant + 1);
     } else {
-        QCOMPARE(banc.platform.beeps, bipsAvant);
+        QCOMPARE(bench.platform.beeps, bipsAvant);
         QCOMPARE(f.RichEdit1->selectionStart(), p);
         QCOMPARE(f.RichEdit1->selectionLength(), aiguille.size());
     }

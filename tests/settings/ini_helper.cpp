@@ -19,7 +19,7 @@
 
 namespace {
 
-class Fenetre : public PlacedWindow {
+class RecordingWindow : public PlacedWindow {
 public:
     int left() const override { return m_bornes[0]; }
     int top() const override { return m_bornes[1]; }
@@ -100,13 +100,13 @@ int main(int argc, char** argv) {
         }
         if (mode == "position" && argc == 6) {
             // Saves to the default settings file, then reads it back into a zeroed window.
-            Fenetre fenetre;
+            RecordingWindow fenetre;
             fenetre.setLeft(std::atoi(argv[2]));
             fenetre.setTop(std::atoi(argv[3]));
             fenetre.setWidth(std::atoi(argv[4]));
             fenetre.setHeight(std::atoi(argv[5]));
             FonctionsINI::SauverPosition(fenetre);
-            Fenetre relue;
+            RecordingWindow relue;
             FonctionsINI::LirePosition(relue);
             testsupport::printLine(QStringLiteral("%1:%2:%3:%4")
                                        .arg(relue.left())
