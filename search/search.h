@@ -1,18 +1,28 @@
 #pragma once
 
+#include "matcher.h"
 #include "textbuffer.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
-/// The three search options, read from the tool bar's check boxes at the moment of the search.
+/// The search options, read from the tool bar's check boxes and the Edition menu at the moment
+/// of the search.
 struct SearchOptions {
     bool wholeWord = false;
     bool matchCase = false;
     bool wholeLine = false;
+    /// Letters match whatever their accents; œ æ ß match oe ae ss.
+    bool ignoreAccents = false;
+    /// The search text is cut into words at blanks; a line holding all of them is found.
+    bool allWords = false;
+
+    friend bool operator==(const SearchOptions&, const SearchOptions&) = default;
 };
 
 /// A pane selection: the positions start .. start + length - 1, the caret at start + length.
@@ -23,12 +33,55 @@ struct Selection {
     friend bool operator==(const Selection&, const Selection&) = default;
 };
 
+/// One search text and its options, prepared once for any number of steps over one text (the
+/// text must outlive it). An empty search text, or one holding a character Windows-1252 lacks,
+/// finds nothing.
+class SearchSession {
+public:
+    SearchSession(const TextBuffer& text, const QString& searchText, SearchOptions options);
+    ~SearchSession();
+    SearchSession(const SearchSession&) = delete;
+    SearchSession& operator=(const SearchSession&) = delete;
+
+    /// The selection of the next step: the first occurrence at or after the end of a non-empty
+    /// selection (from 0 after an empty one), or nothing.
+    std::optional<Selection> next(Selection current);
+    /// The selection of a step backwards: the last occurrence ending at or before the
+    /// selection's start, or nothing.
+    std::optional<Selection> previous(Selection current);
+    /// Appends the occurrences that meet [from, to), a stretch of one line, to `out`, one after
+    /// the other without overlaps (with all words: each word's, on a line holding all words).
+    void occurrencesIn(qsizetype from, qsizetype to, std::vector<Selection>& out);
+
+    const TextBuffer& text() const { return m_text; }
+
+private:
+    struct Words;
+    Selection selectionOf(Occurrence o) const;
+    Selection lineSelection(qsizetype line) const;
+
+    const TextBuffer& m_text;
+    SearchOptions m_options;
+    std::vector<Matcher> m_matchers; // the search text's, or one per word
+    std::unique_ptr<Words> m_words;  // with all words: the words' search state
+};
+
 /// Where a search step leaves the pane's selection, or nothing when nothing is found.
 /// The step starts just after a non-empty selection, at 0 after an empty one, and runs to the
 /// end of the text. An empty search text, or one holding a character Windows-1252 lacks, finds
 /// nothing (the empty box's notice is the caller's business).
 std::optional<Selection> searchStep(const TextBuffer& text, Selection current,
                                     const QString& searchText, SearchOptions options);
+
+/// A step backwards: the last occurrence ending at or before the start of the selection (the
+/// caret when nothing is selected), or nothing.
+std::optional<Selection> searchStepBack(const TextBuffer& text, Selection current,
+                                        const QString& searchText, SearchOptions options);
+
+/// The words of a search text for all words: cut at spaces, tabs and non-breaking spaces,
+/// each distinct word once. Empty when the text has no blank between two characters (it is
+/// then searched whole).
+std::vector<QString> searchWords(const QString& searchText);
 
 /// Position of the first occurrence of `needle` starting at or after `from` in `text`, or -1.
 /// An empty needle is never found.
