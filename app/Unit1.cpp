@@ -4,6 +4,7 @@
 #include "caretreadout.h"
 #include "constants.h"
 #include "controls.h"
+#include "counter.h"
 #include "inputrules.h"
 #include "nomenclatureview.h"
 #include "pane.h"
@@ -100,7 +101,8 @@ void TForm1::buildDesign() {
     setTabOrder(chk_word, chk_match);
     setTabOrder(chk_match, chk_ligne);
     setTabOrder(chk_ligne, chk_clip);
-    setTabOrder(chk_clip, RichEdit1->widget());
+    setTabOrder(chk_clip, chk_accents);
+    setTabOrder(chk_accents, RichEdit1->widget());
     setTabOrder(RichEdit1->widget(), Memo1);
     setTabOrder(Memo1, Edit1);
     Edit1->setFocus();
@@ -166,7 +168,10 @@ void TForm1::buildOptionBoxes() {
         QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
         QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"),
         63);
-    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip})
+    chk_accents = checkBox(
+        QStringLiteral("chk_accents"), QStringLiteral("Sans accents"),
+        QStringLiteral("Trouver aussi les mots écrits sans accents (e = é è ê ë, oe = œ)"), 88);
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip, chk_accents})
         ToolBar1->addWidget(c);
 }
 
@@ -206,6 +211,10 @@ void TForm1::buildStatusBar() {
     StatusPanel = new QLabel;
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
     StatusBar1->addPermanentWidget(StatusPanel, 1);
+    StatusCounter = new QLabel;
+    StatusCounter->setObjectName(QStringLiteral("StatusCounter"));
+    StatusCounter->hide(); // shown with a text only: the readout spans the bar until then
+    StatusBar1->addPermanentWidget(StatusCounter);
     setStatusBar(StatusBar1);
 }
 
@@ -221,7 +230,13 @@ void TForm1::connectEvents() {
             LigneMot->trigger();
     });
 
-    m_controls = {Edit1, chk_word, chk_match, chk_ligne, chk_clip, RichEdit1->widget(), Memo1};
+    // A new search text or option makes the counter and the marks stale.
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { forgetOccurrences(); });
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents})
+        connect(c, &QCheckBox::toggled, this, [this] { forgetOccurrences(); });
+
+    m_controls = {Edit1,    chk_word,    chk_match,           chk_ligne,
+                  chk_clip, chk_accents, RichEdit1->widget(), Memo1};
     for (QWidget* w : std::as_const(m_controls))
         w->installEventFilter(this);
 }
@@ -249,6 +264,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         // Key preview: the window sees each typed character before the control does.
         auto* ke = static_cast<QKeyEvent*>(event);
+        // Shift+Enter in the search box steps back, instead of the Enter of the key preview.
+        if (watched == Edit1 && ke->modifiers() == Qt::ShiftModifier &&
+            (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
+            guard([this] { OccurrencePrecedenteExecute(Edit1); });
+            return true;
+        }
         if (!ke->text().isEmpty()) {
             QChar key = ke->text().front();
             guard([&] { FormKeyPress(watched, key); });
@@ -310,6 +331,10 @@ void TForm1::FormCreate(QObject*) {
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, ini));
     chk_clip->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
+    chk_accents->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), false, ini));
+    TousLesMots->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), false, ini));
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                          constants::kDefaultNomenclature, ini);
@@ -341,12 +366,18 @@ bool TForm1::FormClose(QObject*) {
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), chk_ligne->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), chk_clip->isChecked(),
                   ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), chk_accents->isChecked(),
+                  ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), TousLesMots->isChecked(),
+                  ini);
     storeCompareSettings(ini);
     return true;
 }
 
 void TForm1::loadNomenclature(const QString& nom) {
-    RichEdit1->setText(TextBuffer(textload::loadTextFile(nom)));
+    TextBuffer text(textload::loadTextFile(nom));
+    forgetOccurrences(); // they point into the text being replaced
+    RichEdit1->setText(std::move(text));
     nomenclatureName = nom;
 }
 
@@ -384,6 +415,23 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
 // Search, search keys, clipboard watch and caret readout
 
 void TForm1::ChercherExecute(QObject*) {
+    searchStepFrom(false);
+}
+
+void TForm1::OccurrencePrecedenteExecute(QObject*) {
+    searchStepFrom(true);
+}
+
+void TForm1::TousLesMotsExecute(QObject*) {
+    forgetOccurrences();
+}
+
+SearchOptions TForm1::searchOptions() const {
+    return {chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked(),
+            chk_accents->isChecked(), TousLesMots->isChecked()};
+}
+
+void TForm1::searchStepFrom(bool backwards) {
     const QString text = Edit1->text();
     if (text.isEmpty()) {
         m_platform.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
@@ -391,21 +439,52 @@ void TForm1::ChercherExecute(QObject*) {
         return;
     }
     const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
-    const SearchOptions options{chk_word->isChecked(), chk_match->isChecked(),
-                                chk_ligne->isChecked()};
-    const std::optional<Selection> found = searchStep(RichEdit1->text(), current, text, options);
+    const SearchOptions options = searchOptions();
+    const TextBuffer& pane = RichEdit1->text();
+    auto session = std::make_shared<SearchSession>(pane, text, options);
+    const std::optional<Selection> found =
+        backwards ? session->previous(current) : session->next(current);
+    // The counter's one pass over the text, once per search text and options.
+    if (!m_counter || !m_counter->counts(pane, text, options))
+        m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
     if (!found) {
+        showCounter(OccurrenceCounter::endText(m_counter->total(), backwards));
         m_platform.beep();
         return;
     }
     RichEdit1->giveFocus();
     RichEdit1->setSelection(found->start, found->length);
+    showCounter(OccurrenceCounter::stepText(m_counter->rankOf(*found), m_counter->total()));
+    if (m_marks)
+        return; // the same search text and options: the marks stay
+    m_marks = session;
+    RichEdit1->setMarkFinder([session](qsizetype from, qsizetype to, NomenclaturePane::Marks& out) {
+        std::vector<Selection> found;
+        session->occurrencesIn(from, to, found);
+        for (const Selection& s : found)
+            out.emplace_back(s.start, s.start + s.length);
+    });
+}
+
+void TForm1::showCounter(const QString& text) {
+    StatusCounter->setText(text);
+    StatusCounter->setVisible(!text.isEmpty());
+}
+
+void TForm1::forgetOccurrences() {
+    showCounter({});
+    m_counter.reset();
+    if (m_marks) {
+        m_marks.reset();
+        RichEdit1->setMarkFinder({});
+    }
 }
 
 void TForm1::FormKeyPress(QObject*, QChar& Key) {
     if (Key == QChar(13)) {
         ChercherExecute(nullptr);
     } else if (Key == QChar(27)) {
+        forgetOccurrences();
         Edit1->setFocus();
         Edit1->clear();
         RichEdit1->setSelection(0, 0);

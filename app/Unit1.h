@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -22,6 +23,9 @@ class OldListMemo;
 class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
+class OccurrenceCounter;
+class SearchSession;
+struct SearchOptions;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -42,11 +46,15 @@ public:
     QCheckBox* chk_match = nullptr;
     QCheckBox* chk_ligne = nullptr;
     QCheckBox* chk_clip = nullptr;
+    /// "Sans accents": letters match whatever their accents.
+    QCheckBox* chk_accents = nullptr;
     OldListMemo* Memo1 = nullptr;
     PaneSplitter* Splitter1 = nullptr;
     NomenclaturePane* RichEdit1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusPanel = nullptr;
+    /// The status bar's second section, at the right: the occurrence counter.
+    QLabel* StatusCounter = nullptr;
     QTimer* Timer1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     /// The hidden undo snapshot: a plain list of lines.
@@ -70,6 +78,9 @@ public:
     QAction* Annuler1 = nullptr;
     QAction* MotExact1 = nullptr;
     QAction* Comparer = nullptr;
+    QAction* OccurrencePrecedente = nullptr;
+    /// "Tous les mots": a line holding every word of the search text is found.
+    QAction* TousLesMots = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -82,6 +93,8 @@ public:
     void Annuler1Click(QObject* Sender);
     void MotExact1Click(QObject* Sender);
     void ChercherExecute(QObject* Sender);
+    void OccurrencePrecedenteExecute(QObject* Sender);
+    void TousLesMotsExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
@@ -130,12 +143,20 @@ private:
     /// Writes the report's [COMPARAISON] settings when it was opened (comparewindow.cpp).
     void storeCompareSettings(const QString& ini);
     bool isMenuShortcut(const QKeyEvent* event) const;
+    SearchOptions searchOptions() const;
+    /// One step forwards or backwards, with the counter and the marks of the occurrences.
+    void searchStepFrom(bool backwards);
+    void showCounter(const QString& text);
+    /// Empties the counter and takes the marks away.
+    void forgetOccurrences();
 
     Platform& m_platform;
     QString m_ini;
     WindowPlacement* m_position = nullptr;
-    QList<QWidget*> m_controls; // the controls whose keys the window previews
-    bool m_shown = false;       // the window has been shown once
+    QList<QWidget*> m_controls;                   // the controls whose keys the window previews
+    bool m_shown = false;                         // the window has been shown once
+    std::unique_ptr<OccurrenceCounter> m_counter; // of the last search text and options
+    std::shared_ptr<SearchSession> m_marks;       // finds the occurrences on screen
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
     const bool m_motExactMark = false;

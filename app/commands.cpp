@@ -86,6 +86,11 @@ struct CommandTable {
              "", -1, &TForm1::FileOPEN_oldExecute, false},
             {&TForm1::Comparer, "Comparer", QStringLiteral("Comparer l'ancienne liste"), "Ctrl+R",
              -1, &TForm1::ComparerExecute, false},
+            {&TForm1::OccurrencePrecedente, "OccurrencePrecedente",
+             QStringLiteral("Occurrence précédente"), "Shift+Ctrl+F", -1,
+             &TForm1::OccurrencePrecedenteExecute, false},
+            {&TForm1::TousLesMots, "TousLesMots", QStringLiteral("Tous les mots"), "", -1,
+             &TForm1::TousLesMotsExecute, true},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
@@ -134,9 +139,9 @@ struct CommandTable {
              {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
             {"Edition1",
              "&Edition",
-             {&TForm1::Annuler1, nullptr, &TForm1::Chercher, nullptr, &TForm1::CasseExacte,
-              &TForm1::MotExact1, &TForm1::LigneMot, nullptr, &TForm1::Copier, nullptr,
-              &TForm1::Comparer}},
+             {&TForm1::Annuler1, nullptr, &TForm1::Chercher, &TForm1::OccurrencePrecedente, nullptr,
+              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::TousLesMots,
+              nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
             {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };

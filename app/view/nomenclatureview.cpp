@@ -389,6 +389,41 @@ void NomenclatureView::continueWidthPass(qsizetype budget) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Marks
+
+void NomenclatureView::setMarkFinder(MarkFinder finder) {
+    m_markFinder = std::move(finder);
+    viewport()->update();
+}
+
+QColor NomenclatureView::markColor() {
+    return QColor(255, 255, 140); // a light yellow, apart from the aqua and the selection
+}
+
+void NomenclatureView::marksOfRow(qsizetype line, qsizetype firstColumn, qsizetype endColumn,
+                                  Marks& out) const {
+    if (!m_markFinder || firstColumn >= endColumn)
+        return;
+    const qsizetype start = m_text.lineStart(line);
+    m_markFinder(start + firstColumn, start + endColumn, out);
+}
+
+NomenclaturePane::Marks NomenclatureView::visibleMarks() const {
+    Marks marks;
+    const Fixed left = Fixed(std::max<std::int64_t>(0, m_xOffset - kMargin)) * TextGeometry::kUnit;
+    const Fixed right = Fixed(m_xOffset + viewport()->width()) * TextGeometry::kUnit;
+    const qsizetype rows = viewport()->height() / m_geometry.lineHeight() + 1;
+    for (qsizetype line = m_topLine; line < m_text.lineCount() && line <= m_topLine + rows;
+         ++line) {
+        Fixed x = 0;
+        const qsizetype first = m_geometry.columnAt(line, left, &x);
+        const qsizetype end = std::min(lineLength(line), m_geometry.columnAt(line, right, &x) + 1);
+        marksOfRow(line, first, end, marks);
+    }
+    return marks;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Keyboard and mouse
 
 void NomenclatureView::keyPressEvent(QKeyEvent* event) {

@@ -41,6 +41,12 @@ public:
     void scrollToCaret() override;
     /// Gives the keyboard focus to the view.
     void giveFocus() override;
+    /// Marks what the finder finds in the visible rows, and repaints.
+    void setMarkFinder(MarkFinder finder) override;
+    /// The marked stretches of the rows on screen, as painted.
+    Marks visibleMarks() const;
+    /// The background of marked stretches.
+    static QColor markColor();
 
     /// The caret's position (the moving end of the selection).
     qsizetype caretPosition() const { return m_caret; }
@@ -86,6 +92,8 @@ private:
     static constexpr int kMargin = 2;
 
     qsizetype normalized(qsizetype position) const;
+    // The marks of `line` between two of its columns.
+    void marksOfRow(qsizetype line, qsizetype firstColumn, qsizetype endColumn, Marks& out) const;
     qsizetype lineLength(qsizetype line) const;
     qsizetype previousPosition(qsizetype position) const;
     qsizetype nextPosition(qsizetype position) const;
@@ -144,4 +152,5 @@ private:
     QBasicTimer m_autoScrollTimer;
 
     QPointer<QMenu> m_menu;
+    MarkFinder m_markFinder;
 };

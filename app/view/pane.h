@@ -6,6 +6,8 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -39,6 +41,14 @@ public:
     QString selectedText() const {
         return cp1252::decode(text().data() + selectionStart(), selectionLength());
     }
+
+    /// Stretches [start, end) of the text to mark with a light background.
+    using Marks = std::vector<std::pair<qsizetype, qsizetype>>;
+    /// Appends to the list the stretches to mark that meet [from, to), a part of one line.
+    using MarkFinder = std::function<void(qsizetype from, qsizetype to, Marks& out)>;
+    /// Marks what `finder` finds in the rows on screen, asked again whenever they are painted;
+    /// an empty finder marks nothing.
+    virtual void setMarkFinder(MarkFinder finder) = 0;
 
     /// Called after every change of the selection or the caret, by the user or the program.
     void setSelectionChangedHandler(std::function<void()> handler) {

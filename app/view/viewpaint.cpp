@@ -109,6 +109,16 @@ void NomenclatureView::paintRow(QPainter& painter, qsizetype row, PaintBatch& ba
         return batch.toViewX(batch.xs[size_t(c - firstColumn)]);
     };
 
+    // The marked stretches under the selection: the other occurrences of a search.
+    Marks marks;
+    marksOfRow(line, firstColumn, lastColumn, marks);
+    for (const auto& [markStart, markEnd] : marks) {
+        const qreal x0 = viewXOf(std::clamp<qsizetype>(markStart - start, 0, length));
+        const qreal x1 = viewXOf(std::clamp<qsizetype>(markEnd - start, 0, length));
+        if (x1 > x0)
+            painter.fillRect(QRectF(x0, top, x1 - x0, lineHeight), markColor());
+    }
+
     // The selected columns of this row, [a, b), and whether its line break is selected.
     const bool rowSelected =
         batch.showSelection && batch.selStart <= start + length && batch.selEnd > start;

@@ -122,17 +122,23 @@ private slots:
             << "&Fichier"
             << QStringList{"Ouvrir l'ancien fichier CCAM", "Ouvrir le nouveau fichier CCAM\tCtrl+O",
                            "-", "&Quitter\tCtrl+Q"};
-        QTest::newRow("Edition: undo, search, options, copy, the comparison; only Ligne/Mot "
-                      "carries a mark")
+        // Shift is written as the platform writes it (Maj with the French translations).
+        const QString previous =
+            QStringLiteral("Occurrence précédente\t") +
+            QKeySequence(QStringLiteral("Shift+Ctrl+F")).toString(QKeySequence::NativeText);
+        QTest::newRow("Edition: undo, search, options, copy, the comparison; Ligne/Mot and Tous "
+                      "les mots marked")
             << "Edition1"
             << "&Edition"
             << QStringList{"Annuler\tCtrl+Z",
                            "-",
                            "&Chercher\tCtrl+F",
+                           previous,
                            "-",
                            "Casse Exacte\tCtrl+K",
                            "Mot Exact\tCtrl+M",
                            "Ligne/Mot [coche]",
+                           "Tous les mots [coche]",
                            "-",
                            "&Copier\tCtrl+C",
                            "-",
@@ -214,11 +220,11 @@ private slots:
         QTest::addColumn<bool>("enAvant");
         QTest::addColumn<QStringList>("visites");
         QTest::newRow("Tab: boxes, nomenclature, old list, back to the search box")
-            << true << QStringList{"chk_word",  "chk_match", "chk_ligne", "chk_clip",
-                                   "RichEdit1", "Memo1",     "Edit1"};
+            << true << QStringList{"chk_word",    "chk_match", "chk_ligne", "chk_clip",
+                                   "chk_accents", "RichEdit1", "Memo1",     "Edit1"};
         QTest::newRow("Shift+Tab: the same way backwards")
-            << false << QStringList{"Memo1",     "RichEdit1", "chk_clip", "chk_ligne",
-                                    "chk_match", "chk_word",  "Edit1"};
+            << false << QStringList{"Memo1",     "RichEdit1", "chk_accents", "chk_clip",
+                                    "chk_ligne", "chk_match", "chk_word",    "Edit1"};
     }
     void tabOrder() {
         QFETCH(bool, enAvant);
