@@ -13,6 +13,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/app/icons/vantori.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/${VANTORI_APPSTREAM_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The marker that makes the installed program keep its settings in each user's configuration
+# folder, never beside itself (settings/CMakeLists.txt gives its place).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/installed
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/vantori)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantori)
 

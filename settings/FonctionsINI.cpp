@@ -12,7 +12,6 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -45,12 +44,47 @@ QString executablePath() {
     return os::executablePath();
 }
 
-// The user's settings folder is made on the first write, for its owner alone; the folder
-// beside the executable always exists already.
+// The install rules write this file, relative to the installed executable's folder: a copy
+// beside it is an installed copy.
+const QString kInstallMarker = QStringLiteral(VANTORI_INSTALL_MARKER);
+
+QString userFolder() {
+    const QString base = os::configFolder();
+    return base.isEmpty() ? QString() : base + u'/' + kProductFolder;
+}
+
+// Where this executable's settings may lie: the file beside it, and the same name in the
+// user's configuration folder.
+struct Places {
+    QString beside;
+    QString fallback;
+};
+
+Places placesOf(const QString& executable) {
+    const QString beside = FonctionsINI::iniFileOf(executable);
+    const QString dossier = userFolder();
+    if (beside.isEmpty() || dossier.isEmpty())
+        return {beside, {}};
+    return {beside, dossier + u'/' + QFileInfo(beside).fileName()};
+}
+
+// The file a settings file of the configuration folder starts from while it does not exist:
+// the copy beside an executable that is not installed, if there is one.
+QString seedOf(const QString& chemin) {
+    const QString executable = executablePath();
+    const Places places = placesOf(executable);
+    if (places.fallback.isEmpty() || QFileInfo(chemin).absoluteFilePath() != places.fallback ||
+        FonctionsINI::isInstalledCopy(executable))
+        return {};
+    return QFileInfo(places.beside).isFile() ? places.beside : QString();
+}
+
+// The user's settings folder is made on the first write, for its owner alone, whatever name
+// the caller gives the file in it; the folder beside the executable always exists already.
 void prepareFolder(const QString& chemin) {
     const QFileInfo info(chemin);
     const QString dossier = info.absolutePath();
-    if (QFileInfo::exists(dossier))
+    if (QFileInfo::exists(dossier) || dossier != userFolder())
         return;
     const QDir parent = QFileInfo(dossier).absoluteDir();
     if (parent.mkpath(QStringLiteral(".")))
@@ -144,33 +178,29 @@ bool takeLock(QLockFile& verrou) {
     }
 }
 
-// Reads the old content and writes the new one whole; the caller holds the lock when it can.
+QByteArray readWhole(const QString& chemin, const QString& nomAffiche) {
+    const QFileInfo info(chemin);
+    if (!info.exists())
+        return {};
+    if (!info.isFile())
+        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
+    QFile lecture(chemin);
+    if (!lecture.open(QIODevice::ReadOnly))
+        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
+    QByteArray contenu = lecture.readAll();
+    if (lecture.error() != QFileDevice::NoError)
+        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
+    return contenu;
+}
+
+// Reads the old content and writes the new one whole; the caller holds the lock. A file that
+// does not exist yet starts from its seed.
 void replaceEntry(const QString& cible, const QByteArray& section, const QByteArray& cle,
                   const QByteArray& valeur, const QString& nomAffiche) {
-    QByteArray ancien;
-    const QFileInfo info(cible);
-    if (info.exists()) {
-        if (!info.isFile())
-            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-        QFile lecture(cible);
-        if (!lecture.open(QIODevice::ReadOnly))
-            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-        ancien = lecture.readAll();
-        if (lecture.error() != QFileDevice::NoError)
-            throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-    }
-
+    const QString seed = QFileInfo::exists(cible) ? QString() : seedOf(cible);
+    const QByteArray ancien = readWhole(seed.isEmpty() ? cible : seed, nomAffiche);
     const std::optional<QByteArray> nouveau = iniWrite(ancien, section, cle, valeur);
-    if (!nouveau)
-        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-
-    // A temporary file renamed over the old one: a failed write leaves the old file whole.
-    // Unbuffered, because QSaveFile::commit() ignores a failure of its final flush and would
-    // rename a cut file (a full disk) over the old one.
-    QSaveFile sortie(cible);
-    sortie.setDirectWriteFallback(true);
-    if (!sortie.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        sortie.write(*nouveau) != nouveau->size() || !sortie.flush() || !sortie.commit())
+    if (!nouveau || os::replaceWhole(cible, *nouveau) != os::ReplaceResult::Done)
         throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
 }
 
@@ -195,12 +225,19 @@ QString iniFileOf(const QString& executablePath) {
     return executablePath.left(barre + 1) + programNameOf(executablePath) + QStringLiteral(".INI");
 }
 
+bool isInstalledCopy(const QString& executablePath) {
+    const qsizetype barre = executablePath.lastIndexOf(u'/');
+    return barre >= 0 && QFileInfo(executablePath.left(barre + 1) + kInstallMarker).isFile();
+}
+
 QString chooseIniFile(const QString& executablePath, const QString& dossierConfig) {
     const QString aCote = iniFileOf(executablePath);
     if (aCote.isEmpty() || dossierConfig.isEmpty())
         return aCote;
+    // Every write makes a temporary file and a lock beside the settings file: a folder that
+    // refuses them cannot hold it, even when the file itself may be written.
     const QFileInfo info(aCote);
-    if (os::canWrite(aCote) || os::canWrite(info.absolutePath()))
+    if (!isInstalledCopy(executablePath) && os::canWrite(info.absolutePath()))
         return aCote;
     return dossierConfig + u'/' + info.fileName();
 }
@@ -211,9 +248,7 @@ QString NomProgramme() {
 
 QString FichierINI() {
     try {
-        const QString base = os::configFolder();
-        return chooseIniFile(executablePath(),
-                             base.isEmpty() ? QString() : base + u'/' + kProductFolder);
+        return chooseIniFile(executablePath(), userFolder());
     } catch (...) {
         return {};
     }
@@ -221,7 +256,12 @@ QString FichierINI() {
 
 QString LireINI(const QString& section, const QString& cle, const QString& defaut,
                 const QString& fichier) {
-    const QString chemin = settingsPath(fichier);
+    QString chemin = settingsPath(fichier);
+    if (!chemin.isEmpty() && !QFileInfo::exists(chemin)) {
+        const QString seed = seedOf(chemin);
+        if (!seed.isEmpty())
+            chemin = seed;
+    }
     // Only a regular file is read: opening a pipe or a device could block.
     if (chemin.isEmpty() || !QFileInfo(chemin).isFile())
         return defaut;
@@ -246,8 +286,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
     const QString chemin = settingsPath(fichier);
     if (chemin.isEmpty())
         throw UserError(writeErrorMessage(chemin));
-    if (fichier.isEmpty())
-        prepareFolder(chemin);
+    prepareFolder(chemin);
     const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
 
     const QByteArray sectionOctets = QFile::encodeName(section);
@@ -262,14 +301,11 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
     // read-modify-write cycles that overlap would lose one of the two entries.
     QLockFile verrou(cible + QStringLiteral(".lock"));
     verrou.setStaleLockTime(verrouPerime);
-    if (!takeLock(verrou)) {
-        // A folder that refuses the lock file may still hold a file we may write in place.
-        const QFileInfo info(cible);
-        const bool enPlace =
-            verrou.error() == QLockFile::PermissionError && info.isFile() && info.isWritable();
-        if (!enPlace)
-            throw UserError(writeErrorMessage(nomAffiche));
-    }
+    // A file is never rewritten in place, which neither a kill nor a full disk would leave
+    // whole: a folder that refuses the lock refuses the write.
+    if (!takeLock(verrou))
+        throw UserError(writeErrorMessage(nomAffiche));
+    os::removeDeadTemporaries(cible);
     replaceEntry(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
 }
 

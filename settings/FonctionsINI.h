@@ -31,8 +31,9 @@ namespace FonctionsINI {
 /// The executable's file name without its folder and its extension.
 QString NomProgramme();
 /// The settings file's full path: the executable's path with its extension replaced by ".INI"
-/// when that file or its folder may be written, else the same name in the user's
+/// when the copy is not installed and its folder may be written, else the same name in the user's
 /// configuration folder, vantori/ (chooseIniFile); the empty text when it cannot be formed.
+/// A write to the file in the configuration folder makes that folder first (owner-only).
 QString FichierINI();
 
 /// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
@@ -66,9 +67,14 @@ QString programNameOf(const QString& executablePath);
 /// the path names no file.
 QString iniFileOf(const QString& executablePath);
 
-/// The settings path for an executable at `executablePath`: iniFileOf() when that file
-/// exists and may be written, or when its folder may be written; otherwise the same file name
-/// in `dossierConfig`. With an empty `dossierConfig`, always iniFileOf().
+/// Whether the executable at `executablePath` is an installed copy: the install rules leave a
+/// marker at a fixed place relative to its folder (share/vantori/installed beside bin/).
+bool isInstalledCopy(const QString& executablePath);
+
+/// The settings path for an executable at `executablePath`: iniFileOf() when the copy is not
+/// installed and its folder lets files be made and replaced; otherwise the same file name in
+/// `dossierConfig`, which then starts from the file beside the executable if there is one.
+/// With an empty `dossierConfig`, always iniFileOf().
 QString chooseIniFile(const QString& executablePath, const QString& dossierConfig);
 
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,

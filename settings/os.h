@@ -18,4 +18,22 @@ QString configFolder();
 /// at `chemin`, as the system itself decides (a read-only mount refuses even the superuser).
 bool canWrite(const QString& chemin);
 
+/// Why a whole-file replacement did not happen.
+enum class ReplaceResult { Done, Refused, Failed };
+
+/// Replaces the regular file at `chemin` (or creates it) with `contenu` by writing a temporary
+/// file in the same folder, syncing it to disk and renaming it over the old one, so that the
+/// old file stays whole until the new one is. An existing file keeps its owner, group and
+/// mode; a file that is not a regular file, that has other hard links, that may not be written
+/// or whose owner cannot be kept is Refused untouched. The caller holds the file's lock.
+ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu);
+
+/// The name of the temporary file replaceWhole() uses for `chemin` in this process.
+QString temporaryNameOf(const QString& chemin);
+
+/// Removes, beside `chemin`, the temporary files that replaceWhole() of a process no longer
+/// running has left (a writer killed in the middle of a write); nothing else. The caller holds
+/// the file's lock, so no other writer is using one.
+void removeDeadTemporaries(const QString& chemin);
+
 } // namespace os

@@ -1,5 +1,5 @@
-// Where the settings file lies: beside the executable when that file or its folder may be
-// written, else in the user's configuration folder. "May be written" is the system's answer for
+// Where the settings file lies: beside the executable when its folder may be written, else in
+// the user's configuration folder. "May be written" is the system's answer for
 // the real user, so a folder is made read-only in a way that also stops root: a read-only bind
 // mount in a private mount namespace, or the check run as an unprivileged user.
 
@@ -279,8 +279,9 @@ void TestSettingsPlace::choiceByPermissions_data() {
             d << fichier << fichierInscriptible << dossierInscriptible << aCote;
         };
     };
-    addMeans("fichier à côté inscriptible, dossier en lecture seule : à côté",
-             ligne(true, true, false, true));
+    // The folder refuses the temporary file and the lock every write needs.
+    addMeans("fichier à côté inscriptible, dossier en lecture seule : configuration",
+             ligne(true, true, false, false));
     addMeans("fichier à côté en lecture seule, dossier en lecture seule : configuration",
              ligne(true, false, false, false));
     addMeans("pas de fichier, dossier inscriptible : à côté", ligne(false, false, true, true));

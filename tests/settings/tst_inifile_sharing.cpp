@@ -276,7 +276,8 @@ void TestIniFileSharing::readOnlyFile() {
 void TestIniFileSharing::readOnlyFolder() {
     if (isRoot())
         QSKIP("root may write in a read-only folder");
-    // Neither a temporary file nor a lock file can be made: the file is written in place.
+    // Neither a temporary file nor a lock file can be made: the write fails, and the file, which
+    // an in-place rewrite would leave cut by a kill or a full disk, stays as it was.
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -294,8 +295,8 @@ void TestIniFileSharing::readOnlyFolder() {
     const QStringList contenu = testsupport::folderEntries(dossier.path());
     QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule | QFile::WriteOwner));
 
-    QCOMPARE(erreur, std::optional<QString>());
-    QCOMPARE(apres, QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(erreur, std::optional(writeMessage(chemin)));
+    QCOMPARE(apres, QByteArray("[S]\r\nK=ancien\r\n"));
     QCOMPARE(erreurAbsent, std::optional(writeMessage(dossier.filePath("absent.INI"))));
     QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
 }
