@@ -4,7 +4,7 @@
 
 class QWidget;
 
-/// The state the one shared file-open dialog keeps for the whole run.
+/// What the file-open dialog of each open command starts from, kept for the whole run.
 struct OpenDialogState {
     QString title;    ///< set by each open command before showing it
     QString fileName; ///< empty at start; the last accepted full path afterwards

@@ -7,6 +7,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 #include <QUrl>
 
 #ifdef VANTORI_HAVE_CANBERRA
@@ -40,7 +41,15 @@ struct QtPlatform::Sound {
 #endif
 };
 
-QtPlatform::QtPlatform() = default;
+QtPlatform::QtPlatform() {
+    // Qt's file dialog keeps its history in the user-scope settings of "QtProject" each time one
+    // is destroyed: the program writes no file but its own settings file, so that scope points
+    // into a folder that cannot exist, below a file, and its writes fail silently.
+    const QString nulle = QStringLiteral("/dev/null/vantori");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nulle);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nulle);
+}
+
 QtPlatform::~QtPlatform() = default;
 
 namespace {
@@ -69,20 +78,20 @@ void QtPlatform::information(QWidget* owner, const QString& caption, const QStri
 }
 
 bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state) {
-    if (!m_dialog) {
-        m_dialog = new QFileDialog(owner);
-        m_dialog->setObjectName(QStringLiteral("OpenDialog1"));
-        m_dialog->setAcceptMode(QFileDialog::AcceptOpen);
-        // A typed name is returned without being looked up, whether the file exists or not.
-        m_dialog->setFileMode(QFileDialog::AnyFile);
-        m_dialog->setSizeGripEnabled(true);
-    }
-    m_dialog->setWindowTitle(state.title);
+    // A dialog of its own for each command (a reused one can leave its completion pop-up over
+    // the window); the name kept from the last choice carries over.
+    QFileDialog dialog(owner);
+    dialog.setObjectName(QStringLiteral("OpenDialog1"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name is returned without being looked up, whether the file exists or not.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setSizeGripEnabled(true);
+    dialog.setWindowTitle(state.title);
     if (!state.fileName.isEmpty())
-        m_dialog->selectFile(state.fileName);
-    if (m_dialog->exec() != QDialog::Accepted)
+        dialog.selectFile(state.fileName);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    const QStringList chosen = m_dialog->selectedFiles();
+    const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return false;
     state.fileName = chosen.first();

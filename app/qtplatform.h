@@ -2,11 +2,7 @@
 
 #include "platform.h"
 
-#include <QPointer>
-
 #include <memory>
-
-class QFileDialog;
 
 /// The real desktop services: Qt's message boxes and file dialog, the desktop's alert sound,
 /// the system clipboard and the desktop's handler for web addresses.
@@ -27,7 +23,6 @@ public:
     void quit() override;
 
 private:
-    QPointer<QFileDialog> m_dialog; // owned by the window it belongs to
     struct Sound;
     std::unique_ptr<Sound> m_sound;
 };
