@@ -1,0 +1,140 @@
+// A Qt generic plugin that drives the real, unchanged program from its standard input, loaded by
+// Qt itself (QT_PLUGIN_PATH, QT_QPA_GENERIC_PLUGINS=vantoridriver): it reports on its standard
+// output each box, file dialog and main window that comes up, and answers them as a user would
+// (OK, a typed file name, a click on a check box, the window's close request).
+//
+// Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing".
+// Commands: "ok", "choose <path>", "cancel", "click <check box>", "close".
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGenericPlugin>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+class Driver : public QObject {
+public:
+    Driver() {
+        // The application object is still being made: start once its event loop runs.
+        QTimer::singleShot(0, this, [this] {
+            m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+            connect(m_input, &QSocketNotifier::activated, this, &Driver::readCommands);
+            connect(&m_watch, &QTimer::timeout, this, &Driver::watch);
+            m_watch.start(20);
+        });
+    }
+
+private:
+    static void report(const QString& line) {
+        std::fputs((line + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    }
+
+    static QMainWindow* mainWindow() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible())
+                return m;
+        return nullptr;
+    }
+
+    // Reports what the user now faces, once each time it changes.
+    void watch() {
+        QWidget* modal = QApplication::activeModalWidget();
+        QString line;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            line = QStringLiteral("box ") + box->text();
+        } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            line = QStringLiteral("dialog ") + dialog->windowTitle() + u'|' +
+                   (name ? name->text() : QString());
+        } else if (modal) {
+            line = QStringLiteral("modal ") + modal->windowTitle();
+        } else if (QMainWindow* w = mainWindow()) {
+            line = QStringLiteral("window");
+            for (const char* name : {"chk_word", "chk_match", "chk_ligne", "chk_clip"})
+                if (auto* c = w->findChild<QCheckBox*>(QString::fromLatin1(name)))
+                    line +=
+                        u' ' + QString::fromLatin1(name) + u'=' + QString::number(c->isChecked());
+        }
+        if (line != m_last && !line.isEmpty())
+            report(line);
+        m_last = line;
+    }
+
+    void readCommands() {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            m_input->setEnabled(false);
+            return;
+        }
+        m_pending += QByteArray(buffer, int(n));
+        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+            const QString command = QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+            // Each command runs from the event loop, since it may open a nested one.
+            QTimer::singleShot(0, this, [command] { run(command); });
+        }
+    }
+
+    static void run(const QString& command) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (command == QLatin1String("ok")) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                box->button(QMessageBox::Ok)->click();
+        } else if (command.startsWith(QLatin1String("choose "))) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            auto* name =
+                dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (name) {
+                name->setText(command.mid(7));
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        } else if (command == QLatin1String("cancel")) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+        } else if (command.startsWith(QLatin1String("click "))) {
+            if (QMainWindow* w = mainWindow())
+                if (auto* c = w->findChild<QCheckBox*>(command.mid(6)))
+                    c->click();
+        } else if (command == QLatin1String("close")) {
+            // The window system's close request: the window's own close handling runs.
+            if (QMainWindow* w = mainWindow()) {
+                report(QStringLiteral("closing"));
+                w->close();
+            }
+        }
+    }
+
+    QSocketNotifier* m_input = nullptr;
+    QTimer m_watch;
+    QString m_last;
+    QByteArray m_pending;
+};
+
+} // namespace
+
+class DriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "driver.json")
+
+public:
+    QObject* create(const QString& key, const QString&) override {
+        return key.compare(QLatin1String("vantoridriver"), Qt::CaseInsensitive) == 0 ? new Driver
+                                                                                     : nullptr;
+    }
+};
+
+#include "driver.moc"
