@@ -375,15 +375,18 @@ bool TForm1::FormClose(QObject*) {
 }
 
 void TForm1::loadNomenclature(const QString& nom) {
-    TextBuffer text(textload::loadTextFile(nom));
+    TextBuffer text = textload::loadText(nom);
     forgetOccurrences(); // they point into the text being replaced
     RichEdit1->setText(std::move(text));
     nomenclatureName = nom;
 }
 
 QString TForm1::loadOldList(const QString& nom) const {
-    const QByteArray bytes = textload::loadTextFile(nom);
-    const TextBuffer lines(bytes);
+    // The file's size and its lines are checked while it is read, before the pane takes
+    // anything: the pane lays out every line, and a few million lines take gigabytes.
+    const TextBuffer lines =
+        textload::loadText(nom, {constants::kMemoCapacity, constants::kMemoLines});
+    const QByteArray& bytes = lines.bytes();
     if (bytes.size() > constants::kMemoCapacity ||
         lines.longestLine() > constants::kMemoLineCapacity)
         throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));

@@ -41,6 +41,25 @@ QByteArray expectedLoad(const QByteArray& brut, bool& utf8) {
     return reference::crLfLineEnds(texte);
 }
 
+// The index of the text against its line breaks read one by one: each line's start and end,
+// and the line of each position.
+void checkIndex(const TextBuffer& t) {
+    const QByteArray& b = t.bytes();
+    qsizetype line = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= b.size(); ++i) {
+        CHECK(t.lineOf(i) == line);
+        if (i < b.size() && b[i] == '\n') {
+            CHECK(t.lineStart(line) == start);
+            CHECK(t.lineEnd(line) == (i > start && b[i - 1] == '\r' ? i - 1 : i));
+            ++line;
+            start = i + 1;
+        }
+    }
+    CHECK(t.lineCount() == line + 1);
+    CHECK(t.lineStart(line) == start && t.lineEnd(line) == b.size());
+}
+
 QString workFile() {
     static QTemporaryDir dossier;
     return dossier.filePath(QStringLiteral("texte.txt"));
@@ -56,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(textload::isMultiByteUtf8(brut) == utf8);
     const QByteArray obtenu = textload::normalizeText(brut);
     CHECK_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
+    checkIndex(TextBuffer(texte));
 
     // One input in four also goes through a real file, so the reading loop is covered too.
     if (size % 4 == 0) {
@@ -65,7 +85,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CHECK(f.write(brut) == brut.size());
         f.close();
         try {
-            CHECK(textload::loadTextFile(chemin) == texte);
+            // The load builds the index as it reads: it must match the text's own breaks.
+            const TextBuffer loaded = textload::loadText(chemin);
+            CHECK(loaded.bytes() == texte);
+            checkIndex(loaded);
         } catch (const UserError&) {
             CHECK(!"the load of a readable regular file failed");
         }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "lineindex.h"
+
 #include <QByteArray>
 
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
 /// The nomenclature text as loaded: one byte a character (Windows-1252), every line break the
 /// pair CR LF, so a byte offset is a pane position. Owns the bytes and the index of line starts.
@@ -14,6 +15,8 @@ public:
     TextBuffer();
     /// Takes the bytes (line breaks already CR LF) and indexes their lines.
     explicit TextBuffer(QByteArray bytes);
+    /// Takes bytes and the index built with them (by the text load).
+    TextBuffer(QByteArray bytes, LineIndex index);
 
     const QByteArray& bytes() const { return m_bytes; }
     const char* data() const { return m_bytes.constData(); }
@@ -22,7 +25,7 @@ public:
     unsigned char at(qsizetype pos) const { return static_cast<unsigned char>(m_bytes[pos]); }
 
     /// Number of lines: line breaks + 1 (an empty text has one empty line).
-    qsizetype lineCount() const;
+    qsizetype lineCount() const { return m_index.lineCount(); }
     /// Index, from 0, of the line holding `pos` (0 <= pos <= size()); O(log lines).
     qsizetype lineOf(qsizetype pos) const;
     /// Position of the first character of `line`.
@@ -30,12 +33,11 @@ public:
     /// Position just after the last character of `line`, before its line break.
     qsizetype lineEnd(qsizetype line) const;
     /// Length of the longest line, in characters (computed once at construction).
-    qsizetype longestLine() const { return m_longest; }
+    qsizetype longestLine() const { return m_index.longestLine(); }
+    /// The line index: groups of lines and their width bounds.
+    const LineIndex& index() const { return m_index; }
 
 private:
     QByteArray m_bytes;
-    // Start of every line after the first; 32-bit offsets while the text allows.
-    std::vector<std::uint32_t> m_starts32;
-    std::vector<std::uint64_t> m_starts64;
-    qsizetype m_longest = 0;
+    LineIndex m_index;
 };

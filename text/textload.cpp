@@ -1,6 +1,7 @@
 #include "textload.h"
 
 #include "cp1252.h"
+#include "textassembler.h"
 #include "usererror.h"
 
 #include <QFile>
@@ -15,105 +16,100 @@
 #include <new>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 #include <sys/stat.h>
 #include <sys/types.h>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
 #endif
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+const QString kNotRegular = QStringLiteral("Ce n'est pas un fichier ordinaire");
+const QString kOutOfMemory = QStringLiteral("Mémoire insuffisante");
+const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
 
-std::FILE* openForReading(const QString& fileName) {
-#ifdef _WIN32
-    return ::_wfopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), L"rb");
-#else
-    // Opened without waiting: a named pipe that no one writes to would otherwise hold the window
-    // for good; it reads as empty instead. Reads then wait as usual.
-    const int fd =
-        ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    const int flags = ::fcntl(fd, F_GETFL);
-    std::FILE* f = nullptr;
-    if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0)
-        f = ::fdopen(fd, "rb");
-    if (!f) {
-        const int e = errno;
-        ::close(fd);
-        errno = e;
-    }
-    return f;
-#endif
-}
-
-// The file's size when it is a regular file, so the buffer is allocated once; 0 otherwise
-// (pipes, devices, /proc files report nothing useful and are read in chunks).
-qsizetype sizeHint(std::FILE* f) {
-#ifdef _WIN32
-    struct _stat64 st;
-    if (::_fstat64(::_fileno(f), &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG)
-        return 0;
-#else
-    struct stat st;
-    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-#endif
-    return st.st_size > 0 ? qsizetype(st.st_size) : 0;
+[[noreturn]] void raiseOpenError(const QString& fileName, const QString& reason) {
+    throw UserError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+                        .arg(QFileInfo(fileName).absoluteFilePath(), reason));
 }
 
 [[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber) {
-    throw UserError(
-        QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-            .arg(QFileInfo(fileName).absoluteFilePath(), textload::systemReason(errorNumber)));
+    raiseOpenError(fileName, textload::systemReason(errorNumber));
 }
 
-// Reads to the end of file, whatever the size said at the start: a file that grows or
-// shrinks meanwhile gives what was read. Returns the bytes, or sets errorNumber.
-QByteArray readAll(std::FILE* f, int& errorNumber) {
-    // A little room beyond the size so that turning lone line breaks into CR LF usually grows
-    // the buffer in place instead of moving the whole text to a new block.
-    const qsizetype hint = sizeHint(f);
-    QByteArray buf;
-    buf.reserve(hint + hint / 32 + 64);
-    buf.resize(hint);
-    qsizetype filled = 0;
-    for (;;) {
-        errno = 0;
-        if (filled < buf.size()) {
-            const size_t want = size_t(buf.size() - filled);
-            const size_t got = std::fread(buf.data() + filled, 1, want, f);
-            filled += qsizetype(got);
-            if (got == want)
-                continue;
-        } else {
-            // Full (or nothing known): probe on the side so an exact size costs no growth.
-            char probe[16 * 1024];
-            const size_t got = std::fread(probe, 1, sizeof probe, f);
-            if (got > 0) {
-                buf.resize(filled);
-                buf.append(probe, qsizetype(got));
-                filled = buf.size();
-                buf.resize(std::max(buf.capacity(), filled + qsizetype(sizeof probe)));
-                continue;
-            }
-        }
-        if (std::ferror(f)) {
-            errorNumber = errno != 0 ? errno : EIO;
-            return {};
-        }
-        break;
+// A file descriptor closed on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
-    buf.resize(filled);
-    return buf;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+int openForReading(const QString& fileName) {
+#ifdef _WIN32
+    return ::_wopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), _O_RDONLY | _O_BINARY);
+#else
+    // Opened without waiting, so that a named pipe no one writes to cannot hold the window
+    // while it is found out and refused.
+    return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+#endif
+}
+
+// The memory the system can still give, in bytes, or -1 when it does not say.
+qint64 availableMemory() {
+#ifdef __linux__
+    std::FILE* f = std::fopen("/proc/meminfo", "re");
+    if (!f)
+        return -1;
+    qint64 available = -1;
+    qint64 swap = 0;
+    char line[128];
+    while (std::fgets(line, sizeof line, f)) {
+        long long kib = 0;
+        if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1)
+            available = qint64(kib) * 1024;
+        else if (std::sscanf(line, "SwapFree: %lld kB", &kib) == 1)
+            swap = qint64(kib) * 1024;
+    }
+    std::fclose(f);
+    return available < 0 ? -1 : available + swap;
+#else
+    return -1;
+#endif
+}
+
+// Reads the regular file open on `fd` to its end (a file that grows or shrinks meanwhile gives
+// what was read), one piece at a time into the assembler.
+TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName,
+                               qsizetype maxLines) {
+    TextAssembler assembler(size, maxLines);
+    for (;;) {
+#ifdef _WIN32
+        const int got = ::_read(fd, assembler.piece(), unsigned(TextAssembler::kPieceSize));
+#else
+        const ssize_t got = ::read(fd, assembler.piece(), size_t(TextAssembler::kPieceSize));
+#endif
+        if (got > 0) {
+            assembler.feed(qsizetype(got));
+            continue;
+        }
+        if (got == 0)
+            return assembler.finish();
+        if (errno != EINTR)
+            raiseOpenError(fileName, errno != 0 ? errno : EIO);
+    }
 }
 
 // --- UTF-8 -------------------------------------------------------------------------------
@@ -204,78 +200,33 @@ void decodeUtf8InPlace(QByteArray& bytes) {
     bytes.resize(out - begin);
 }
 
-// --- Line ends ---------------------------------------------------------------------------
-
-// Number of `ch` bytes: per-lane byte counters, summed before they can overflow.
-qsizetype countByte(const char* data, qsizetype size, char ch) {
-    qsizetype count = 0;
-    qsizetype i = 0;
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi8(ch);
-    const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= size) {
-        __m128i lanes = zero;
-        const qsizetype stop = std::min(size - 15, i + 255 * 16);
-        for (; i < stop; i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, wanted));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, zero);
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+// True when bytes[from, end) is valid UTF-8 holding at least one multi-byte sequence, or when
+// everything before `from` is ASCII and the rest is such.
+bool isUtf8MultiByte(const QByteArray& bytes, qsizetype from) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + from;
+    const auto* const end =
+        reinterpret_cast<const unsigned char*>(bytes.constData()) + bytes.size();
+    bool multiByte = false;
+    for (;;) {
+        p = skipAscii(p, end);
+        if (p == end)
+            return multiByte;
+        const int length = sequenceLength(p, end);
+        if (length == 0)
+            return false;
+        multiByte = true;
+        p += length;
     }
-#endif
-    for (; i < size; ++i)
-        count += data[i] == ch;
-    return count;
 }
 
-// Positions of the CR and LF bytes that are not part of a CR LF pair, in order: each needs
-// one more byte. The CRs are looked at one by one only when some CR is not part of a pair.
-std::vector<qsizetype> loneBreaks(const char* data, qsizetype size) {
-    std::vector<qsizetype> lone;
-    const char* const end = data + size;
-    qsizetype pairs = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', end - p))); ++p) {
-        if (p == data || p[-1] != '\r')
-            lone.push_back(p - data);
-        else
-            ++pairs;
-    }
-    if (countByte(data, size, '\r') == pairs)
-        return lone;
-    const size_t loneLf = lone.size();
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\r', end - p))); ++p) {
-        if (p + 1 == end || p[1] != '\n')
-            lone.push_back(p - data);
-    }
-    if (loneLf != lone.size() && loneLf != 0)
-        std::inplace_merge(lone.begin(), lone.begin() + qsizetype(loneLf), lone.end());
-    return lone;
-}
-
-// Turns every lone CR and lone LF into CR LF, growing the buffer once and moving the text
-// backwards in place, one stretch between two lone breaks at a time; a text already in CR LF
-// throughout is left untouched.
-void normaliseLineEnds(QByteArray& bytes) {
-    const qsizetype size = bytes.size();
-    const std::vector<qsizetype> lone = loneBreaks(bytes.constData(), size);
-    if (lone.empty())
-        return;
-    bytes.resize(size + qsizetype(lone.size()));
-    char* const data = bytes.data();
-    qsizetype srcEnd = size;                          // text still to move: [0, srcEnd)
-    qsizetype dstEnd = size + qsizetype(lone.size()); // where it ends once moved
-    for (auto it = lone.rbegin(); it != lone.rend(); ++it) {
-        const qsizetype brk = *it;
-        const qsizetype tail = srcEnd - (brk + 1);
-        dstEnd -= tail;
-        std::memmove(data + dstEnd, data + brk + 1, size_t(tail));
-        dstEnd -= 2;
-        data[dstEnd] = '\r';
-        data[dstEnd + 1] = '\n';
-        srcEnd = brk;
-    }
-    Q_ASSERT(dstEnd == srcEnd);
+// The assembled text as the panes hold it: a UTF-8 file decoded (its lines indexed again, as
+// decoding moves them), any other taken byte for byte.
+TextBuffer decodedText(TextAssembler::Result text) {
+    if (text.firstHighByte < 0 || !isUtf8MultiByte(text.bytes, text.firstHighByte))
+        return TextBuffer(std::move(text.bytes), std::move(text.index));
+    text.index = LineIndex();
+    decodeUtf8InPlace(text.bytes);
+    return TextBuffer(std::move(text.bytes));
 }
 
 // Trailing blanks, control characters and full stops: the error box adds its own full stop.
@@ -292,49 +243,65 @@ QString trimReason(QString reason) {
 namespace textload {
 
 bool isMultiByteUtf8(const QByteArray& bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto* const end = p + bytes.size();
-    bool multiByte = false;
-    for (;;) {
-        p = skipAscii(p, end);
-        if (p == end)
-            return multiByte;
-        const int length = sequenceLength(p, end);
-        if (length == 0)
-            return false;
-        multiByte = true;
-        p += length;
-    }
+    return isUtf8MultiByte(bytes, 0);
 }
 
 QByteArray normalizeText(QByteArray raw) {
-    if (isMultiByteUtf8(raw))
-        decodeUtf8InPlace(raw);
-    normaliseLineEnds(raw);
-    return raw;
+    TextAssembler assembler(raw.size());
+    assembler.feed(raw.constData(), raw.size());
+    raw = QByteArray();
+    return decodedText(assembler.finish()).bytes();
 }
 
 QByteArray loadTextFile(const QString& fileName) {
-    QByteArray bytes;
-    {
-        errno = 0;
-        const FilePtr file(openForReading(fileName));
-        if (!file)
-            raiseOpenError(fileName, errno != 0 ? errno : EIO);
-        int errorNumber = 0;
-        try {
-            bytes = readAll(file.get(), errorNumber);
-        } catch (const std::bad_alloc&) {
-            errorNumber = ENOMEM;
-        }
-        // On Linux a folder opens; its first read fails with EISDIR and lands here.
-        if (errorNumber != 0)
-            raiseOpenError(fileName, errorNumber);
-    }
+    return loadText(fileName).bytes();
+}
+
+TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
+    errno = 0;
+    const Descriptor file(openForReading(fileName));
+    if (file.get() < 0)
+        raiseOpenError(fileName, errno != 0 ? errno : EIO);
+#ifdef _WIN32
+    struct _stat64 st;
+    const bool statOk = ::_fstat64(file.get(), &st) == 0;
+    const bool folder = statOk && (st.st_mode & _S_IFMT) == _S_IFDIR;
+    const bool regular = statOk && (st.st_mode & _S_IFMT) == _S_IFREG;
+#else
+    struct stat st;
+    const bool statOk = ::fstat(file.get(), &st) == 0;
+    const bool folder = statOk && S_ISDIR(st.st_mode);
+    const bool regular = statOk && S_ISREG(st.st_mode);
+#endif
+    if (!statOk)
+        raiseOpenError(fileName, errno != 0 ? errno : EIO);
+    if (folder)
+        raiseOpenError(fileName, EISDIR);
+    // Devices, pipes and sockets have no end one can wait for: refused before any read.
+    if (!regular)
+        raiseOpenError(fileName, kNotRegular);
+#ifndef _WIN32
+    const int flags = ::fcntl(file.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+#ifdef POSIX_FADV_SEQUENTIAL
+    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+#endif
+    const qsizetype size = qsizetype(std::max<qint64>(st.st_size, 0));
+    if (capacity.bytes >= 0 && size > capacity.bytes)
+        throw UserError(kOverCapacity);
+    // The text takes the file's size and a little more; refused at once when the system cannot
+    // give that much, rather than paged in until the system stops the program.
+    const qint64 available = availableMemory();
+    if (available >= 0 && qint64(size) + qint64(size) / 8 > available)
+        throw UserError(kOutOfMemory);
     try {
-        return normalizeText(std::move(bytes));
+        return decodedText(readText(file.get(), size, fileName, capacity.lines));
+    } catch (const TextAssembler::TooManyLines&) {
+        throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {
-        raiseOpenError(fileName, ENOMEM);
+        throw UserError(kOutOfMemory);
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "textbuffer.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,20 @@ namespace textload {
 /// CR and lone LF turned into CR LF. A file that is valid UTF-8 and holds at least one
 /// multi-byte sequence is decoded as UTF-8 (a leading byte-order mark dropped, a character
 /// Windows-1252 lacks becoming `?`); every other file is taken byte for byte.
-/// Raises UserError "Impossible d'ouvrir le fichier "%s". %s" when the file cannot be read.
+/// Only a regular file is read: anything else is refused before a byte is read.
+/// Raises UserError "Impossible d'ouvrir le fichier "%s". %s" when the file cannot be read or is
+/// not a regular file, and "Mémoire insuffisante" when its text cannot fit in memory.
 QByteArray loadTextFile(const QString& fileName);
+
+/// What a pane can take: beyond either, UserError "Le texte dépasse la capacité du mémo", raised
+/// from the file's size before reading, or as soon as the lines counted pass the limit.
+struct Capacity {
+    qsizetype bytes = -1; // bytes of the file; < 0: no limit
+    qsizetype lines = -1; // lines; < 0: no limit
+};
+
+/// The same load, with the lines indexed during the read.
+TextBuffer loadText(const QString& fileName, const Capacity& capacity = {});
 
 /// The same conversion on bytes already read (works in place when it can).
 QByteArray normalizeText(QByteArray raw);

@@ -14,14 +14,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
 
-// Texts up to this size get their exact widest line at once (well under a millisecond); larger
-// ones start from an upper bound that a pass from the event loop refines, one slice at a time.
-constexpr qsizetype kWidthAtOnceBytes = 256 << 10;
-constexpr qsizetype kWidthSliceBytes = 4 << 20;
+// Lines at least this long are measured through their x checkpoints, which then stay.
+constexpr qsizetype kCheckpointedLine = 1 << 20;
 // An accessibility update carries the old and new texts only up to this size.
 constexpr qsizetype kAccessibleTextLimit = 1 << 20;
 constexpr int kAutoScrollInterval = 50; // ms
@@ -350,42 +349,58 @@ void NomenclatureView::resizeEvent(QResizeEvent* event) {
     updateScrollBars();
 }
 
-// The widest line fixes the horizontal range. Measuring it costs a pass over the whole text,
-// which for large files would double the load: they start from longest line × widest advance,
-// which no line exceeds, and the pass shrinks the range slice by slice from the event loop.
+// The widest line fixes the horizontal range. It is found before the text is first painted, so
+// that the range shown is always the text's own, without measuring every line: each group of
+// lines of the index has a bound of its lines' widths, and only the groups whose bound passes
+// the widest line found so far are looked at (the one of greatest bound first).
 void NomenclatureView::startWidthPass() {
-    m_widthPassTimer.stop();
-    m_widthPassLine = 0;
-    m_widthPassMax = 0;
-    if (m_text.size() <= kWidthAtOnceBytes) {
-        continueWidthPass(std::numeric_limits<qsizetype>::max());
-        return;
+    const LineIndex& index = m_text.index();
+    const qsizetype groups = index.groupCount();
+    // A bound counts widest characters, a tab as twelve of them (a tab stop is twelve average
+    // widths away at most).
+    const Fixed unit = std::max(m_geometry.maxGlyphAdvance(), (m_geometry.tabWidth() + 11) / 12);
+    qsizetype first = 0;
+    for (qsizetype g = 1; g < groups; ++g)
+        if (index.groupBound(g) > index.groupBound(first))
+            first = g;
+    Fixed widest = groups > 0 ? widestInGroup(first, 0) : 0;
+    for (qsizetype g = 0; g < groups; ++g) {
+        const std::uint16_t bound = index.groupBound(g);
+        if (g != first && (bound == LineIndex::kBoundUnknown || Fixed(bound) * unit > widest))
+            widest = widestInGroup(g, widest);
     }
-    m_contentWidth = Fixed(m_text.longestLine()) * m_geometry.maxAdvance();
-    m_widthPassTimer.start(0, this);
+    m_contentWidth = widest;
 }
 
-void NomenclatureView::continueWidthPass(qsizetype budget) {
-    if (m_widthPassLine < 0)
-        return;
+// The widest of `widest` and the lines of `group` that can pass it.
+TextGeometry::Fixed NomenclatureView::widestInGroup(qsizetype group, Fixed widest) const {
     const qsizetype lines = m_text.lineCount();
-    while (m_widthPassLine < lines && budget > 0) {
-        const qsizetype length = lineLength(m_widthPassLine);
-        // A line can only widen the range when its length times the widest advance would.
-        if (Fixed(length) * m_geometry.maxAdvance() > m_widthPassMax) {
-            m_widthPassMax = std::max(m_widthPassMax, m_geometry.lineWidth(m_widthPassLine));
-            budget -= length;
+    const qsizetype first = group * LineIndex::kGroup;
+    const qsizetype last = std::min(lines, first + LineIndex::kGroup);
+    const char* const data = m_text.data();
+    const qsizetype size = m_text.size();
+    qsizetype start = m_text.lineStart(first);
+    for (qsizetype line = first; line < last; ++line) {
+        qsizetype end = size;
+        qsizetype next = size;
+        if (line + 1 < lines) {
+            const void* lf = std::memchr(data + start, '\n', size_t(size - start));
+            end = static_cast<const char*>(lf) - data;
+            next = end + 1;
+            if (end > start && data[end - 1] == '\r')
+                --end;
         }
-        budget -= 2; // the index look-ups cost something on texts of empty lines
-        ++m_widthPassLine;
+        const qsizetype length = end - start;
+        if (Fixed(length) * m_geometry.maxAdvance() > widest) {
+            // A very long line keeps its x checkpoints: the keys that cross it need them next.
+            const Fixed width = length >= kCheckpointedLine
+                                    ? m_geometry.xOfColumn(line, length)
+                                    : m_geometry.advanceRun(data + start, length, 0);
+            widest = std::max(widest, width);
+        }
+        start = next;
     }
-    if (m_widthPassLine < lines)
-        return;
-    m_widthPassTimer.stop();
-    m_widthPassLine = -1;
-    m_contentWidth = m_widthPassMax;
-    updateScrollBars();
-    viewport()->update();
+    return widest;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,8 +634,6 @@ void NomenclatureView::timerEvent(QTimerEvent* event) {
         viewport()->update(characterRect(m_caret).adjusted(-1, 0, 1, 0));
     } else if (event->timerId() == m_autoScrollTimer.timerId()) {
         autoScroll();
-    } else if (event->timerId() == m_widthPassTimer.timerId()) {
-        continueWidthPass(kWidthSliceBytes);
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

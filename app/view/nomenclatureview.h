@@ -113,7 +113,7 @@ private:
     void updateScrollBars();
     void updateFontMetrics();
     void startWidthPass();
-    void continueWidthPass(qsizetype budget);
+    Fixed widestInGroup(qsizetype group, Fixed widest) const;
     void restartBlink();
     void autoScroll();
 
@@ -137,11 +137,8 @@ private:
     std::int64_t m_pixelUnit = 1;
     bool m_syncingBars = false;
 
-    // Widest line in 1/64 pixel: exact once the width pass has run, an upper bound before.
+    // Widest line in 1/64 pixel.
     Fixed m_contentWidth = 0;
-    qsizetype m_widthPassLine = -1; // next line of the pass; -1 when no pass runs
-    Fixed m_widthPassMax = 0;
-    QBasicTimer m_widthPassTimer;
 
     bool m_showSelection = false;
     bool m_caretOn = true;

@@ -27,6 +27,7 @@ void TextGeometry::setFont(const QFont& font, QPaintDevice* device) {
     m_rawFont = QRawFont::fromFont(font);
     const Fixed fallback = std::max<Fixed>(1, toFixed(fm.averageCharWidth()));
     m_maxAdvance = 0;
+    m_maxGlyph = 0;
     for (int b = 0; b < 256; ++b) {
         const QChar ch = cp1252::toUnicode(static_cast<unsigned char>(b));
         // Controls have no glyph of their own: they show as the font's missing-glyph box, so
@@ -44,6 +45,8 @@ void TextGeometry::setFont(const QFont& font, QPaintDevice* device) {
         m_advance[b] = adv;
         m_glyph[b] = glyph;
         m_maxAdvance = std::max(m_maxAdvance, adv);
+        if (b != '\t')
+            m_maxGlyph = std::max(m_maxGlyph, adv);
     }
     m_tab = std::max<Fixed>(kUnit, toFixed(kTabColumns * fm.averageCharWidth()));
     m_maxAdvance = std::max(m_maxAdvance, m_tab);

@@ -48,6 +48,8 @@ public:
     Fixed lineWidth(qsizetype line) const;
     /// A bound no character advance exceeds, tabs included.
     Fixed maxAdvance() const { return m_maxAdvance; }
+    /// The widest advance of a character other than the tab.
+    Fixed maxGlyphAdvance() const { return m_maxGlyph; }
 
     /// Distance between two tab stops.
     Fixed tabWidth() const { return m_tab; }
@@ -71,6 +73,7 @@ private:
     std::array<quint32, 256> m_glyph{};
     Fixed m_tab = 8 * kUnit;
     Fixed m_maxAdvance = 8 * kUnit;
+    Fixed m_maxGlyph = 8 * kUnit;
     int m_lineHeight = 1;
     int m_ascent = 0;
     QRawFont m_rawFont;

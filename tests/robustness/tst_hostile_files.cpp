@@ -1,7 +1,8 @@
 // Files no one should open, chosen in the open dialog of either pane: the publisher's binary
 // spreadsheet formats, random bytes, NUL bytes, 100 MB without a line break, a file that goes
-// away between the choice and the load, a folder, an empty file, invalid UTF-8, and pipes whose
-// size is unknown while they are read. Each is shown as text or refused with its French
+// away between the choice and the load, a folder, an empty file, invalid UTF-8, named pipes
+// with and without a writer, devices that never end, a file larger than any memory, and more
+// lines than the old-list pane takes. Each is shown as text or refused at once with its French
 // message, and the window goes on answering: a search after it gives what a plain scan gives.
 
 #include "controls.h"
@@ -22,7 +23,6 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -74,37 +74,28 @@ QByteArray needleOf(const QByteArray& texte) {
     return "JKHD001";
 }
 
-// Writes `octets` into a named pipe from a thread, in pieces, through a descriptor opened
-// before the load: the reader meets a file of unknown size that grows as it reads, and the
-// end of file once everything is written (more than the pipe holds, so the thread finishes
-// only while the load reads).
+// Holds a named pipe open for writing, with as much written into it as it takes, and then
+// writes nothing more: a reader that waited for the end of that file would wait for ever.
 class Writer {
 public:
-    Writer(const QString& tube, QByteArray octets) : m_octets(std::move(octets)) {
-        m_fd = ::open(QFile::encodeName(tube).constData(), O_RDWR);
-        if (m_fd >= 0)
-            m_fil = std::thread([this] {
-                for (qsizetype fait = 0; fait < m_octets.size();) {
-                    const ssize_t n =
-                        ::write(m_fd, m_octets.constData() + fait,
-                                size_t(qMin<qsizetype>(4096, m_octets.size() - fait)));
-                    if (n <= 0)
-                        break;
-                    fait += n;
-                }
-                ::close(m_fd);
-            });
+    Writer(const QString& tube, const QByteArray& octets) {
+        m_fd = ::open(QFile::encodeName(tube).constData(), O_RDWR | O_NONBLOCK);
+        for (qsizetype fait = 0; m_fd >= 0 && fait < octets.size();) {
+            const ssize_t n = ::write(m_fd, octets.constData() + fait,
+                                      size_t(qMin<qsizetype>(4096, octets.size() - fait)));
+            if (n <= 0)
+                break;
+            fait += n;
+        }
     }
     ~Writer() {
-        if (m_fil.joinable())
-            m_fil.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     bool pret() const { return m_fd >= 0; }
 
 private:
-    QByteArray m_octets;
     int m_fd = -1;
-    std::thread m_fil;
 };
 
 } // namespace
@@ -119,8 +110,10 @@ private slots:
 
 void TestHostileFiles::opening_data() {
     QTest::addColumn<QString>("sorte");
-    QTest::addColumn<bool>("liste");      // the old-list pane, else the nomenclature pane
-    QTest::addColumn<QString>("attendu"); // "texte", "capacite", or "ouverture" with its errno
+    QTest::addColumn<bool>("liste"); // the old-list pane, else the nomenclature pane
+    // "texte"; "capacite", "memoire" or "ordinaire" (refused with that message); "ouverture"
+    // with its errno.
+    QTest::addColumn<QString>("attendu");
     QTest::addColumn<int>("erreur");
 
     struct Row {
@@ -140,8 +133,13 @@ void TestHostileFiles::opening_data() {
         {"un dossier", "dossier", "ouverture", "ouverture", EISDIR},
         {"fichier vide", "vide", "texte", "texte", 0},
         {"UTF-8 invalide", "utf8", "texte", "texte", 0},
-        {"tube nommé rempli pendant la lecture", "tube", "texte", "texte", 0},
-        {"tube nommé sans écrivain", "tube-vide", "texte", "texte", 0},
+        {"tube nommé tenu par un écrivain inactif", "tube", "ordinaire", "ordinaire", 0},
+        {"tube nommé sans écrivain", "tube-vide", "ordinaire", "ordinaire", 0},
+        {"/dev/zero", "zero", "ordinaire", "ordinaire", 0},
+        {"/dev/urandom", "urandom", "ordinaire", "ordinaire", 0},
+        {"fichier creux de 4 Tio", "creux", "memoire", "capacite", 0},
+        {"99 999 sauts de ligne (100 000 lignes)", "lignes-max", "texte", "texte", 0},
+        {"100 000 sauts de ligne (100 001 lignes)", "lignes-trop", "texte", "capacite", 0},
     };
     for (const Row& l : lignes) {
         QTest::addRow("%s, nomenclature", l.nom)
@@ -170,7 +168,9 @@ void TestHostileFiles::opening() {
     const QStringList instantaneAvant = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
-    const QString chemin = bench.path(QStringLiteral("choisi.TXT"));
+    QString chemin = bench.path(QStringLiteral("choisi.TXT"));
+    if (sorte == QLatin1String("zero") || sorte == QLatin1String("urandom"))
+        chemin = QStringLiteral("/dev/") + sorte;
     QByteArray contenu;
     std::unique_ptr<Writer> ecrivain;
     if (sorte == QLatin1String("ole2"))
@@ -186,15 +186,24 @@ void TestHostileFiles::opening() {
     else if (sorte == QLatin1String("utf8"))
         contenu = QByteArray("Colposcopie \xC3\xA9t\xC3\xA9 \xC3\x28 \xED\xA0\x80 \xF0\x9F\x98\r\n"
                              "\xC0\xAF\xE9t\xE9\n\xFF\xFE");
+    else if (sorte == QLatin1String("lignes-max"))
+        contenu = testsupport::withCrLf(QByteArray(99999, '\n'));
+    else if (sorte == QLatin1String("lignes-trop"))
+        contenu = testsupport::withCrLf(QByteArray(100000, '\n'));
     else if (sorte == QLatin1String("tube") || sorte == QLatin1String("tube-vide"))
         QCOMPARE(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
-    if (sorte == QLatin1String("dossier"))
+    if (sorte == QLatin1String("dossier")) {
         QVERIFY(QDir().mkdir(chemin));
-    else if (!sorte.startsWith(QLatin1String("tube")))
+    } else if (sorte == QLatin1String("creux")) {
+        // Larger than the memory of any machine, yet no disk space: its size is all it has.
+        QFile creux(chemin);
+        QVERIFY(creux.open(QIODevice::WriteOnly));
+        QVERIFY(creux.resize(qint64(4) << 40));
+    } else if (!sorte.startsWith(QLatin1String("tube")) && !chemin.startsWith(u"/dev/")) {
         QVERIFY(bench.write(chemin, contenu));
+    }
     if (sorte == QLatin1String("tube")) {
-        contenu = atRandom(1024 * 1024, 4);
-        ecrivain = std::make_unique<Writer>(chemin, contenu);
+        ecrivain = std::make_unique<Writer>(chemin, atRandom(1024 * 1024, 4));
         QVERIFY(ecrivain->pret());
     }
     if (sorte == QLatin1String("efface")) {
@@ -226,9 +235,15 @@ void TestHostileFiles::opening() {
         }
         QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), chemin);
     } else {
-        const QString message = attendu == QLatin1String("capacite")
-                                    ? QStringLiteral("Le texte dépasse la capacité du mémo")
-                                    : openMessage(chemin, erreur);
+        const QString message =
+            attendu == QLatin1String("capacite")
+                ? QStringLiteral("Le texte dépasse la capacité du mémo")
+            : attendu == QLatin1String("memoire") ? QStringLiteral("Mémoire insuffisante")
+            : attendu == QLatin1String("ordinaire")
+                ? QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Ce n'est pas un fichier "
+                                 "ordinaire")
+                      .arg(chemin)
+                : openMessage(chemin, erreur);
         QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);

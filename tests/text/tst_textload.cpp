@@ -1,5 +1,6 @@
 #include "cp1252.h"
 #include "testsupport.h"
+#include "textassembler.h"
 #include "textload.h"
 #include "usererror.h"
 
@@ -60,6 +61,7 @@ private slots:
     void lineEnds_data();
     void lineEnds();
     void lineEndsMatchByteRule();
+    void lineEndsAcrossPieces();
     void characterSets_data();
     void characterSets();
     void utf8Detection_data();
@@ -133,6 +135,33 @@ void TestTextLoad::lineEndsMatchByteRule() {
         const QString path = dir.filePath(QStringLiteral("r%1.txt").arg(round));
         QVERIFY(testsupport::writeBytes(path, raw));
         QCOMPARE(textload::loadTextFile(path), referenceLineEnds(raw));
+    }
+}
+
+void TestTextLoad::lineEndsAcrossPieces() {
+    // The file is read in pieces: each kind of break, and a UTF-8 sequence, is put on either
+    // side of each piece boundary of a file several pieces long.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const qsizetype piece = TextAssembler::kPieceSize;
+    const QByteArray breaks[] = {"\r", "\n", "\r\n", "\n\r", "\r\r", "\n\n", "\xC3\xA9"};
+    int round = 0;
+    for (const QByteArray& brk : breaks) {
+        for (qsizetype shift = -2; shift <= 1; ++shift) {
+            QByteArray raw(3 * piece + 100, 'x');
+            for (qsizetype i = 0; i < raw.size(); i += 97)
+                raw[i] = '\t';
+            for (qsizetype boundary = piece; boundary < raw.size(); boundary += piece)
+                raw.replace(boundary + shift, brk.size(), brk);
+            const QString path = dir.filePath(QStringLiteral("p%1.txt").arg(round++));
+            QVERIFY(testsupport::writeBytes(path, raw));
+            const QByteArray expected = textload::normalizeText(raw);
+            QCOMPARE(textload::loadTextFile(path), expected);
+            if (brk.startsWith('\xC3'))
+                QCOMPARE(expected.count('\xE9'), 3); // decoded as UTF-8 across the boundaries
+            else
+                QCOMPARE(expected, referenceLineEnds(raw));
+        }
     }
 }
 
