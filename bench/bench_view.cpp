@@ -59,8 +59,8 @@ qsizetype readAndCountLines(const QString& path) {
 }
 
 struct LoadSplit {
-    double loader = 0; // read and normalise (textload)
-    double index = 0;  // line index (TextBuffer)
+    double loader = 0; // read, normalise and index (textload, one pass)
+    double index = 0;  // nothing left to do: the load indexes as it reads
     double view = 0;   // setText and the first paint
 };
 
@@ -69,9 +69,8 @@ LoadSplit loadAndPaint(NomenclatureView& view, const QString& path) {
     LoadSplit split;
     QElapsedTimer timer;
     timer.start();
-    QByteArray bytes = textload::loadTextFile(path);
+    TextBuffer text = textload::loadText(path);
     split.loader = double(timer.nsecsElapsed()) / 1e6;
-    TextBuffer text(std::move(bytes));
     split.index = double(timer.nsecsElapsed()) / 1e6 - split.loader;
     view.setText(std::move(text));
     view.viewport()->repaint();
@@ -214,14 +213,13 @@ bool benchLongLine(NomenclatureView& view, const QTemporaryDir& dir) {
         view.viewport()->repaint();
     };
     const auto reopen = [&] {
-        view.setText(TextBuffer(textload::loadTextFile(file10)));
+        view.setText(textload::loadText(file10));
         view.viewport()->repaint();
     };
     std::vector<double> open, paint, end, home, ctrlEnd;
     for (int i = 0; i < 5; ++i) {
         view.setText(TextBuffer());
-        open.push_back(
-            milliseconds([&] { view.setText(TextBuffer(textload::loadTextFile(file10))); }));
+        open.push_back(milliseconds([&] { view.setText(textload::loadText(file10)); }));
         paint.push_back(milliseconds([&] { view.viewport()->repaint(); }));
         end.push_back(milliseconds([&] { keyAndPaint(Qt::Key_End, Qt::NoModifier); }));
         home.push_back(milliseconds([&] { keyAndPaint(Qt::Key_Home, Qt::NoModifier); }));
