@@ -46,12 +46,19 @@ class Descriptor {
 public:
     explicit Descriptor(int fd) : m_fd(fd) {}
     ~Descriptor() {
+#ifdef _WIN32
+        if (m_fd >= 0)
+            ::_close(m_fd);
+#else
         if (m_fd >= 0)
             ::close(m_fd);
+#endif
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_fd; }
+    int get() const {
+        return m_fd;
+    }
 
 private:
     int m_fd;

@@ -32,6 +32,8 @@ private slots:
     void advancesFollowTheFont();
     void selectionShownOnlyWithFocus();
     void tenMegabyteLinePaints();
+    void scrollRangeIsTheWidestLine_data();
+    void scrollRangeIsTheWidestLine();
     void selectedTextKeepsExactCharacters_data();
     void selectedTextKeepsExactCharacters();
     void accessibleText();
@@ -245,6 +247,50 @@ void TestViewPaint::accessibleText() {
     text->setCursorPosition(int(at(4, 2)));
     QCOMPARE(view.caretPosition(), at(4, 2));
     QCOMPARE(text->selectionCount(), 0);
+}
+
+void TestViewPaint::scrollRangeIsTheWidestLine_data() {
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray export_ = "JKHD001\t\tColposcopie avec biopsie\t1\t0\t30,00\t\r\n";
+    QByteArray lines;
+    while (lines.size() < (2 << 20))
+        lines += export_;
+    QTest::newRow("export lines, one much longer")
+        << lines + QByteArray(3000, 'a') + "\r\n" + lines;
+    // The widest line is not the longest: narrow letters against wide ones, and tabs.
+    QByteArray narrow = lines;
+    narrow += QByteArray(900, 'i') + "\r\n" + QByteArray(500, 'W') + "\r\n";
+    QTest::newRow("wide letters beat a longer line of narrow ones") << narrow;
+    QByteArray tabs = lines;
+    tabs += QByteArray(600, '.') + "\r\n" + QByteArray(80, '\t') + "\r\n" + lines;
+    QTest::newRow("a line of tabs beats a longer line of dots") << tabs;
+    QTest::newRow("line breaks only") << QByteArray(1 << 20, '\n').replace("\n", "\r\n");
+}
+
+void TestViewPaint::scrollRangeIsTheWidestLine() {
+    // The range is the widest line's from the moment the text is set, without a pass left to
+    // run from the event loop: what the pane first shows is already right.
+    QFETCH(QByteArray, text);
+    NomenclatureView view;
+    view.resize(500, 200);
+    view.setText(manyLines(100)); // both scroll bars shown already: the viewport keeps its width
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setText(TextBuffer(text));
+    const int maximum = view.horizontalScrollBar()->maximum();
+
+    TextGeometry geometry;
+    geometry.setFont(view.font(), view.viewport());
+    geometry.setText(&view.text());
+    TextGeometry::Fixed widest = 0;
+    for (qsizetype line = 0; line < view.text().lineCount(); ++line)
+        widest = std::max(widest, geometry.lineWidth(line));
+    const qint64 content = (widest + TextGeometry::kUnit - 1) / TextGeometry::kUnit + 1;
+    // Room for the caret after the widest line, and the 2-pixel margin on either side.
+    const qint64 expected = std::max<qint64>(0, content + 4 - view.viewport()->width());
+    QCOMPARE(qint64(maximum), expected);
+    QTest::qWait(50);
+    QCOMPARE(view.horizontalScrollBar()->maximum(), maximum);
 }
 
 void TestViewPaint::look() {
