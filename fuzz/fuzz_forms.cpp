@@ -90,15 +90,6 @@ QString textOf(const char* octets, qsizetype n, bool utf16) {
     return s;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
-QString workFile() {
-    static QTemporaryDir dossier;
-    return dossier.filePath(QStringLiteral("formes.INI"));
-}
-
 } // namespace
 
 namespace {
@@ -109,16 +100,16 @@ void checkBooleans(const QString& texte, unsigned drapeaux, const QByteArray& de
     QByteArray valeur = texte.toUtf8();
     if (valeur.contains('\r') || valeur.contains('\n'))
         return;
-    const QString chemin = workFile();
+    const QString chemin = reference::workFile(QStringLiteral("formes.INI"));
     {
         QFile f(chemin);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         const QByteArray contenu = "[OPTIONS]\r\nWORD=" + valeur + "\r\n";
         CHECK(f.write(contenu) == contenu.size());
     }
-    while (!valeur.isEmpty() && isBlank(valeur.front()))
+    while (!valeur.isEmpty() && reference::isBlank(valeur.front()))
         valeur.remove(0, 1);
-    while (!valeur.isEmpty() && isBlank(valeur.back()))
+    while (!valeur.isEmpty() && reference::isBlank(valeur.back()))
         valeur.chop(1);
     // At most 2047 characters are read back, every character kept.
     QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |

@@ -74,16 +74,12 @@ QByteArray toBytes(const IniText& t) {
     return c;
 }
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
 QByteArray trimBlanks(const QByteArray& s) {
     qsizetype debut = 0;
     qsizetype fin = s.size();
-    while (debut < fin && isBlank(s[debut]))
+    while (debut < fin && reference::isBlank(s[debut]))
         ++debut;
-    while (fin > debut && isBlank(s[fin - 1]))
+    while (fin > debut && reference::isBlank(s[fin - 1]))
         --fin;
     return s.mid(debut, fin - debut);
 }
@@ -202,11 +198,6 @@ QString valueRead(const QByteArray& octets) {
     return texte;
 }
 
-QString workFile() {
-    static QTemporaryDir dossier;
-    return dossier.filePath(QStringLiteral("reglages.INI"));
-}
-
 QList<QByteArray> fieldsOf(const QByteArray& entree) {
     QList<QByteArray> c;
     qsizetype debut = 0;
@@ -309,7 +300,7 @@ void checkLineChanges(const IniText& avant, const IniText& apres, const QByteArr
 void checkThroughFile(const QByteArray& ecrit, const QByteArray& section, const QByteArray& cle,
                       const QByteArray& valeur, const QByteArray& detailApres) {
     if (reference::decodeUtf8(section) && reference::decodeUtf8(cle)) {
-        const QString chemin = workFile();
+        const QString chemin = reference::workFile(QStringLiteral("reglages.INI"));
         QFile f(chemin);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         CHECK(f.write(ecrit) == ecrit.size());

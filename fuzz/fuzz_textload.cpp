@@ -60,11 +60,6 @@ void checkIndex(const TextBuffer& t) {
     CHECK(t.lineStart(line) == start && t.lineEnd(line) == b.size());
 }
 
-QString workFile() {
-    static QTemporaryDir dossier;
-    return dossier.filePath(QStringLiteral("texte.txt"));
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -79,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // One input in four also goes through a real file, so the reading loop is covered too.
     if (size % 4 == 0) {
-        const QString chemin = workFile();
+        const QString chemin = reference::workFile(QStringLiteral("texte.txt"));
         QFile f(chemin);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         CHECK(f.write(brut) == brut.size());

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <array>
 #include <cstdio>
@@ -114,6 +115,17 @@ inline bool decodeUtf8(const QByteArray& octets, std::basic_string<char32_t>* po
 }
 
 /// True when some byte is 0x80 or above.
+/// The blanks the INI rules trim: space, tab, vertical tab, form feed, CR, LF.
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+/// A scratch file of this fuzz process, in a folder of its own removed at exit.
+inline QString workFile(const QString& name) {
+    static QTemporaryDir folder;
+    return folder.filePath(name);
+}
+
 inline bool hasHighBytes(const QByteArray& octets) {
     for (char c : octets)
         if (static_cast<unsigned char>(c) >= 0x80)

@@ -32,9 +32,13 @@ const QString kNotRegular = QStringLiteral("Ce n'est pas un fichier ordinaire");
 const QString kOutOfMemory = QStringLiteral("Mémoire insuffisante");
 const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
 
+QString openMessage(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+        .arg(QFileInfo(fileName).absoluteFilePath(), reason);
+}
+
 [[noreturn]] void raiseOpenError(const QString& fileName, const QString& reason) {
-    throw UserError(QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-                        .arg(QFileInfo(fileName).absoluteFilePath(), reason));
+    throw UserError(openMessage(fileName, reason));
 }
 
 [[noreturn]] void raiseOpenError(const QString& fileName, int errorNumber) {
@@ -310,6 +314,10 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     } catch (const std::bad_alloc&) {
         throw UserError(kOutOfMemory);
     }
+}
+
+QString openErrorMessage(const QString& fileName, int errorNumber) {
+    return openMessage(fileName, systemReason(errorNumber));
 }
 
 QString systemReason(int errorNumber) {

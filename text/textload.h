@@ -34,6 +34,10 @@ QByteArray normalizeText(QByteArray raw);
 /// True when `bytes` is valid UTF-8 holding at least one multi-byte sequence.
 bool isMultiByteUtf8(const QByteArray& bytes);
 
+/// The error text of a file that cannot be read: "Impossible d'ouvrir le fichier "%s". %s",
+/// with the file's absolute path and systemReason(errorNumber).
+QString openErrorMessage(const QString& fileName, int errorNumber);
+
 /// The French description of an errno value, without trailing blanks or full stops.
 QString systemReason(int errorNumber);
 

@@ -1,5 +1,6 @@
 #include "ccamtext.h"
 #include "cp1252.h"
+#include "testsupport.h"
 #include "textload.h"
 
 #include <QFile>
@@ -32,13 +33,6 @@ QStringList describe(const std::vector<ccam::Act>& acts) {
         out << line;
     }
     return out;
-}
-
-QByteArray readFixture(const char* name) {
-    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return file.readAll();
 }
 
 // Lines cut from the real exports (examples/GYNECO.TXT is version 67, CCAM.TXT version 78), line
@@ -242,7 +236,7 @@ void TestCcamText::utf8FileReadThroughTheLoad() {
 void TestCcamText::wholeExportsOfTheFixtures() {
     // Counts from the files by a separate script (Python's csv module over the Windows-1252
     // text): 206 act lines and 333 tariff rows in GYNECO_V67, 8228 act lines in CCAM_V78.
-    const QByteArray gyneco = textload::normalizeText(readFixture("GYNECO.TXT"));
+    const QByteArray gyneco = textload::normalizeText(testsupport::readExample("GYNECO.TXT"));
     const std::vector<ccam::Act> old =
         ccam::parseActs(std::string_view(gyneco.constData(), size_t(gyneco.size())));
     QCOMPARE(old.size(), size_t(206));
@@ -252,7 +246,7 @@ void TestCcamText::wholeExportsOfTheFixtures() {
     QCOMPARE(rows, size_t(333));
     QCOMPARE(old.front().code, std::string("JKQJ001"));
 
-    const QByteArray ccam = textload::normalizeText(readFixture("CCAM.TXT"));
+    const QByteArray ccam = textload::normalizeText(testsupport::readExample("CCAM.TXT"));
     const std::string_view view(ccam.constData(), size_t(ccam.size()));
     const std::vector<ccam::Act> all = ccam::parseActs(view);
     QCOMPARE(all.size(), size_t(8228));

@@ -1,6 +1,7 @@
 #include "comparison.h"
 #include "cp1252.h"
 #include "reporttable.h"
+#include "testsupport.h"
 #include "textload.h"
 
 #include <QFile>
@@ -19,10 +20,7 @@ std::string_view view(const QByteArray& bytes) {
 }
 
 QByteArray readExample(const char* name) {
-    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return textload::normalizeText(file.readAll());
+    return textload::normalizeText(testsupport::readExample(name));
 }
 
 // The old list as the pane holds it once loaded: the same text as its file, with LF breaks.

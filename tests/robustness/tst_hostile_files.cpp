@@ -55,11 +55,6 @@ QString asBoxText(const QString& message) {
     return message.back() > u'.' ? message + u'.' : message;
 }
 
-QString openMessage(const QString& chemin, int erreur) {
-    return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-        .arg(QFileInfo(chemin).absoluteFilePath(), textload::systemReason(erreur));
-}
-
 // A search text taken from the pane: four characters from its end that the search box can
 // hold, or a code when there are none.
 QByteArray needleOf(const QByteArray& texte) {
@@ -243,7 +238,7 @@ void TestHostileFiles::opening() {
                 ? QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Ce n'est pas un fichier "
                                  "ordinaire")
                       .arg(chemin)
-                : openMessage(chemin, erreur);
+                : textload::openErrorMessage(chemin, erreur);
         QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);

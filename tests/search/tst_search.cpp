@@ -42,13 +42,6 @@ QByteArray bytesOf(const QString& text) {
     return *bytes;
 }
 
-QByteArray readExample(const char* name) {
-    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return file.readAll();
-}
-
 // The fixture holds bare LF inside quoted cells; the pane's text has CR LF everywhere.
 using testsupport::withCrLf;
 
@@ -354,7 +347,7 @@ void TestSearch::differentialFixture_data() {
 
 void TestSearch::differentialFixture() {
     QFETCH(QString, needle);
-    static const QByteArray text = readExample("CCAM.TXT");
+    static const QByteArray text = testsupport::readExample("CCAM.TXT");
     const QByteArray bytes = bytesOf(needle);
     const std::string_view view(text.constData(), size_t(text.size()));
     const std::string_view needleView(bytes.constData(), size_t(bytes.size()));
@@ -388,12 +381,12 @@ void TestSearch::oldListCodesInNomenclature_data() {
 void TestSearch::oldListCodesInNomenclature() {
     QFETCH(bool, wholeWord);
     QFETCH(bool, matchCase);
-    static const QByteArray ccam = withCrLf(readExample("CCAM.TXT"));
+    static const QByteArray ccam = withCrLf(testsupport::readExample("CCAM.TXT"));
     static const QByteArray lowered = ccam.toLower(); // ASCII only: enough for ASCII codes
     static const TextBuffer buffer(ccam);
 
     QStringList codes;
-    for (const QByteArray& line : readExample("GYNECO.TXT").split('\n')) {
+    for (const QByteArray& line : testsupport::readExample("GYNECO.TXT").split('\n')) {
         bool isAct = line.size() > 7 && line[7] == '\t';
         for (int i = 0; isAct && i < 7; ++i)
             isAct = i < 4 ? (line[i] >= 'A' && line[i] <= 'Z') : (line[i] >= '0' && line[i] <= '9');

@@ -25,6 +25,17 @@ inline bool writeBytes(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+#ifdef VANTORI_EXAMPLES
+/// The bytes of a file of examples/ (the real CCAM export, the old list); the test stops when
+/// it cannot be read.
+inline QByteArray readExample(const char* name) {
+    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", name);
+    return file.readAll();
+}
+#endif
+
 /// The bytes with each LF not already after a CR preceded by one (lone CRs stay).
 inline QByteArray withCrLf(const QByteArray& raw) {
     QByteArray out;
