@@ -1,5 +1,6 @@
 #include "cp1252.h"
 #include "search.h"
+#include "searchtest.h"
 #include "testsupport.h"
 #include "textbuffer.h"
 
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-using Step = std::optional<Selection>;
 using Steps = QList<Step>;
 
 Q_DECLARE_METATYPE(Steps)
@@ -22,25 +22,9 @@ static QByteArray describe(const Step& step) {
     return "{" + QByteArray::number(step->start) + ", " + QByteArray::number(step->length) + "}";
 }
 
-// QCOMPARE shows the selections it compares.
-char* toString(const Step& step) {
-    return qstrdup(describe(step).constData());
-}
+using namespace searchtest;
 
 namespace {
-
-constexpr Step kNothing = std::nullopt;
-
-Step sel(qsizetype start, qsizetype length) {
-    return Selection{start, length};
-}
-
-QByteArray bytesOf(const QString& text) {
-    const std::optional<QByteArray> bytes = cp1252::encode(text);
-    if (!bytes)
-        qFatal("test text outside Windows-1252");
-    return *bytes;
-}
 
 // The fixture holds bare LF inside quoted cells; the pane's text has CR LF everywhere.
 using testsupport::withCrLf;
@@ -49,11 +33,6 @@ using testsupport::withCrLf;
 // and of letters, applied to the decoded character.
 unsigned char referenceFold(unsigned char byte) {
     return cp1252::fromUnicode(cp1252::toUnicode(byte).toLower()).value_or(byte);
-}
-
-// The spacing circumflex ˆ (0x88) is a modifier letter to Unicode but a lone accent in text.
-bool referenceWordChar(unsigned char byte) {
-    return (cp1252::toUnicode(byte).isLetter() && byte != 0x88) || (byte >= '0' && byte <= '9');
 }
 
 // Tries every start position in turn.

@@ -5,6 +5,7 @@
 #include "cp1252.h"
 #include "matcher.h"
 #include "search.h"
+#include "searchtest.h"
 #include "textbuffer.h"
 
 #include <QFile>
@@ -13,31 +14,11 @@
 
 #include <optional>
 
-using Step = std::optional<Selection>;
 Q_DECLARE_METATYPE(Step)
 
-char* toString(const Step& step) {
-    if (!step)
-        return qstrdup("nothing found");
-    return qstrdup(QByteArray("{" + QByteArray::number(step->start) + ", " +
-                              QByteArray::number(step->length) + "}")
-                       .constData());
-}
+using namespace searchtest;
 
 namespace {
-
-constexpr Step kNothing = std::nullopt;
-
-Step sel(qsizetype start, qsizetype length) {
-    return Selection{start, length};
-}
-
-QByteArray bytesOf(const QString& text) {
-    const std::optional<QByteArray> bytes = cp1252::encode(text);
-    if (!bytes)
-        qFatal("test text outside Windows-1252");
-    return *bytes;
-}
 
 TextBuffer textOf(const QString& text) {
     return TextBuffer(bytesOf(text));
@@ -86,10 +67,6 @@ QString referenceFold(QChar c, bool matchCase) {
     return matchCase ? out : out.toLower();
 }
 
-bool referenceWordChar(unsigned char byte) {
-    return (cp1252::toUnicode(byte).isLetter() && byte != 0x88) || (byte >= '0' && byte <= '9');
-}
-
 // Every start position in turn, over the folded characters: the first occurrence at or after
 // `from` that begins and ends on whole characters of the text.
 Step referenceFind(const QByteArray& text, qsizetype from, const QByteArray& needle, bool wholeWord,
@@ -115,13 +92,6 @@ Step referenceFind(const QByteArray& text, qsizetype from, const QByteArray& nee
         }
     }
     return kNothing;
-}
-
-QByteArray readExample(const char* name) {
-    QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", name);
-    return file.readAll();
 }
 
 QString stripAccents(const QString& s) {
@@ -260,7 +230,7 @@ void TestSearchOptions::accentsAgainstReference() {
 
 // Fragments of the real labels, typed without their accents, find what the accented text finds.
 void TestSearchOptions::fixtureWithoutAccents() {
-    const QByteArray bytes = readExample("CCAM.TXT");
+    const QByteArray bytes = testsupport::readExample("CCAM.TXT");
     const TextBuffer text(bytes);
     QRandomGenerator random(2026);
     int accented = 0;
