@@ -15,7 +15,7 @@ namespace comparepdf {
 namespace {
 
 // Share of the table's width taken by each column, in the order of compare::Column.
-constexpr double kWidths[compare::ColumnCount] = {0.06, 0.22,  0.035, 0.035, 0.055, 0.055, 0.055,
+constexpr double kWidths[compare::ColumnCount] = {0.06, 0.21,  0.045, 0.035, 0.055, 0.055, 0.055,
                                                   0.05, 0.055, 0.055, 0.055, 0.05,  0.08,  0.14};
 
 struct Layout {

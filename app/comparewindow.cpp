@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -64,14 +65,29 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        if (orientation != Qt::Horizontal)
             return QAbstractTableModel::headerData(section, orientation, role);
-        // The file's titles, the sector on a second line so that the columns stay narrow.
-        QString title = compare::columnTitle(compare::Column(section));
-        title.replace(QStringLiteral(" hors secteur 1"), QStringLiteral("\nhors secteur 1"));
-        if (!title.contains(u'\n'))
-            title.replace(QStringLiteral(" secteur 1"), QStringLiteral("\nsecteur 1"));
-        return title;
+        const QString title = compare::columnTitle(compare::Column(section));
+        if (role == Qt::ToolTipRole)
+            return title;
+        if (role != Qt::DisplayRole)
+            return {};
+        // Short titles on two lines, so that the fourteen columns fit a screen's width.
+        static const char* const kShort[compare::ColumnCount] = {"Code",
+                                                                 "Libellé",
+                                                                 "Activité",
+                                                                 "Phase",
+                                                                 "Ancien\ns. 1",
+                                                                 "Nouveau\ns. 1",
+                                                                 "Écart\ns. 1",
+                                                                 "Écart %\ns. 1",
+                                                                 "Ancien\nhors s. 1",
+                                                                 "Nouveau\nhors s. 1",
+                                                                 "Écart\nhors s. 1",
+                                                                 "Écart %\nhors s. 1",
+                                                                 "État",
+                                                                 "Autres changements"};
+        return QString::fromUtf8(kShort[section]);
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
@@ -87,7 +103,8 @@ public:
             if (column == compare::LabelColumn && (act.state & compare::LabelChanged))
                 return QStringLiteral("Nouveau : %1\nAncien : %2")
                     .arg(decoded(act.label), decoded(act.oldLabel));
-            if (column == compare::LabelColumn || column == compare::OtherChangesColumn)
+            if (column == compare::LabelColumn || column == compare::OtherChangesColumn ||
+                isNumberColumn(column))
                 return compare::cellText(*m_report, l, column, compare::CellStyle::Display);
             return {};
         case Qt::TextAlignmentRole:
@@ -191,7 +208,9 @@ CompareWindow::CompareWindow(TForm1& form, Platform& platform)
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
     buildDesign();
     buildCommands();
-    resize(1100, 650);
+    // Wide enough for the fourteen columns where the screen allows.
+    const QRect screen = form.screen()->availableGeometry();
+    resize(std::min(1480, screen.width() - 40), std::min(700, screen.height() - 80));
     form.installEventFilter(this);
 }
 
@@ -339,7 +358,13 @@ void CompareWindow::refresh() {
     table->resizeColumnsToContents();
     // A label of the whole width would push the other columns out of sight.
     table->setColumnWidth(compare::LabelColumn,
-                          std::min(table->columnWidth(compare::LabelColumn), 420));
+                          std::min(table->columnWidth(compare::LabelColumn), 300));
+    // Tariffs as wide as an amount: a text such as "Non pris en charge" is shortened (its tip
+    // shows it whole).
+    const int amount = table->fontMetrics().horizontalAdvance(QStringLiteral("Nouveau 0000")) + 8;
+    for (int c : {compare::OldSector1Column, compare::NewSector1Column,
+                  compare::OldOtherSectorColumn, compare::NewOtherSectorColumn})
+        table->setColumnWidth(c, std::min(table->columnWidth(c), amount));
 }
 
 const compare::Report& CompareWindow::report() const {
@@ -473,8 +498,13 @@ void CompareWindow::applySettings(const QString& size, const QString& filter) {
 void TForm1::ComparerExecute(QObject*) {
     if (!compareWindow) {
         compareWindow = new CompareWindow(*this, m_platform);
-        // The first time, over the middle of the main window.
-        compareWindow->move(frameGeometry().center() - compareWindow->rect().center());
+        // The first time, over the middle of the main window, inside its screen.
+        const QRect screen = this->screen()->availableGeometry();
+        QRect place(QPoint(), compareWindow->size());
+        place.moveCenter(frameGeometry().center());
+        place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() - place.width()));
+        place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() - place.height()));
+        compareWindow->move(place.topLeft());
         const QString ini = iniFile();
         compareWindow->applySettings(
             FonctionsINI::LireINI(QStringLiteral("COMPARAISON"), QStringLiteral("TAILLE"), {}, ini),
