@@ -355,16 +355,32 @@ void CompareWindow::refresh() {
     summaryLabel->setText(m_report->summary.acts == 0
                               ? QStringLiteral("Aucun acte dans l'ancienne liste")
                               : compare::summaryText(m_report->summary));
-    table->resizeColumnsToContents();
-    // A label of the whole width would push the other columns out of sight.
-    table->setColumnWidth(compare::LabelColumn,
-                          std::min(table->columnWidth(compare::LabelColumn), 300));
-    // Tariffs as wide as an amount: a text such as "Non pris en charge" is shortened (its tip
-    // shows it whole).
-    const int amount = table->fontMetrics().horizontalAdvance(QStringLiteral("Nouveau 0000")) + 8;
+    if (!m_widthsSet) {
+        setColumnWidths();
+        m_widthsSet = true;
+    }
+}
+
+void CompareWindow::setColumnWidths() {
+    // Widths from the texts a column holds at most, not from the thousands of lines: reading
+    // them all would cost more than the comparison. Longer texts are shortened; tips show them.
+    const QFontMetrics metrics = table->fontMetrics();
+    const auto fit = [&](int column, const QString& widest) {
+        const int title = table->horizontalHeader()->sectionSizeHint(column);
+        table->setColumnWidth(column, std::max(metrics.horizontalAdvance(widest) + 16, title));
+    };
+    fit(compare::CodeColumn, QStringLiteral("WWWW000"));
+    table->setColumnWidth(compare::LabelColumn, 300);
+    fit(compare::ActivityColumn, QStringLiteral("0"));
+    fit(compare::PhaseColumn, QStringLiteral("0"));
     for (int c : {compare::OldSector1Column, compare::NewSector1Column,
                   compare::OldOtherSectorColumn, compare::NewOtherSectorColumn})
-        table->setColumnWidth(c, std::min(table->columnWidth(c), amount));
+        fit(c, QStringLiteral("0000,00"));
+    for (int c : {compare::DifferenceSector1Column, compare::DifferenceOtherSectorColumn})
+        fit(c, QStringLiteral("+000,00 €"));
+    for (int c : {compare::PercentSector1Column, compare::PercentOtherSectorColumn})
+        fit(c, QStringLiteral("+000,0 %"));
+    fit(compare::StateColumn, QStringLiteral("Libellé modifié"));
 }
 
 const compare::Report& CompareWindow::report() const {

@@ -71,6 +71,7 @@ protected:
 private:
     void buildDesign();
     void buildCommands();
+    void setColumnWidths();
     /// Runs a command; an error ends it and is shown in the error box.
     void guarded(const std::function<void()>& body);
 
@@ -84,4 +85,5 @@ private:
     ReportModel* m_model = nullptr;
     ReportFilter* m_filter = nullptr;
     QString m_lastExport;
+    bool m_widthsSet = false;
 };
