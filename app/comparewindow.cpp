@@ -366,8 +366,12 @@ void CompareWindow::setColumnWidths() {
     // them all would cost more than the comparison. Longer texts are shortened; tips show them.
     const QFontMetrics metrics = table->fontMetrics();
     const auto fit = [&](int column, const QString& widest) {
-        const int title = table->horizontalHeader()->sectionSizeHint(column);
-        table->setColumnWidth(column, std::max(metrics.horizontalAdvance(widest) + 16, title));
+        int title = 0;
+        const QString text =
+            m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (const QString& line : text.split(u'\n'))
+            title = std::max(title, metrics.horizontalAdvance(line));
+        table->setColumnWidth(column, std::max(metrics.horizontalAdvance(widest), title) + 14);
     };
     fit(compare::CodeColumn, QStringLiteral("WWWW000"));
     table->setColumnWidth(compare::LabelColumn, 300);
