@@ -250,6 +250,24 @@ void CompareWindow::buildDesign() {
     exportButton->setObjectName(QStringLiteral("exportButton"));
     exportButton->setToolTip(QStringLiteral("Enregistrer le rapport en CSV ou en PDF (Ctrl+S)"));
 
+    buildTable();
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(stateCaption);
+    filters->addWidget(stateFilter);
+    filters->addSpacing(12);
+    filters->addWidget(textFilter, 1);
+    filters->addSpacing(12);
+    filters->addWidget(refreshButton);
+    filters->addWidget(exportButton);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(editionsLabel);
+    layout->addWidget(summaryLabel);
+    layout->addLayout(filters);
+    layout->addWidget(table, 1);
+}
+
+void CompareWindow::buildTable() {
     m_model = new ReportModel(this);
     m_filter = new ReportFilter(this);
     m_filter->setSourceModel(m_model);
@@ -270,20 +288,6 @@ void CompareWindow::buildDesign() {
     table->setSortingEnabled(true);
     header->setStretchLastSection(true);
     header->setDefaultAlignment(Qt::AlignCenter);
-
-    auto* filters = new QHBoxLayout;
-    filters->addWidget(stateCaption);
-    filters->addWidget(stateFilter);
-    filters->addSpacing(12);
-    filters->addWidget(textFilter, 1);
-    filters->addSpacing(12);
-    filters->addWidget(refreshButton);
-    filters->addWidget(exportButton);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(editionsLabel);
-    layout->addWidget(summaryLabel);
-    layout->addLayout(filters);
-    layout->addWidget(table, 1);
 }
 
 void CompareWindow::buildCommands() {

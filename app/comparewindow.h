@@ -70,6 +70,7 @@ protected:
 
 private:
     void buildDesign();
+    void buildTable();
     void buildCommands();
     void setColumnWidths();
     /// Runs a command; an error ends it and is shown in the error box.

@@ -84,6 +84,7 @@ private slots:
 };
 
 void TestCcamText::acts_data() {
+    // One table of real and hand-made lines, a case a row: long by its number of cases.
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 

@@ -185,6 +185,7 @@ void TestComparison::fixturesRows() {
 }
 
 void TestComparison::states_data() {
+    // One table of hand-made pairs, a case a row: long by its number of cases, not by logic.
     QTest::addColumn<QString>("oldList");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QStringList>("expected");
