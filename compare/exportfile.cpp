@@ -46,7 +46,9 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (exists && S_ISDIR(existing.st_mode))
         raise(target, EISDIR);
 
-    QByteArray temporary = targetName + ".XXXXXX";
+    // A short name of its own beside the target: a long target name still leaves room for it.
+    QByteArray temporary =
+        QFile::encodeName(QFileInfo(target).absolutePath()) + "/.vantori-export-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         raise(target, errno);

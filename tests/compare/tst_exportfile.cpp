@@ -41,6 +41,7 @@ class TestExportFile : public QObject {
 private slots:
     void newFileWithUsualRights();
     void replacesAndKeepsRights();
+    void longNameReplaced();
     void failures_data();
     void failures();
 };
@@ -69,6 +70,16 @@ void TestExportFile::replacesAndKeepsRights() {
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{u"rapport.csv"_s});
+}
+
+void TestExportFile::longNameReplaced() {
+    // A name of 250 characters, the most a folder entry allows less a few: still replaced.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString(246, u'r') + u".csv"_s);
+    writeFile(path, "ancien");
+    compare::writeFileAtomically(path, "nouveau");
+    QCOMPARE(contents(path), QByteArray("nouveau"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
 void TestExportFile::failures_data() {
