@@ -28,10 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray example(const char* name) {
-    return testsupport::readBytes(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
-}
-
 // The table's text at a view row and column.
 QString cell(const CompareWindow& report, int row, compare::Column column) {
     return report.table->model()->index(row, column).data().toString();
@@ -81,7 +77,7 @@ private slots:
 };
 
 void TestWindowCompare::opensOnTheSampleFiles() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     TForm1& w = *b.window;
 
@@ -127,7 +123,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
 }
 
 void TestWindowCompare::filtersAndSort() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     CompareWindow* report = openReport(b);
     QVERIFY(report);
@@ -188,7 +184,8 @@ void TestWindowCompare::filtersAndSort() {
 
 void TestWindowCompare::doubleClickGoesToTheActsOwnLine() {
     // JKQX027 first appears in another act's notes: a search from the start would stop there.
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"), {false, false, false, false});
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"),
+                  {false, false, false, false});
     QVERIFY(b.show());
     TForm1& w = *b.window;
     const QString listBefore = w.Memo1->rawText();
@@ -217,7 +214,7 @@ void TestWindowCompare::doubleClickGoesToTheActsOwnLine() {
 }
 
 void TestWindowCompare::copiesTheSelectedLines() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     CompareWindow* report = openReport(b);
     QVERIFY(report);
@@ -236,7 +233,7 @@ void TestWindowCompare::copiesTheSelectedLines() {
 }
 
 void TestWindowCompare::exportsCsvAndPdf() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     CompareWindow* report = openReport(b);
     QVERIFY(report);
@@ -281,7 +278,7 @@ void TestWindowCompare::exportsCsvAndPdf() {
 
 void TestWindowCompare::exportThroughTheRealDialog() {
     // The save dialog of the desktop services, answered as a user does: a name typed, Enter.
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QtPlatform real;
     b.window.reset();
     b.build(&real);
@@ -313,7 +310,7 @@ void TestWindowCompare::exportThroughTheRealDialog() {
 }
 
 void TestWindowCompare::refusedExportKeepsTheOldFile() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     CompareWindow* report = openReport(b);
     QVERIFY(report);
@@ -348,7 +345,7 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
 
 void TestWindowCompare::reviewedEntriesLeaveTheReport() {
     // JKQE001 has an anaesthesia row on the line after its act line; JKQE002 above it has none.
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     TForm1& w = *b.window;
     const QStringList lines = listLines(w.Memo1->rawText());
@@ -385,7 +382,7 @@ void TestWindowCompare::reviewedEntriesLeaveTheReport() {
 
 void TestWindowCompare::settingsStoredByCloseOnly() {
     {
-        WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+        WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
         QVERIFY(b.show());
         CompareWindow* report = openReport(b);
         QVERIFY(report);
@@ -413,7 +410,7 @@ void TestWindowCompare::settingsStoredByCloseOnly() {
     }
     {
         // A close without the report opened writes no [COMPARAISON].
-        WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+        WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
         QVERIFY(b.show());
         QVERIFY(b.window->close());
         QVERIFY(!testsupport::readBytes(b.ini).contains("[COMPARAISON]"));
@@ -421,7 +418,7 @@ void TestWindowCompare::settingsStoredByCloseOnly() {
 }
 
 void TestWindowCompare::closesWithTheMainWindow() {
-    WindowBench b(example("CCAM.TXT"), example("GYNECO.TXT"));
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     CompareWindow* report = openReport(b);
     QVERIFY(report);
