@@ -234,21 +234,21 @@ void TestUnwritable::folderInPlaceOfFile() {
 }
 
 void TestUnwritable::windowClose() {
-    WindowBench banc;
-    QVERIFY(banc.folder.isValid());
-    QVERIFY(banc.writeShortFiles());
+    WindowBench bench;
+    QVERIFY(bench.folder.isValid());
+    QVERIFY(bench.writeShortFiles());
     // The settings file is a folder: every read gives its default, every write fails.
-    QVERIFY(QDir().mkdir(banc.ini));
-    TForm1& f = banc.build();
-    QVERIFY(banc.show());
-    QCOMPARE(banc.platform.calls.size(), 0);
+    QVERIFY(QDir().mkdir(bench.ini));
+    TForm1& f = bench.build();
+    QVERIFY(bench.show());
+    QCOMPARE(bench.platform.calls.size(), 0);
 
     QVERIFY(!f.close());
     const QString message =
-        FonctionsINI::writeErrorMessage(QFileInfo(banc.ini).absoluteFilePath()) + u'.';
-    QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{message});
+        FonctionsINI::writeErrorMessage(QFileInfo(bench.ini).absoluteFilePath()) + u'.';
+    QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{message});
     QVERIFY(f.isVisible());
-    QCOMPARE(banc.platform.quits, 0);
+    QCOMPARE(bench.platform.quits, 0);
 
     // The window goes on answering: a search finds the code.
     f.chk_ligne->setChecked(false);
@@ -258,14 +258,14 @@ void TestUnwritable::windowClose() {
     QVERIFY(attendu >= 0);
     QCOMPARE(f.RichEdit1->selectionStart(), attendu);
     QCOMPARE(f.RichEdit1->selectionLength(), qsizetype(7));
-    QCOMPARE(banc.platform.beeps, 0);
+    QCOMPARE(bench.platform.beeps, 0);
 
     // Once the file can be written, the same close goes through and stores the options.
-    QVERIFY(QDir().rmdir(banc.ini));
+    QVERIFY(QDir().rmdir(bench.ini));
     QVERIFY(f.close());
-    QCOMPARE(banc.platform.quits, 1);
-    QCOMPARE(banc.platform.texts(QStringLiteral("error")), QStringList{message});
-    QCOMPARE(banc.read(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
+    QCOMPARE(bench.platform.quits, 1);
+    QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{message});
+    QCOMPARE(bench.read(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE")), QStringLiteral("0"));
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestUnwritable)
