@@ -1,6 +1,7 @@
 // A separate process that writes settings through FonctionsINI::EcrireINI with an explicit
-// file path, for the fault tests: one that loops until it is killed, one of several copies
-// writing at once, and one that meets a settings file it cannot write.
+// file path ("-": the default file, as the program's own writes), for the fault tests: one that
+// loops until it is killed, one of several copies writing at once, and one that meets a settings
+// file it cannot write.
 
 #include "FonctionsINI.h"
 #include "testsupport.h"
@@ -25,6 +26,12 @@
 #include <unistd.h>
 
 namespace {
+
+// The file named on the command line; "-" names the default file, chosen as for the program.
+QString fileArgument(char** argv, int i) {
+    const QString nom = testsupport::argumentAt(argv, i);
+    return nom == QLatin1String("-") ? QString() : nom;
+}
 
 QByteArray readFile(const QString& chemin) {
     QFile f(chemin);
@@ -120,7 +127,7 @@ int main(int argc, char** argv) {
         if (mode == "boucle" && argc == 4) {
             // Rewrites every key in turn with a value of this generation, reporting each write
             // once it has returned, until it is killed.
-            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString fichier = fileArgument(argv, 2);
             const QString generation = testsupport::argumentAt(argv, 3);
             for (long n = 0;; ++n) {
                 const int k = int(n % (kSections.size() * kClesParSection));
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
         }
         if (mode == "serie" && argc == 5) {
             // Writes PREFIXE0..PREFIXE(N-1) once the test says go, so that copies start together.
-            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString fichier = fileArgument(argv, 2);
             const QString prefixe = testsupport::argumentAt(argv, 3);
             const int n = std::atoi(argv[4]);
             std::string go;

@@ -1,5 +1,8 @@
 // The settings file against the processes that write it: a writer killed with SIGKILL at random
-// moments, and several copies writing at once. Each test in a folder of its own.
+// moments, and several copies writing at once. Each test in a folder of its own, in two
+// placements: a file named by the caller, and the default file of an executable whose folder is
+// mounted read-only while the settings file beside it may be written (the store then keeps the
+// settings in the configuration folder, starting from that file, which stays as it was).
 
 #include "FonctionsINI.h"
 #include "initext.h"
@@ -15,8 +18,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
@@ -83,26 +88,138 @@ bool readAcknowledgements(QProcess& p, long& accuses, QString& erreur) {
     return true;
 }
 
+// Where the writers run and which file they write.
+struct Place {
+    QString program;     // what to start: the writer, or unshare around it
+    QStringList prefix;  // arguments before the writer's own
+    QString fileArg;     // the writer's file argument
+    QString file;        // the settings file the writes go to
+    QString seed;        // the file it starts from while it does not exist, or empty
+    QStringList folders; // the folders where nothing but the settings file may stay
+
+    /// The file's bytes as a reader finds them: the seed's while the file does not exist.
+    QByteArray bytes() const {
+        return testsupport::readBytes(QFile::exists(file) || seed.isEmpty() ? file : seed);
+    }
+    void start(QProcess& p, const QStringList& arguments) const {
+        p.start(program, prefix + arguments);
+    }
+};
+
+QString quoted(const QString& chemin) {
+    return u'\'' + QString(chemin).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+// Lays out the placement in `base` with `initial` as the settings' content; nothing when the
+// machine cannot mount (the reason in `raison`).
+std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QByteArray& initial,
+                             QString& raison) {
+    const QDir dossier(base);
+    if (!readOnlyFolder) {
+        const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
+        Place p{kEcrivain, {}, chemin, chemin, {}, {base}};
+        if (!initial.isNull() && !testsupport::writeBytes(p.file, initial))
+            return std::nullopt;
+        return p;
+    }
+    if (::geteuid() != 0) {
+        raison = QStringLiteral("a read-only bind mount needs root here");
+        return std::nullopt;
+    }
+    // base/prog/vantori is the writer; base/rw/vantori.INI is laid over base/prog/vantori.INI
+    // inside a read-only mount of base/prog; the configuration folder is base/xdg.
+    for (const char* nom : {"prog", "rw", "xdg"})
+        if (!dossier.mkdir(QString::fromLatin1(nom)))
+            return std::nullopt;
+    const QString prog = dossier.filePath(QStringLiteral("prog"));
+    const QString aCote = prog + QStringLiteral("/vantori.INI");
+    const QString rw = dossier.filePath(QStringLiteral("rw/vantori.INI"));
+    if (!QFile::copy(kEcrivain, prog + QStringLiteral("/vantori")) ||
+        !testsupport::writeBytes(aCote, initial) || !testsupport::writeBytes(rw, initial))
+        return std::nullopt;
+    if (!qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath(QStringLiteral("xdg")))))
+        return std::nullopt;
+    const QString etapes = QStringLiteral("mount --bind -o ro %1 %1 && mount --bind %2 %3 && "
+                                          "exec \"$@\"")
+                               .arg(quoted(prog), quoted(rw), quoted(aCote));
+    Place p{QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), etapes,
+             QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
+            QStringLiteral("-"),
+            dossier.filePath(QStringLiteral("xdg/vantori/vantori.INI")),
+            rw,
+            {dossier.filePath(QStringLiteral("xdg/vantori")), prog}};
+    // The mount must really refuse new files in the folder.
+    QProcess essai;
+    essai.start(QStringLiteral("unshare"),
+                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" "
+                                "2>/dev/null"),
+                 QStringLiteral("sh"), prog});
+    if (!essai.waitForFinished(60000) || essai.exitCode() != 0) {
+        raison = QStringLiteral("no read-only bind mount here (unshare -m)");
+        return std::nullopt;
+    }
+    return p;
+}
+
+// What a killed write may leave beside the file: its temporary file (never more than the last
+// writer's), and the lock file, which the next writer takes over (counted with `lock`).
+QStringList debris(const Place& lieu, bool lock = true) {
+    QStringList restes;
+    for (const QString& dossier : lieu.folders)
+        for (const QString& nom : testsupport::folderEntries(dossier))
+            if (nom != QFileInfo(lieu.file).fileName() && nom != QStringLiteral("vantori") &&
+                nom != QStringLiteral("vantori.INI") &&
+                (lock || !nom.endsWith(QStringLiteral(".lock"))))
+                restes << nom;
+    return restes;
+}
+
 } // namespace
 
 class TestKilledWriters : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void writerKilledAtRandom_data();
     void writerKilledAtRandom();
+    void eightCopiesAtOnce_data();
     void eightCopiesAtOnce();
 };
+
+void TestKilledWriters::cleanup() {
+    qunsetenv("XDG_CONFIG_HOME");
+}
+
+void TestKilledWriters::writerKilledAtRandom_data() {
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::newRow("fichier indiqué") << false;
+    QTest::newRow("dossier de l'exécutable en lecture seule, fichier à côté inscriptible") << true;
+}
+
+void TestKilledWriters::eightCopiesAtOnce_data() {
+    writerKilledAtRandom_data();
+}
 
 // Kept whole on purpose (about 80 lines): one loop of start, kill at a random moment, recover
 // and check; cutting it would split the state each round hands to the next.
 void TestKilledWriters::writerKilledAtRandom() {
+    QFETCH(bool, readOnlyFolder);
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
     QStringList valeurs;
     for (int k = 0; k < kCles; ++k)
         valeurs << QStringLiteral("depart%1").arg(k);
-    QVERIFY(testsupport::writeBytes(chemin, expectedFile(valeurs)));
+    QString raison;
+    const std::optional<Place> lieu =
+        placeIn(dossier.path(), readOnlyFolder, expectedFile(valeurs), raison);
+    if (!lieu && !raison.isEmpty())
+        QSKIP(qPrintable(raison));
+    QVERIFY(lieu);
+    const QString& chemin = lieu->file;
+    int restesMax = 0;
 
     QRandomGenerator hasard(20260201);
     constexpr int kTours = 200;
@@ -110,7 +227,7 @@ void TestKilledWriters::writerKilledAtRandom() {
     int sansAccuse = 0; // kills that fell after a write returned, before its acknowledgement
     for (int tour = 0; tour < kTours; ++tour) {
         QProcess ecrivain;
-        ecrivain.start(kEcrivain, {QStringLiteral("boucle"), chemin, QString::number(tour)});
+        lieu->start(ecrivain, {QStringLiteral("boucle"), lieu->fileArg, QString::number(tour)});
         QVERIFY2(ecrivain.waitForStarted(), qPrintable(ecrivain.errorString()));
         // Kill it after a random number of writes, then a little later still.
         const long cible = long(hasard.bounded(0, 2 * kCles));
@@ -137,7 +254,7 @@ void TestKilledWriters::writerKilledAtRandom() {
         // Writes 0 .. accuses-1 returned; write `accuses` may have been under way, and may
         // even have finished without being acknowledged. Every key holds its last returned
         // value (its old one when none), or the one that was under way.
-        const QByteArray octets = testsupport::readBytes(chemin);
+        const QByteArray octets = lieu->bytes();
         bool change = false;
         for (int k = 0; k < kCles; ++k) {
             const std::optional<QByteArray> lu =
@@ -165,22 +282,46 @@ void TestKilledWriters::writerKilledAtRandom() {
         // Byte for byte: nothing else in the file moved, the lines it does not understand
         // included.
         QCOMPARE(octets, expectedFile(valeurs));
+        // A dead writer's temporary file lasts only until the next writer holds the lock.
+        const QStringList restes = debris(*lieu, false);
+        QVERIFY2(restes.size() <= 1, qPrintable(restes.join(u' ')));
+        restesMax = std::max(restesMax, int(restes.size()));
     }
     QVERIFY(toursAvecEcriture > 0);
-    const QStringList restes =
-        QDir(dossier.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name)
-            .filter(QRegularExpression(QStringLiteral("^VANTORI\\.INI.+")));
-    // A kill in the middle of a write leaves its temporary file behind.
+    // Whatever the kills left, one more write removes: nothing but the settings file remains.
+    QProcess dernier;
+    lieu->start(dernier, {QStringLiteral("serie"), lieu->fileArg, QStringLiteral("FIN"),
+                          QStringLiteral("1")});
+    QVERIFY(dernier.waitForStarted());
+    dernier.write("go\n");
+    dernier.closeWriteChannel();
+    QVERIFY(dernier.waitForFinished(60000));
+    QCOMPARE(dernier.readAllStandardOutput(), QByteArray("fini\n"));
+    QCOMPARE(debris(*lieu), QStringList());
+    // The file beside the executable that the settings started from is as it was.
+    if (!lieu->seed.isEmpty())
+        QCOMPARE(testsupport::readBytes(lieu->seed), expectedFile([] {
+                     QStringList depart;
+                     for (int k = 0; k < kCles; ++k)
+                         depart << QStringLiteral("depart%1").arg(k);
+                     return depart;
+                 }()));
     qInfo("%d tours sur %d ont changé le fichier ; %d coupures après une écriture achevée mais "
-          "non annoncée ; %lld fichiers laissés à côté (coupures en pleine écriture)",
-          toursAvecEcriture, kTours, sansAccuse, qlonglong(restes.size()));
+          "non annoncée ; au plus %d fichier(s) temporaire(s) laissé(s) à côté, aucun après "
+          "l'écriture suivante",
+          toursAvecEcriture, kTours, sansAccuse, restesMax);
 }
 
 void TestKilledWriters::eightCopiesAtOnce() {
+    QFETCH(bool, readOnlyFolder);
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("partage.INI"));
+    QString raison;
+    const std::optional<Place> lieu = placeIn(dossier.path(), readOnlyFolder, {}, raison);
+    if (!lieu && !raison.isEmpty())
+        QSKIP(qPrintable(raison));
+    QVERIFY(lieu);
+    const QString& chemin = lieu->file;
     constexpr int kCopies = 8;
     constexpr int kEntrees = 200;
 
@@ -188,8 +329,8 @@ void TestKilledWriters::eightCopiesAtOnce() {
     for (int c = 0; c < kCopies; ++c) {
         auto* p = new QProcess(this);
         copies << p;
-        p->start(kEcrivain, {QStringLiteral("serie"), chemin, QStringLiteral("C%1-").arg(c),
-                             QString::number(kEntrees)});
+        lieu->start(*p, {QStringLiteral("serie"), lieu->fileArg, QStringLiteral("C%1-").arg(c),
+                         QString::number(kEntrees)});
     }
     for (QProcess* p : copies)
         QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
@@ -220,6 +361,7 @@ void TestKilledWriters::eightCopiesAtOnce() {
     QCOMPARE(perdues, QStringList());
     QCOMPARE(octets.count("[PARTAGE]"), 1);
     QCOMPARE(octets.count("\r\n"), 1 + kCopies * kEntrees);
+    QCOMPARE(debris(*lieu), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKilledWriters)
