@@ -1,7 +1,10 @@
 // The settings store shared and in trouble: the default file, other processes writing the same
-// file, stale and held locks, failed writes, a full disk, symbolic links, read-only places.
+// file, stale and held locks, failed writes, a full disk, symbolic links, read-only places,
+// another user's file, hard links and what dead writers left.
 
 #include "inifiletest.h"
+
+#include <sys/stat.h>
 
 using namespace inifiletest;
 
@@ -20,6 +23,8 @@ private slots:
     void symbolicLink();
     void readOnlyFile();
     void readOnlyFolder();
+    void fileKeptAsItIs_data();
+    void fileKeptAsItIs();
 };
 
 void TestIniFileSharing::defaultFile() {
@@ -299,6 +304,93 @@ void TestIniFileSharing::readOnlyFolder() {
     QCOMPARE(apres, QByteArray("[S]\r\nK=ancien\r\n"));
     QCOMPARE(erreurAbsent, std::optional(writeMessage(dossier.filePath("absent.INI"))));
     QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
+}
+
+void TestIniFileSharing::fileKeptAsItIs_data() {
+    QTest::addColumn<QString>("cas");
+    QTest::newRow("fichier d'un autre utilisateur écrit par root : propriétaire et droits gardés")
+        << "autre-proprietaire";
+    QTest::newRow("second lien dur : écriture refusée, les deux noms intacts") << "lien-dur";
+    QTest::newRow("restes d'écrivains morts retirés, fichiers de l'utilisateur gardés") << "restes";
+}
+
+void TestIniFileSharing::fileKeptAsItIs() {
+    QFETCH(QString, cas);
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
+    const QByteArray ancien("; à garder\r\n[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(chemin, ancien));
+    const auto ecrire = [&] {
+        return raisedMessage([&] {
+            EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+        });
+    };
+    const QByteArray nouveau("; à garder\r\n[S]\r\nK=v\r\n");
+
+    if (cas == QLatin1String("autre-proprietaire")) {
+        if (!isRoot())
+            QSKIP("only root may write another user's file");
+        // A user's folder and file; one write by root must leave them that user's.
+        constexpr uint nobody = 65534;
+        QVERIFY(::chown(QFile::encodeName(dossier.path()).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(chemin).constData(), nobody, nobody) == 0);
+        QVERIFY(
+            QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QCOMPARE(ecrire(), std::optional<QString>());
+        QCOMPARE(testsupport::readBytes(chemin), nouveau);
+        const QFileInfo info(chemin);
+        QCOMPARE(info.ownerId(), nobody);
+        QCOMPARE(info.groupId(), nobody);
+        QCOMPARE(info.permissions() & QFile::Permissions(0x7077),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        // ...so that the user's own writes still go through.
+        QProcess utilisateur;
+        utilisateur.start(QStringLiteral("setpriv"),
+                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                           QStringLiteral("--clear-groups"), kIniHelper, QStringLiteral("ecrire"),
+                           chemin, QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("1")});
+        QVERIFY(utilisateur.waitForStarted());
+        utilisateur.write("go\n");
+        utilisateur.closeWriteChannel();
+        QVERIFY(utilisateur.waitForFinished(60000));
+        QCOMPARE(utilisateur.exitCode(), 0);
+        QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("U0"), QString(), chemin),
+                 QStringLiteral("U0"));
+    } else if (cas == QLatin1String("lien-dur")) {
+        // A rename would give the settings a new file and leave the other name on the old one.
+        const QString lien = dossier.filePath(QStringLiteral("copie-liee.INI"));
+        QVERIFY(::link(QFile::encodeName(chemin).constData(),
+                       QFile::encodeName(lien).constData()) == 0);
+        QCOMPARE(ecrire(), std::optional(writeMessage(chemin)));
+        QCOMPARE(testsupport::readBytes(chemin), ancien);
+        QCOMPARE(testsupport::readBytes(lien), ancien);
+        struct stat a {};
+        struct stat b {};
+        QVERIFY(::stat(QFile::encodeName(chemin).constData(), &a) == 0 &&
+                ::stat(QFile::encodeName(lien).constData(), &b) == 0);
+        QVERIFY(a.st_ino == b.st_ino && a.st_nlink == 2);
+        QCOMPARE(testsupport::folderEntries(dossier.path()),
+                 QStringList({QStringLiteral("VANTORI.INI"), QStringLiteral("copie-liee.INI")}));
+    } else {
+        // A writer killed half-way leaves its temporary file, named after the file and its
+        // process; the next writer removes those of processes that no longer run, and nothing
+        // else: not one of a running process, not a file that merely looks like one.
+        const QString mort = QStringLiteral("VANTORI.INI.2147483646.vantori-tmp");
+        const QStringList gardes{QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(::getppid()),
+                                 QStringLiteral("VANTORI.INI.bak"),
+                                 QStringLiteral("VANTORI.INI.aB3xYz"),
+                                 QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
+                                 QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
+                                 QStringLiteral("AUTRE.INI.12.vantori-tmp")};
+        for (const QString& nom : gardes + QStringList{mort})
+            QVERIFY(testsupport::writeBytes(dossier.filePath(nom), ancien));
+        QCOMPARE(ecrire(), std::optional<QString>());
+        QCOMPARE(testsupport::readBytes(chemin), nouveau);
+        QStringList attendus = gardes + QStringList{QStringLiteral("VANTORI.INI")};
+        attendus.sort();
+        QCOMPARE(testsupport::folderEntries(dossier.path()), attendus);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestIniFileSharing)
