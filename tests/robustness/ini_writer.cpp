@@ -156,7 +156,8 @@ int main(int argc, char** argv) {
         }
         if (mode == "refus" && (argc == 4 || argc == 6)) {
             // Reports whether the folder and the file really refuse writes, then tries one.
-            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString ecrit = fileArgument(argv, 2);
+            const QString fichier = ecrit.isEmpty() ? FonctionsINI::FichierINI() : ecrit;
             const int longueur = std::atoi(argv[3]);
             if (argc == 6) {
                 // On a file system of its own: put the old file there, then fill it up to LIBRE
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
             testsupport::printLine("avant " + readFile(fichier));
             try {
                 FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                                        QString(longueur, QChar(u'v')), fichier);
+                                        QString(longueur, QChar(u'v')), ecrit);
                 testsupport::printLine("reussite");
             } catch (const UserError& erreur) {
                 testsupport::printLine("echec " + erreur.message().toUtf8());

@@ -73,6 +73,8 @@ class TestUnwritable : public QObject {
 private slots:
     void throughTheStore_data();
     void throughTheStore();
+    void defaultFileOfReadOnlyFolder_data();
+    void defaultFileOfReadOnlyFolder();
     void folderInPlaceOfFile();
     void windowClose();
 };
@@ -208,6 +210,99 @@ void TestUnwritable::throughTheStore() {
     // Outside the namespace the folder is as it was.
     if (facon != QLatin1String("petit-disque"))
         QCOMPARE(testsupport::readBytes(chemin), kAncien);
+}
+
+void TestUnwritable::defaultFileOfReadOnlyFolder_data() {
+    QTest::addColumn<QString>("facon");
+    QTest::addColumn<int>("libre");
+    QTest::addColumn<int>("longueur");
+    QTest::addColumn<bool>("refusee");
+    QTest::addColumn<QString>("sonde");
+
+    QTest::newRow("dossier de configuration monté en lecture seule")
+        << "lecture-seule" << -1 << 10 << true << "creation=EROFS ouverture=EROFS";
+    QTest::newRow("disque plein") << "petit-disque" << 0 << 10 << true
+                                  << "creation=ENOSPC ouverture=ok";
+    QTest::newRow("disque presque plein")
+        << "petit-disque" << 8192 << 20000 << true << "creation=ok ouverture=ok";
+    QTest::newRow("témoin : le même petit disque, avec de la place")
+        << "petit-disque" << -1 << 20000 << false << "creation=ok ouverture=ok";
+}
+
+void TestUnwritable::defaultFileOfReadOnlyFolder() {
+    // The writer is the executable, in a folder mounted read-only where the settings file
+    // beside it may be written: its settings go to the configuration folder, which refuses the
+    // write in its turn. The old file there stays byte for byte, and so does the one beside.
+    QFETCH(QString, facon);
+    QFETCH(int, libre);
+    QFETCH(int, longueur);
+    QFETCH(bool, refusee);
+    QFETCH(QString, sonde);
+    if (::geteuid() != 0)
+        QSKIP("the read-only bind mounts need root");
+
+    QTemporaryDir racine;
+    QVERIFY(racine.isValid());
+    const QDir base(racine.path());
+    for (const char* nom : {"prog", "rw", "xdg/vantori"})
+        QVERIFY(base.mkpath(QString::fromLatin1(nom)));
+    const QString prog = base.filePath(QStringLiteral("prog"));
+    const QString config = base.filePath(QStringLiteral("xdg/vantori"));
+    const QString chemin = config + QStringLiteral("/vantori.INI");
+    const QByteArray aCote = "[OPTIONS]\r\nLIGNE=0\r\n";
+    QVERIFY(QFile::copy(kEcrivain, prog + QStringLiteral("/vantori")));
+    QVERIFY(testsupport::writeBytes(prog + QStringLiteral("/vantori.INI"), aCote));
+    QVERIFY(testsupport::writeBytes(base.filePath(QStringLiteral("rw/vantori.INI")), aCote));
+
+    QStringList etapes{QStringLiteral("mount --bind -o ro \"$1\" \"$1\""),
+                       QStringLiteral("mount --bind \"$2\" \"$1/vantori.INI\"")};
+    QStringList arguments{QStringLiteral("refus"), QStringLiteral("-"), QString::number(longueur)};
+    QStringList attendus{QStringLiteral("vantori.INI")};
+    if (facon == QLatin1String("lecture-seule")) {
+        QVERIFY(testsupport::writeBytes(chemin, kAncien));
+        etapes << QStringLiteral("mount --bind -o ro \"$3\" \"$3\"");
+    } else {
+        etapes << QStringLiteral("mount -t tmpfs -o size=64k vantori \"$3\"");
+        arguments << QString::fromLatin1(kAncien.toHex()) << QString::number(libre);
+        if (libre >= 0)
+            attendus << QStringLiteral("remplissage");
+    }
+    etapes << QStringLiteral("shift 3 && exec \"$@\"");
+    QProcess ecrivain;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.filePath(QStringLiteral("xdg")));
+    ecrivain.setProcessEnvironment(env);
+    ecrivain.start(QStringLiteral("unshare"),
+                   QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
+                               etapes.join(QStringLiteral(" && ")), QStringLiteral("sh"), prog,
+                               base.filePath(QStringLiteral("rw/vantori.INI")), config,
+                               prog + QStringLiteral("/vantori")} +
+                       arguments);
+    QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
+    const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());
+    const QHash<QString, QString> r = reportOf(ecrivain.readAllStandardOutput());
+    if (ecrivain.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
+        erreurs.contains(QLatin1String("mount")))
+        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + erreurs.trimmed()));
+    QVERIFY2(ecrivain.exitStatus() == QProcess::NormalExit && ecrivain.exitCode() == 0,
+             qPrintable(QStringLiteral("code %1 : %2").arg(ecrivain.exitCode()).arg(erreurs)));
+
+    QCOMPARE(r.value(QStringLiteral("sonde")), sonde);
+    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
+    if (refusee) {
+        QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
+                 FonctionsINI::writeErrorMessage(chemin));
+        QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
+    } else {
+        QVERIFY2(r.contains(QStringLiteral("reussite")), qPrintable(r.value("echec")));
+        QVERIFY(r.value(QStringLiteral("apres")) != r.value(QStringLiteral("avant")));
+    }
+    attendus.sort();
+    QCOMPARE(r.value(QStringLiteral("dossier")), attendus.join(u'/'));
+    // The file beside the executable was only ever read.
+    QCOMPARE(testsupport::readBytes(base.filePath(QStringLiteral("rw/vantori.INI"))), aCote);
+    QCOMPARE(testsupport::folderEntries(prog),
+             QStringList({QStringLiteral("vantori"), QStringLiteral("vantori.INI")}));
 }
 
 void TestUnwritable::folderInPlaceOfFile() {
