@@ -1,0 +1,307 @@
+// The search options and commands beyond the design's, on the real window: the Sans accents
+// box and the Tous les mots item, the step backwards from the search box and from the menu, the
+// occurrence counter of the status bar, the marks of the occurrences on screen, and the two
+// options through the settings file.
+
+#include "nomenclatureview.h"
+#include "windowbench.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+
+using namespace windowtest;
+
+namespace {
+
+QStringList nomenclatureLines() {
+    return {
+        QStringLiteral("JKQJ001\tHystéroscopie diagnostique\t69,72"),
+        QStringLiteral("JKHD001\tColposcopie\t30,00"),
+        QStringLiteral("JKQX001\tHystérosonographie\t50,00"),
+        QStringLiteral("JKHA001\tBiopsie ou frottis de l'endomètre\t10,00"),
+        QStringLiteral("JKQJ002\tHYSTEROSCOPIE opératoire\t99,00"),
+        QStringLiteral("JKFA001\tEndomètre : résection\t12,00"),
+    };
+}
+
+// Where each line starts in the pane's text (CR LF after each).
+qsizetype lineStart(int line) {
+    qsizetype p = 0;
+    const QStringList lines = nomenclatureLines();
+    for (int i = 0; i < line; ++i)
+        p += lines[i].size() + 2;
+    return p;
+}
+
+qsizetype columnOf(int line, const QString& text) {
+    return lineStart(line) + nomenclatureLines()[line].indexOf(text, 0, Qt::CaseInsensitive);
+}
+
+QString counter(TForm1& w) {
+    return w.StatusCounter->isVisible() ? w.StatusCounter->text() : QString();
+}
+
+NomenclatureView& viewOf(TForm1& w) {
+    return *static_cast<NomenclatureView*>(w.RichEdit1->widget());
+}
+
+// How many pixels of a cell of the pane carry the marks' background.
+int markedPixels(TForm1& w, qsizetype position) {
+    NomenclatureView& v = viewOf(w);
+    const QImage image = v.viewport()->grab().toImage();
+    const QRect cell = v.characterRect(position) & image.rect();
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+        for (int x = cell.left(); x <= cell.right(); ++x)
+            n += QColor(image.pixel(x, y)) == NomenclatureView::markColor();
+    return n;
+}
+
+} // namespace
+
+class TestWindowSearchOptions : public QObject {
+    Q_OBJECT
+
+private slots:
+    void design();
+    void counterForwardsAndBackwards();
+    void counterEmptied_data();
+    void counterEmptied();
+    void allWordsFromTheMenu();
+    void marksOnScreen();
+    void marksFollowTheScroll();
+    void optionsInTheSettingsFile();
+};
+
+void TestWindowSearchOptions::design() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QCOMPARE(w.chk_accents->text(), QStringLiteral("Sans accents"));
+    QCOMPARE(w.chk_accents->toolTip(),
+             QStringLiteral("Trouver aussi les mots écrits sans accents (e = é è ê ë, oe = œ)"));
+    QVERIFY(!w.chk_accents->isChecked());
+    QVERIFY(w.chk_accents->x() > w.chk_clip->x());
+    QCOMPARE(w.TousLesMots->text(), QStringLiteral("Tous les mots"));
+    QVERIFY(w.TousLesMots->isCheckable() && !w.TousLesMots->isChecked());
+    QCOMPARE(w.OccurrencePrecedente->shortcut(), QKeySequence(QStringLiteral("Shift+Ctrl+F")));
+    // The counter's section stands at the right of the readout.
+    QVERIFY(!w.StatusCounter->isVisible());
+    w.Edit1->setText(QStringLiteral("JKHD001"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTRY_VERIFY(w.StatusCounter->isVisible());
+    QVERIFY(w.StatusCounter->x() > w.StatusPanel->geometry().right());
+    QCOMPARE(w.StatusPanel->text(),
+             QStringLiteral("Ligne 2 : Colonne 8 : Caractère %1").arg(lineStart(1)));
+}
+
+void TestWindowSearchOptions::counterForwardsAndBackwards() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    QVERIFY(w.chk_accents->isChecked());
+    w.Edit1->setText(QStringLiteral("hysteroscopie"));
+    const Sel first{columnOf(0, QStringLiteral("Hystéroscopie")), 13};
+    const Sel second{columnOf(4, QStringLiteral("HYSTEROSCOPIE")), 13};
+
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), first);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 2"));
+    QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.selection(), second);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 2 sur 2"));
+    QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(f.platform.beeps, 1);
+    QCOMPARE(f.selection(), second);
+    QCOMPARE(counter(w), QStringLiteral("Fin du texte (2 occurrences)"));
+
+    // Shift+Enter in the search box steps back; Shift+Ctrl+F anywhere too, down to the beep.
+    w.Edit1->setFocus();
+    QTest::keyClick(w.Edit1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.selection(), first);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 2"));
+    QCOMPARE(w.Edit1->text(), QStringLiteral("hysteroscopie"));
+    QTest::keyClick(f.view(), Qt::Key_F, Qt::ShiftModifier | Qt::ControlModifier);
+    QCOMPARE(f.platform.beeps, 2);
+    QCOMPARE(f.selection(), first);
+    QCOMPARE(counter(w), QStringLiteral("Début du texte (2 occurrences)"));
+    // Elsewhere Shift+Enter is what it was: in the old list it starts the search forwards.
+    QTest::keyClick(w.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.selection(), second);
+    // From the menu item.
+    QVERIFY(f.choose("Edition1", w.OccurrencePrecedente));
+    QCOMPARE(f.selection(), first);
+
+    // Without accents ignored, the bare text is not there.
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    QCOMPARE(counter(w), QString());
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1")); // HYSTEROSCOPIE, case folded
+    w.Edit1->setText(QStringLiteral("ZZZZ999"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(counter(w), QStringLiteral("Aucune occurrence"));
+}
+
+void TestWindowSearchOptions::counterEmptied_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("Escape") << 0;
+    QTest::newRow("a new search text") << 1;
+    QTest::newRow("Mot Exact") << 2;
+    QTest::newRow("Casse Exacte from the menu") << 3;
+    QTest::newRow("Ligne/Mot") << 4;
+    QTest::newRow("Tous les mots") << 5;
+    QTest::newRow("a file opened") << 6;
+}
+
+void TestWindowSearchOptions::counterEmptied() {
+    QFETCH(int, how);
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(QStringLiteral("JK"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 6"));
+    QVERIFY(!viewOf(w).visibleMarks().empty());
+    switch (how) {
+    case 0:
+        QTest::keyClick(f.view(), Qt::Key_Escape);
+        break;
+    case 1:
+        QTest::keyClick(w.Edit1, Qt::Key_Q);
+        break;
+    case 2:
+        QTest::mouseClick(w.chk_word, Qt::LeftButton);
+        break;
+    case 3:
+        w.chk_match->setChecked(true);
+        QVERIFY(f.choose("Edition1", w.CasseExacte));
+        break;
+    case 4:
+        QTest::mouseClick(w.chk_ligne, Qt::LeftButton);
+        break;
+    case 5:
+        QVERIFY(f.choose("Edition1", w.TousLesMots));
+        break;
+    case 6:
+        f.platform.dialogAnswers = {f.path(QStringLiteral("CCAM.TXT"))};
+        QVERIFY(f.choose("Menu1", w.Ouvrir1));
+        break;
+    }
+    QCOMPARE(counter(w), QString());
+    QVERIFY(viewOf(w).visibleMarks().empty());
+}
+
+void TestWindowSearchOptions::allWordsFromTheMenu() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QVERIFY(f.choose("Edition1", w.TousLesMots));
+    QVERIFY(w.TousLesMots->isChecked());
+    w.Edit1->setText(QStringLiteral("endomètre biopsie"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), (Sel{lineStart(3), lineStart(4) - lineStart(3)}));
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1"));
+    // Each word's occurrences on the lines holding all of them are marked, and only those.
+    const NomenclaturePane::Marks marks = viewOf(w).visibleMarks();
+    QCOMPARE(marks.size(), size_t(2));
+    QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(counter(w), QStringLiteral("Fin du texte (1 occurrence)"));
+}
+
+void TestWindowSearchOptions::marksOnScreen() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QVERIFY(viewOf(w).visibleMarks().empty());
+    w.Edit1->setText(QStringLiteral("hystéro"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    const qsizetype a = columnOf(0, QStringLiteral("Hystéro"));
+    const qsizetype b = columnOf(2, QStringLiteral("Hystéro"));
+    // HYSTEROSCOPIE has no accent: without Sans accents it is not one.
+    QCOMPARE(viewOf(w).visibleMarks(), (NomenclaturePane::Marks{{a, a + 7}, {b, b + 7}}));
+    QTRY_VERIFY(markedPixels(w, b + 1) > 10);
+    QCOMPARE(markedPixels(w, columnOf(1, QStringLiteral("Colpo"))), 0);
+
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    QCOMPARE(viewOf(w).visibleMarks(), NomenclaturePane::Marks{});
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    const qsizetype c = columnOf(4, QStringLiteral("HYSTERO"));
+    QCOMPARE(viewOf(w).visibleMarks(),
+             (NomenclaturePane::Marks{{a, a + 7}, {b, b + 7}, {c, c + 7}}));
+    QTRY_VERIFY(markedPixels(w, c + 1) > 10);
+    QTest::keyClick(f.view(), Qt::Key_Escape);
+    QTRY_COMPARE(markedPixels(w, c + 1), 0);
+}
+
+// Only the rows on screen are asked for, and again as the pane scrolls.
+void TestWindowSearchOptions::marksFollowTheScroll() {
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("JK%1\tBiopsie de l'endomètre").arg(i, 4, 10, QLatin1Char('0'));
+    WindowBench f(crLfFile(lines), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(QStringLiteral("endometre"));
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 400"));
+    const int rows = viewOf(w).visibleLineCount();
+    const auto lineOfMarks = [&] {
+        QList<qsizetype> out;
+        for (const auto& [start, end] : viewOf(w).visibleMarks())
+            out << w.RichEdit1->text().lineOf(start);
+        return out;
+    };
+    QList<qsizetype> shown = lineOfMarks();
+    QVERIFY2(shown.size() >= rows && shown.size() <= rows + 3,
+             qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.front(), 0);
+    viewOf(w).verticalScrollBar()->setValue(viewOf(w).verticalScrollBar()->maximum());
+    shown = lineOfMarks();
+    // The last row on screen is the empty line after the final line break.
+    QVERIFY2(shown.size() >= rows - 1 && shown.size() <= rows + 3,
+             qPrintable(QString::number(shown.size())));
+    QCOMPARE(shown.back(), 399);
+    QTRY_VERIFY(markedPixels(w, w.RichEdit1->text().lineStart(399) + 22) > 10);
+    QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 2 sur 400"));
+}
+
+void TestWindowSearchOptions::optionsInTheSettingsFile() {
+    WindowBench f;
+    QVERIFY(f.writeShortFiles());
+    QVERIFY(f.writeIni(
+        {QStringLiteral("[OPTIONS]"), QStringLiteral("ACCENTS=1"), QStringLiteral("TOUSMOTS=1")}));
+    TForm1& w = f.build();
+    QVERIFY(f.show());
+    QVERIFY(w.chk_accents->isChecked());
+    QVERIFY(w.TousLesMots->isChecked());
+    // Quitter stores nothing.
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    w.QuitterExecute(nullptr);
+    QCOMPARE(f.read(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS")), QStringLiteral("1"));
+    // The close stores both, right after AUTOCLIP.
+    w.close();
+    QCOMPARE(f.read(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS")), QStringLiteral("0"));
+    QCOMPARE(f.read(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS")), QStringLiteral("1"));
+
+    // Into a settings file without them: right after AUTOCLIP, ACCENTS then TOUSMOTS.
+    WindowBench fresh;
+    QVERIFY(fresh.writeShortFiles());
+    TForm1& second = fresh.build();
+    QVERIFY(fresh.show());
+    second.close();
+    const QString ini = QString::fromLatin1(testsupport::readBytes(fresh.ini));
+    const qsizetype clip = ini.indexOf(QStringLiteral("AUTOCLIP="));
+    QVERIFY(clip >= 0);
+    QVERIFY(ini.indexOf(QStringLiteral("ACCENTS=0"), clip) > clip);
+    QVERIFY(ini.indexOf(QStringLiteral("TOUSMOTS=0"), clip) >
+            ini.indexOf(QStringLiteral("ACCENTS=")));
+}
+
+VANTORI_WINDOW_TEST_MAIN(TestWindowSearchOptions)
+#include "tst_window_searchoptions.moc"
