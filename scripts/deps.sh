@@ -10,8 +10,9 @@ case "${1:-test}" in
   package) wanted=("${base[@]}" dpkg-dev file) ;;
   # clang-14 and its runtimes build the fuzz targets; clang-format-14 checks the layout of the
   # code; mount and util-linux (unshare, setpriv) let the fault tests refuse writes even to root;
-  # xvfb and xdotool run the real program on a display of its own and type into it.
-  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool) ;;
+  # xvfb and xdotool run the real program on a display of its own and type into it; openbox
+  # lets a test close it as a user does.
+  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
   *) echo "usage: $0 run|package|test|shot" >&2; exit 2 ;;
 esac
