@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -18,6 +19,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <QRandomGenerator>
 
 #include <unistd.h>
 
@@ -92,6 +95,13 @@ public:
         m_p.write((command + u'\n').toUtf8());
         m_p.waitForBytesWritten();
     }
+    /// Kills the program; whether it was still running.
+    bool kill() {
+        const bool running = m_p.state() == QProcess::Running && !m_p.waitForFinished(0);
+        m_p.kill();
+        m_p.waitForFinished();
+        return running;
+    }
     /// The exit code once the program has ended, -1 when it did not end normally.
     int finish() {
         if (!m_p.waitForFinished(kWait) || m_p.exitStatus() != QProcess::NormalExit)
@@ -101,6 +111,105 @@ public:
 
 private:
     QProcess m_p;
+};
+
+// The test's tree, base/: data (the two files), cwd (where the program starts: the default
+// names are not there), home, xdg, run, plugins, rw, and the executable's folder; and the
+// command that starts the program there, with its environment.
+class Layout {
+public:
+    bool make(Placement placement, const QString& executable, bool xdg,
+              const QStringList& mounts = {}) {
+        if (!m_folder.isValid())
+            return false;
+        const QDir base(m_folder.path());
+        bool ok = QFile::setPermissions(base.path(), QFile::Permissions(0x7755));
+        for (const char* name : {"data", "cwd", "home", "xdg", "run", "plugins/generic", "rw"})
+            ok = ok && base.mkpath(QString::fromLatin1(name));
+        for (const char* name : {"CCAM.TXT", "GYNECO.TXT"})
+            ok = ok &&
+                 QFile::copy(kExamples + u'/' + QString::fromLatin1(name),
+                             base.filePath(QStringLiteral("data/") + QString::fromLatin1(name)));
+        ok = ok && QFile::copy(kDriver, base.filePath(QStringLiteral("plugins/generic/") +
+                                                      QFileInfo(kDriver).fileName()));
+        exe = base.filePath(executable);
+        if (placement == Placement::Installed || placement == Placement::OrdinaryUser) {
+            QString output;
+            ok = ok && runToEnd(QStringLiteral("cmake"),
+                                {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"),
+                                 base.filePath(QStringLiteral("tree"))},
+                                &output) == 0;
+        } else {
+            ok = ok && base.mkdir(QStringLiteral("prog")) && QFile::copy(kProgram, exe);
+        }
+        progFolder = QFileInfo(exe).absolutePath();
+        if (placement == Placement::ReadOnlyWritableFile)
+            ok = ok &&
+                 testsupport::writeBytes(progFolder + QStringLiteral("/vantori.INI"), kSeed) &&
+                 testsupport::writeBytes(base.filePath(QStringLiteral("rw/vantori.INI")), kSeed);
+        ok = ok && QFile::setPermissions(base.filePath(QStringLiteral("run")),
+                                         QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (placement == Placement::OrdinaryUser)
+            for (const char* name : {"home", "run"})
+                ok =
+                    ok &&
+                    ::chown(QFile::encodeName(base.filePath(QString::fromLatin1(name))).constData(),
+                            kNobody, kNobody) == 0;
+        makeEnvironment(xdg);
+        makeCommand(placement, mounts);
+        return ok;
+    }
+
+    QString base() const { return m_folder.path(); }
+    QString path(const QString& relative) const { return QDir(base()).filePath(relative); }
+
+    QString exe;
+    QString progFolder;
+    QProcessEnvironment env;
+    QString program;
+    QStringList arguments;
+
+private:
+    void makeEnvironment(bool xdg) {
+        env = QProcessEnvironment::systemEnvironment();
+        for (const char* name :
+             {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+              "QT_QPA_GENERIC_PLUGINS", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), path(QStringLiteral("run")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_PLUGIN_PATH"), path(QStringLiteral("plugins")));
+        env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vantoridriver"));
+        if (xdg)
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("xdg")));
+    }
+
+    // `mounts`: further mount commands, run in the program's own mount namespace.
+    void makeCommand(Placement placement, const QStringList& mounts) {
+        program = exe;
+        arguments.clear();
+        QStringList steps = mounts;
+        if (placement == Placement::ReadOnly || placement == Placement::ReadOnlyWritableFile)
+            steps.prepend(QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(progFolder)));
+        if (placement == Placement::ReadOnlyWritableFile)
+            steps << QStringLiteral("mount --bind %1 %2")
+                         .arg(quoted(path(QStringLiteral("rw/vantori.INI"))),
+                              quoted(progFolder + QStringLiteral("/vantori.INI")));
+        if (!steps.isEmpty()) {
+            steps << QStringLiteral("exec \"$@\"");
+            program = QStringLiteral("unshare");
+            arguments = {QStringLiteral("-m"), QStringLiteral("sh"),
+                         QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
+                         QStringLiteral("sh"), exe};
+        } else if (placement == Placement::OrdinaryUser) {
+            program = QStringLiteral("setpriv");
+            arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), exe};
+        }
+    }
+
+    QTemporaryDir m_folder;
 };
 
 QString optionsLine(bool word) {
@@ -118,6 +227,8 @@ private slots:
     void initTestCase();
     void firstRunAndRestart_data();
     void firstRunAndRestart();
+    void killedDuringClose_data();
+    void killedDuringClose();
 
 private:
     bool m_mount = false;
@@ -176,76 +287,13 @@ void TestRealProgram::firstRunAndRestart() {
     if (placement == Placement::OrdinaryUser && !m_user)
         QSKIP("no ordinary user here (needs root and setpriv)");
 
-    // base/: data (the two files), cwd (where the program starts: the default names are not
-    // there), home, xdg, run, plugins, and the executable's folder.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QDir base(folder.path());
-    QVERIFY(QFile::setPermissions(base.path(), QFile::Permissions(0x7755)));
-    for (const char* name : {"data", "cwd", "home", "xdg", "run", "plugins/generic", "rw"})
-        QVERIFY(base.mkpath(QString::fromLatin1(name)));
-    for (const char* name : {"CCAM.TXT", "GYNECO.TXT"})
-        QVERIFY(QFile::copy(kExamples + u'/' + QString::fromLatin1(name),
-                            base.filePath(QStringLiteral("data/") + QString::fromLatin1(name))));
-    QVERIFY(QFile::copy(kDriver, base.filePath(QStringLiteral("plugins/generic/") +
-                                               QFileInfo(kDriver).fileName())));
-    const QString exe = base.filePath(executable);
-    if (placement == Placement::Installed || placement == Placement::OrdinaryUser) {
-        QString output;
-        QVERIFY2(runToEnd(QStringLiteral("cmake"),
-                          {QStringLiteral("--install"), kBuildDir, QStringLiteral("--prefix"),
-                           base.filePath(QStringLiteral("tree"))},
-                          &output) == 0,
-                 qPrintable(output));
-    } else {
-        QVERIFY(base.mkdir(QStringLiteral("prog")));
-        QVERIFY(QFile::copy(kProgram, exe));
-    }
-    const QString progFolder = QFileInfo(exe).absolutePath();
-    if (placement == Placement::ReadOnlyWritableFile) {
-        QVERIFY(testsupport::writeBytes(progFolder + QStringLiteral("/vantori.INI"), kSeed));
-        QVERIFY(testsupport::writeBytes(base.filePath(QStringLiteral("rw/vantori.INI")), kSeed));
-    }
-    QVERIFY(QFile::setPermissions(base.filePath(QStringLiteral("run")),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    if (placement == Placement::OrdinaryUser) {
-        for (const char* name : {"home", "run"})
-            QCOMPARE(
-                ::chown(QFile::encodeName(base.filePath(QString::fromLatin1(name))).constData(),
-                        kNobody, kNobody),
-                0);
-    }
-
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
-                             "QT_QPA_GENERIC_PLUGINS", "DISPLAY", "WAYLAND_DISPLAY"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("HOME"), base.filePath(QStringLiteral("home")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), base.filePath(QStringLiteral("run")));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("QT_PLUGIN_PATH"), base.filePath(QStringLiteral("plugins")));
-    env.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vantoridriver"));
-    if (xdg)
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.filePath(QStringLiteral("xdg")));
-
-    QString program = exe;
-    QStringList arguments;
-    if (readOnly) {
-        QStringList steps{QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(progFolder))};
-        if (placement == Placement::ReadOnlyWritableFile)
-            steps << QStringLiteral("mount --bind %1 %2")
-                         .arg(quoted(base.filePath(QStringLiteral("rw/vantori.INI"))),
-                              quoted(progFolder + QStringLiteral("/vantori.INI")));
-        steps << QStringLiteral("exec \"$@\"");
-        program = QStringLiteral("unshare");
-        arguments = {QStringLiteral("-m"), QStringLiteral("sh"),
-                     QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
-                     QStringLiteral("sh"), exe};
-    } else if (placement == Placement::OrdinaryUser) {
-        program = QStringLiteral("setpriv");
-        arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                     QStringLiteral("--clear-groups"), exe};
-    }
+    Layout lay;
+    QVERIFY(lay.make(placement, executable, xdg));
+    const QDir base(lay.base());
+    const QString& progFolder = lay.progFolder;
+    const QString& program = lay.program;
+    const QStringList& arguments = lay.arguments;
+    const QProcessEnvironment& env = lay.env;
 
     const QStringList watched{QStringLiteral("home"), QStringLiteral("xdg"), progFolder};
     QList<QStringList> before;
@@ -330,6 +378,92 @@ void TestRealProgram::firstRunAndRestart() {
                  QFile::Permissions());
     if (readOnly)
         QCOMPARE(testsupport::readBytes(progFolder + QStringLiteral("/vantori.INI")), seedBefore);
+}
+
+void TestRealProgram::killedDuringClose_data() {
+    QTest::addColumn<Placement>("placement");
+    QTest::addColumn<QString>("settings");
+    QTest::newRow("dossier de l'exécutable inscriptible")
+        << Placement::Writable << "prog/vantori.INI";
+    QTest::newRow("dossier en lecture seule, fichier à côté inscriptible")
+        << Placement::ReadOnlyWritableFile << "xdg/vantori/vantori.INI";
+}
+
+// Kept whole on purpose (about 70 lines): one loop of start, change, close request and kill,
+// then the checks of the file that run left.
+void TestRealProgram::killedDuringClose() {
+    // The program is killed at a random moment of its close, after the window's close
+    // request: every time, the settings file is whole, each entry old or new, and no more than
+    // the last write's temporary file is left beside it.
+    QFETCH(Placement, placement);
+    QFETCH(QString, settings);
+    if (placement == Placement::ReadOnlyWritableFile && !m_mount)
+        QSKIP("no read-only bind mount here (needs root and unshare -m)");
+    Layout lay;
+    QVERIFY(lay.make(placement, QStringLiteral("prog/vantori"), true));
+    const QString file = lay.path(settings);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QByteArray ccam = QFile::encodeName(lay.path(QStringLiteral("data/CCAM.TXT")));
+    const QByteArray gyneco = QFile::encodeName(lay.path(QStringLiteral("data/GYNECO.TXT")));
+    QVERIFY(testsupport::writeBytes(
+        file, "; à garder\r\n[AUTRE]\r\nCLE=valeur\r\n[OPTIONS]\r\nWORD=0\r\n[FICHIER]\r\nOUVRIR=" +
+                  ccam + "\r\n[LISTE]\r\nOUVRIR=" + gyneco + "\r\n"));
+
+    // How long a close takes here, from its request to the program's end: the kills fall
+    // anywhere in that span.
+    qint64 closeNs = 0;
+    {
+        Run run(lay.program, lay.arguments, lay.env, lay.path(QStringLiteral("cwd")));
+        QCOMPARE(run.next(), optionsLine(false));
+        run.send(QStringLiteral("close"));
+        QCOMPARE(run.next(), QStringLiteral("closing"));
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(run.finish(), 0);
+        closeNs = timer.nsecsElapsed();
+    }
+    QRandomGenerator random(20261221);
+    constexpr int kRuns = 40;
+    int killed = 0;
+    int changed = 0; // runs whose kill fell after the option's write
+    bool word = false;
+    for (int i = 0; i < kRuns; ++i) {
+        const QByteArray before = testsupport::readBytes(file);
+        {
+            Run run(lay.program, lay.arguments, lay.env, lay.path(QStringLiteral("cwd")));
+            QCOMPARE(run.next(), optionsLine(word));
+            run.send(QStringLiteral("click chk_word"));
+            QCOMPARE(run.next(), optionsLine(!word));
+            run.send(QStringLiteral("close"));
+            QCOMPARE(run.next(), QStringLiteral("closing"));
+            const qint64 delay = qint64(random.bounded(double(closeNs)));
+            QElapsedTimer timer;
+            timer.start();
+            while (timer.nsecsElapsed() < delay) {
+            }
+            killed += run.kill();
+        }
+        const QByteArray bytes = testsupport::readBytes(file);
+        QVERIFY2(bytes.startsWith("; à garder\r\n[AUTRE]\r\nCLE=valeur\r\n"),
+                 qPrintable(QStringLiteral("run %1: %2").arg(i).arg(QString::fromUtf8(bytes))));
+        QCOMPARE(iniRead(bytes, "FICHIER", "OUVRIR"), std::optional(ccam));
+        QCOMPARE(iniRead(bytes, "LISTE", "OUVRIR"), std::optional(gyneco));
+        const std::optional<QByteArray> stored = iniRead(bytes, "OPTIONS", "WORD");
+        QVERIFY(stored == QByteArray("0") || stored == QByteArray("1"));
+        changed += (*stored == "1") != word;
+        word = *stored == "1";
+        // Each write replaces the whole file: the bytes are those of one complete write.
+        QVERIFY(bytes == before || bytes.size() >= before.size());
+        QStringList left = testsupport::folderEntries(QFileInfo(file).absolutePath())
+                               .filter(QRegularExpression(QStringLiteral("vantori-tmp$")));
+        QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
+    }
+    qInfo("%d runs, %d killed in their close (%.1f ms), %d after the option's write; the file "
+          "whole each time",
+          kRuns, killed, double(closeNs) / 1e6, changed);
+    QVERIFY(killed > 0 && changed > 0);
+    if (placement == Placement::ReadOnlyWritableFile)
+        QCOMPARE(testsupport::readBytes(lay.path(QStringLiteral("rw/vantori.INI"))), kSeed);
 }
 
 QTEST_GUILESS_MAIN(TestRealProgram)
