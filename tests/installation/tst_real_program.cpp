@@ -458,8 +458,8 @@ void TestRealProgram::killedDuringClose() {
                                .filter(QRegularExpression(QStringLiteral("vantori-tmp$")));
         QVERIFY2(left.size() <= 1, qPrintable(left.join(u' ')));
     }
-    qInfo("%d runs, %d killed in their close (%.1f ms), %d after the option's write; the file "
-          "whole each time",
+    qInfo("%d runs, %d killed before their end (a close takes %.1f ms), %d after the option's "
+          "write; the file whole each time",
           kRuns, killed, double(closeNs) / 1e6, changed);
     QVERIFY(killed > 0 && changed > 0);
     if (placement == Placement::ReadOnlyWritableFile)
