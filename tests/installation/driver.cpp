@@ -4,9 +4,10 @@
 // (OK, a typed file name, a click on a check box, the window's close request).
 //
 // Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing".
-// Commands: "ok", "choose <path>", "cancel", "click <check box>", "close".
+// Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close".
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
@@ -109,6 +110,10 @@ private:
             if (QMainWindow* w = mainWindow())
                 if (auto* c = w->findChild<QCheckBox*>(command.mid(6)))
                     c->click();
+        } else if (command.startsWith(QLatin1String("trigger "))) {
+            if (QMainWindow* w = mainWindow())
+                if (auto* a = w->findChild<QAction*>(command.mid(8)))
+                    a->trigger();
         } else if (command == QLatin1String("close")) {
             // The window system's close request: the window's own close handling runs.
             if (QMainWindow* w = mainWindow()) {

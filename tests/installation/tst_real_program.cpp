@@ -118,8 +118,7 @@ private:
 // command that starts the program there, with its environment.
 class Layout {
 public:
-    bool make(Placement placement, const QString& executable, bool xdg,
-              const QStringList& mounts = {}) {
+    bool make(Placement placement, const QString& executable, bool xdg) {
         if (!m_folder.isValid())
             return false;
         const QDir base(m_folder.path());
@@ -156,8 +155,36 @@ public:
                     ::chown(QFile::encodeName(base.filePath(QString::fromLatin1(name))).constData(),
                             kNobody, kNobody) == 0;
         makeEnvironment(xdg);
-        makeCommand(placement, mounts);
+        makeCommand(placement);
         return ok;
+    }
+
+    /// The command that starts the program; `mounts`: further mount commands, run in the program's
+    /// own mount namespace; `afterwards`: a command run there once the program has ended.
+    void makeCommand(Placement placement, const QStringList& mounts = {},
+                     const QString& afterwards = {}) {
+        program = exe;
+        arguments.clear();
+        QStringList steps = mounts;
+        if (placement == Placement::ReadOnly || placement == Placement::ReadOnlyWritableFile)
+            steps.prepend(QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(progFolder)));
+        if (placement == Placement::ReadOnlyWritableFile)
+            steps << QStringLiteral("mount --bind %1 %2")
+                         .arg(quoted(path(QStringLiteral("rw/vantori.INI"))),
+                              quoted(progFolder + QStringLiteral("/vantori.INI")));
+        if (!steps.isEmpty()) {
+            steps << (afterwards.isEmpty()
+                          ? QStringLiteral("exec \"$@\"")
+                          : QStringLiteral("{ \"$@\"; code=$?; %1; exit $code; }").arg(afterwards));
+            program = QStringLiteral("unshare");
+            arguments = {QStringLiteral("-m"), QStringLiteral("sh"),
+                         QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
+                         QStringLiteral("sh"), exe};
+        } else if (placement == Placement::OrdinaryUser) {
+            program = QStringLiteral("setpriv");
+            arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                         QStringLiteral("--clear-groups"), exe};
+        }
     }
 
     QString base() const { return m_folder.path(); }
@@ -185,30 +212,6 @@ private:
             env.insert(QStringLiteral("XDG_CONFIG_HOME"), path(QStringLiteral("xdg")));
     }
 
-    // `mounts`: further mount commands, run in the program's own mount namespace.
-    void makeCommand(Placement placement, const QStringList& mounts) {
-        program = exe;
-        arguments.clear();
-        QStringList steps = mounts;
-        if (placement == Placement::ReadOnly || placement == Placement::ReadOnlyWritableFile)
-            steps.prepend(QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(progFolder)));
-        if (placement == Placement::ReadOnlyWritableFile)
-            steps << QStringLiteral("mount --bind %1 %2")
-                         .arg(quoted(path(QStringLiteral("rw/vantori.INI"))),
-                              quoted(progFolder + QStringLiteral("/vantori.INI")));
-        if (!steps.isEmpty()) {
-            steps << QStringLiteral("exec \"$@\"");
-            program = QStringLiteral("unshare");
-            arguments = {QStringLiteral("-m"), QStringLiteral("sh"),
-                         QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
-                         QStringLiteral("sh"), exe};
-        } else if (placement == Placement::OrdinaryUser) {
-            program = QStringLiteral("setpriv");
-            arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                         QStringLiteral("--clear-groups"), exe};
-        }
-    }
-
     QTemporaryDir m_folder;
 };
 
@@ -229,6 +232,8 @@ private slots:
     void firstRunAndRestart();
     void killedDuringClose_data();
     void killedDuringClose();
+    void closeRefused_data();
+    void closeRefused();
 
 private:
     bool m_mount = false;
@@ -464,6 +469,60 @@ void TestRealProgram::killedDuringClose() {
     QVERIFY(killed > 0 && changed > 0);
     if (placement == Placement::ReadOnlyWritableFile)
         QCOMPARE(testsupport::readBytes(lay.path(QStringLiteral("rw/vantori.INI"))), kSeed);
+}
+
+void TestRealProgram::closeRefused_data() {
+    QTest::addColumn<QString>("mount");
+    QTest::newRow("dossier de configuration monté en lecture seule") << "mount --bind -o ro %1 %1";
+    QTest::newRow("disque plein")
+        << "mount -t tmpfs -o size=64k vantori %1 && cp %2 %1/vantori.INI && "
+           "{ dd if=/dev/zero of=%1/remplissage bs=4k 2>/dev/null || true; }";
+}
+
+void TestRealProgram::closeRefused() {
+    // The executable in a read-only folder, its file beside it writable, its settings in the
+    // configuration folder, which then refuses the close's writes: the close fails with the
+    // message, the window stays, Quitter ends the program, and the old file is as it was.
+    QFETCH(QString, mount);
+    if (!m_mount)
+        QSKIP("no read-only bind mount here (needs root and unshare -m)");
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString old = scratch.filePath(QStringLiteral("old.INI"));
+    const QString after = scratch.filePath(QStringLiteral("after.INI"));
+    Layout lay;
+    QVERIFY(lay.make(Placement::ReadOnlyWritableFile, QStringLiteral("prog/vantori"), true));
+    const QString folder = lay.path(QStringLiteral("xdg/vantori"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray bytes =
+        "; à garder\r\n[OPTIONS]\r\nWORD=0\r\n[FICHIER]\r\nOUVRIR=" +
+        QFile::encodeName(lay.path(QStringLiteral("data/CCAM.TXT"))) +
+        "\r\n[LISTE]\r\nOUVRIR=" + QFile::encodeName(lay.path(QStringLiteral("data/GYNECO.TXT"))) +
+        "\r\n";
+    QVERIFY(testsupport::writeBytes(folder + QStringLiteral("/vantori.INI"), bytes));
+    QVERIFY(testsupport::writeBytes(old, bytes));
+    // The refusal holds in the program's mount namespace alone: the file is copied out of it
+    // once the program has ended.
+    lay.makeCommand(Placement::ReadOnlyWritableFile,
+                    {QString(mount)
+                         .replace(QStringLiteral("%1"), quoted(folder))
+                         .replace(QStringLiteral("%2"), quoted(old))},
+                    QStringLiteral("cp %1/vantori.INI %2").arg(quoted(folder), quoted(after)));
+
+    Run run(lay.program, lay.arguments, lay.env, lay.path(QStringLiteral("cwd")));
+    QCOMPARE(run.next(), optionsLine(false));
+    run.send(QStringLiteral("click chk_word"));
+    QCOMPARE(run.next(), optionsLine(true));
+    run.send(QStringLiteral("close"));
+    QCOMPARE(run.next(), QStringLiteral("closing"));
+    QCOMPARE(run.next(), QStringLiteral("box Impossible d'écrire dans ") + folder +
+                             QStringLiteral("/vantori.INI."));
+    run.send(QStringLiteral("ok"));
+    QCOMPARE(run.next(), optionsLine(true));
+    run.send(QStringLiteral("trigger Quitter"));
+    QCOMPARE(run.finish(), 0);
+    QCOMPARE(testsupport::readBytes(after), bytes);
+    QCOMPARE(testsupport::readBytes(lay.path(QStringLiteral("rw/vantori.INI"))), kSeed);
 }
 
 QTEST_GUILESS_MAIN(TestRealProgram)
