@@ -19,7 +19,10 @@ int main(int argc, char* argv[]) {
     char* qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    // The standard dialogs speak French whatever the user's locale.
+    // The standard dialogs speak French whatever the user's locale: their captions, and the
+    // file types the file dialog names. (Its sizes and dates follow the system locale, which
+    // the dialog's own model overrides; the program reads its numbers with its own rules.)
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     QTranslator qtFrench;
     if (qtFrench.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))

@@ -6,9 +6,14 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QUrl>
+#include <QWindow>
 
 #ifdef VANTORI_HAVE_CANBERRA
 #include <canberra.h>
@@ -54,14 +59,79 @@ QtPlatform::~QtPlatform() = default;
 
 namespace {
 
+// A message box that stacks above its owner (a stay-on-top window included) and stands in the
+// middle of the owner's screen. Qt gives a box its final size only as it is shown, and places
+// it by a guessed frame: it is centred again then, and once more when the window manager has
+// framed it.
+class CentredBox : public QMessageBox {
+public:
+    CentredBox(QWidget* owner, Icon icon, const QString& caption, const QString& text)
+        : QMessageBox(icon, caption, text, QMessageBox::Ok, owner), m_owner(owner) {
+        setWindowModality(Qt::ApplicationModal);
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        centre();
+        if (QWindow* handle = windowHandle())
+            handle->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Expose && watched == windowHandle() &&
+            windowHandle()->isExposed()) {
+            watched->removeEventFilter(this);
+            centre();
+        }
+        return QMessageBox::eventFilter(watched, event);
+    }
+
+private:
+    void centre() {
+        QScreen* screen = m_owner ? m_owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        // The box's own frame once it has one, else the owner's, which the same window
+        // manager draws.
+        QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+        if (frame.isNull() && m_owner && m_owner->windowHandle())
+            frame = m_owner->windowHandle()->frameMargins();
+        const QSize outer = size().grownBy(frame);
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - outer.width()) / 2,
+             area.y() + (area.height() - outer.height()) / 2);
+    }
+
+    QWidget* m_owner;
+};
+
 void showBox(QWidget* owner, QMessageBox::Icon icon, const QString& caption, const QString& text) {
-    // Centred on the screen, yet modal to the whole program like the window's own boxes.
-    Q_UNUSED(owner);
-    QMessageBox box(icon, caption, text, QMessageBox::Ok);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setTextFormat(Qt::PlainText);
+    CentredBox box(owner, icon, caption, text);
     box.exec();
 }
+
+// The file dialog's sizes and dates in French whatever the user's locale: Qt's file model
+// formats them with the system locale, taken from the environment, which the rest of the
+// program does not follow.
+class FrenchFileFormats : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 3))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (index.column() == 1)
+            return files->isDir(source) ? QIdentityProxyModel::data(index, role)
+                                        : QVariant(m_french.formattedDataSize(files->size(source)));
+        return m_french.toString(files->lastModified(source), QLocale::ShortFormat);
+    }
+
+private:
+    const QLocale m_french{QLocale::French, QLocale::France};
+};
 
 } // namespace
 
@@ -86,6 +156,7 @@ bool QtPlatform::openFile(QWidget* owner, OpenDialogState& state) {
     // A typed name is returned without being looked up, whether the file exists or not.
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setSizeGripEnabled(true);
+    dialog.setProxyModel(new FrenchFileFormats(&dialog));
     dialog.setWindowTitle(state.title);
     if (!state.fileName.isEmpty())
         dialog.selectFile(state.fileName);
