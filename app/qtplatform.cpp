@@ -173,6 +173,7 @@ bool QtPlatform::saveFile(QWidget* owner, const QString& title, const QString& f
                           QString& fileName) {
     QFileDialog dialog(owner, title);
     dialog.setObjectName(QStringLiteral("SaveDialog"));
+    dialog.setProxyModel(new FrenchFileFormats(&dialog));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters.split(QStringLiteral(";;")));
