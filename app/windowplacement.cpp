@@ -2,8 +2,36 @@
 
 #include <QEvent>
 #include <QMargins>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
+
+#include <algorithm>
+
+namespace {
+
+// The stored placement is a text anyone can edit. Qt's rectangles overflow on the extremes of
+// 32 bits, and the window's back buffer follows its size: positions are kept to what a window
+// system addresses (16 bits) and sizes to twice the virtual desktop, computed in 64 bits.
+// A maximized frame hangs past the screen's edges, and a window may be bigger than the screen:
+// both stay as stored.
+constexpr qint64 kLowestCoordinate = -32768;
+constexpr qint64 kHighestCoordinate = 32767;
+
+int coordinate(qint64 value) {
+    return int(std::clamp(value, kLowestCoordinate, kHighestCoordinate));
+}
+
+int extent(qint64 value, int desktop) {
+    return int(std::clamp(value, qint64(0), 2 * qint64(desktop)));
+}
+
+QSize desktopSize(const QWidget* window) {
+    const QScreen* screen = window->screen();
+    return screen ? screen->virtualSize() : QSize(int(kHighestCoordinate), int(kHighestCoordinate));
+}
+
+} // namespace
 
 WindowPlacement::WindowPlacement(QWidget* window, QRect designBounds)
     : QObject(window), m_window(window), m_pending(designBounds) {
@@ -25,25 +53,25 @@ QRect WindowPlacement::bounds() const {
 
 void WindowPlacement::setLeft(int value) {
     QRect r = bounds();
-    r.moveLeft(value);
+    r.moveLeft(coordinate(value));
     apply(r);
 }
 
 void WindowPlacement::setTop(int value) {
     QRect r = bounds();
-    r.moveTop(value);
+    r.moveTop(coordinate(value));
     apply(r);
 }
 
 void WindowPlacement::setWidth(int value) {
     QRect r = bounds();
-    r.setWidth(value);
+    r.setWidth(extent(value, desktopSize(m_window).width()));
     apply(r);
 }
 
 void WindowPlacement::setHeight(int value) {
     QRect r = bounds();
-    r.setHeight(value);
+    r.setHeight(extent(value, desktopSize(m_window).height()));
     apply(r);
 }
 
