@@ -18,10 +18,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -85,6 +88,10 @@ void TForm1::buildDesign() {
     setWindowTitle(constants::kWindowTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
     setFont(designFont(QStringLiteral("MS Sans Serif")));
+    // Menus and tooltips are windows of their own, which take no font from the window.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setFont(font());
+    QToolTip::setFont(font());
     setContentsMargins(2, 2, 2, 2);
     m_position = new WindowPlacement(this, kDesignBounds);
 
@@ -114,12 +121,17 @@ void TForm1::buildToolBar() {
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
-    ToolBar1->setFixedHeight(33);
     ToolBar1->setIconSize(QSize(16, 16));
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->toggleViewAction()->setVisible(false);
     setContextMenuPolicy(Qt::NoContextMenu);
     addToolBar(ToolBar1);
+    // 33 pixels high, its 22-pixel controls 2 pixels below its top: the main window sizes a
+    // tool bar by its layout (the style's 4-pixel margins all round), not by a fixed height.
+    // Qt 6.4's tool bar layout reads the margins across its orientation (left for the top):
+    // 2 before and 9 after the controls on both axes is right whichever way it reads them.
+    ToolBar1->setFixedHeight(33);
+    ToolBar1->layout()->setContentsMargins(2, 2, 33 - 2 - 22, 33 - 2 - 22);
 
     Panel1 = new QLabel(QStringLiteral("Rechercher:"));
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -137,9 +149,10 @@ void TForm1::buildToolBar() {
     Edit1->setValidator(new OneLineValidator(Edit1));
     ToolBar1->addWidget(Edit1);
 
-    btnChercher = new QToolButton;
+    auto* button = new ActionButton;
+    button->bindAction(Chercher);
+    btnChercher = button;
     btnChercher->setObjectName(QStringLiteral("btnChercher"));
-    btnChercher->setDefaultAction(Chercher);
     btnChercher->setToolButtonStyle(Qt::ToolButtonIconOnly);
     btnChercher->setFixedSize(23, 22);
     btnChercher->setFocusPolicy(Qt::NoFocus);
@@ -220,6 +233,8 @@ void TForm1::buildStatusBar() {
 
 void TForm1::connectEvents() {
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(Timer1); }); });
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            [this] { m_clipboardSpent = false; });
     RichEdit1->setSelectionChangedHandler(
         [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
     connect(Memo1, &OldListMemo::doubleClicked, this,
@@ -488,6 +503,7 @@ void TForm1::FormKeyPress(QObject*, QChar& Key) {
         ChercherExecute(nullptr);
     } else if (Key == QChar(27)) {
         forgetOccurrences();
+        m_clipboardSpent = false;
         Edit1->setFocus();
         Edit1->clear();
         RichEdit1->setSelection(0, 0);
@@ -499,11 +515,17 @@ void TForm1::Timer1Timer(QObject*) {
     // Before the window is first shown nothing can take the focus: the watch waits.
     if (!m_shown || !chk_clip->isChecked() || !Edit1->text().isEmpty())
         return;
+    // A clipboard already found to hold nothing to search is not fetched again (it may be
+    // large) until it changes or Escape asks for it.
+    if (m_clipboardSpent)
+        return;
     Edit1->paste();
     Edit1->setText(trimControls(Edit1->text()));
     // A clipboard with no text to search does nothing, so notices never pile up.
-    if (Edit1->text().isEmpty())
+    if (Edit1->text().isEmpty()) {
+        m_clipboardSpent = true;
         return;
+    }
     ChercherExecute(nullptr);
 }
 
@@ -521,8 +543,11 @@ void TForm1::Memo1DblClick(QObject*) {
         review::reviewLine(Memo1->rawText(), selection.selectionStart(), Memo1->rawSelection());
     Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
-    // An empty title would be replaced by the program's name.
-    setWindowTitle(r.title.isEmpty() ? QStringLiteral(" ") : r.title);
+    // An empty title would be replaced by the program's name; Qt takes "[*]" for its
+    // modified-document mark and shows a doubled one as one.
+    QString title = r.title.isEmpty() ? QStringLiteral(" ") : r.title;
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    setWindowTitle(title);
     Memo2 = r.snapshot;
     QTextCursor c(Memo1->document());
     c.setPosition(int(r.removeStart));

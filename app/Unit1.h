@@ -157,6 +157,9 @@ private:
     bool m_shown = false;                         // the window has been shown once
     std::unique_ptr<OccurrenceCounter> m_counter; // of the last search text and options
     std::shared_ptr<SearchSession> m_marks;       // finds the occurrences on screen
+    // The clipboard watch's last paste left the search box empty, and neither the clipboard
+    // nor Escape has come since: pasting the same text again would change nothing.
+    bool m_clipboardSpent = false;
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
     const bool m_motExactMark = false;

@@ -2,6 +2,10 @@
 
 #include "inputrules.h"
 
+#include <QActionEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -38,6 +42,53 @@ void OldListMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
+}
+
+void OldListMemo::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        // The text control would insert a line separator, one line to the eye and to no one
+        // else: the same key without Shift makes a real line break.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->nativeScanCode(), event->nativeVirtualKey(),
+                        event->nativeModifiers(), event->text(), event->isAutoRepeat(),
+                        event->count());
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+    } else {
+        QPlainTextEdit::keyPressEvent(event);
+    }
+    hideCaretUnlessFocused();
+}
+
+void OldListMemo::insertFromMimeData(const QMimeData* source) {
+    if (!source || !source->hasText()) {
+        QPlainTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QString text = source->text();
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    insertPlainText(text);
+}
+
+void OldListMemo::hideCaretUnlessFocused() {
+    // The text control turns its caret on after every key it handles, and only a focus change
+    // turns it off: tell it once more that the focus is elsewhere.
+    if (!hasFocus()) {
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QPlainTextEdit::focusOutEvent(&out);
+    }
+}
+
+void ActionButton::bindAction(QAction* action) {
+    setDefaultAction(action);
+    setToolTip(QString());
+}
+
+void ActionButton::actionEvent(QActionEvent* event) {
+    QToolButton::actionEvent(event);
+    if (event->type() == QEvent::ActionChanged && event->action() == defaultAction())
+        setToolTip(QString());
 }
 
 QValidator::State OneLineValidator::validate(QString& input, int& pos) const {

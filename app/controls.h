@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QToolButton>
 #include <QValidator>
 
 /// The old-list pane: an editable, wrapping text field that reports a double-click after it
@@ -20,6 +21,26 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    /// Shift+Enter breaks the line as Enter does; a key handled after the focus has left the
+    /// list (the window's key preview can move it) leaves no caret drawn.
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Pasted or dropped text: line separators become ordinary line breaks.
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    void hideCaretUnlessFocused();
+};
+
+/// A tool button that runs and shows its action but never takes the action's text as its hint
+/// (Qt copies it anew at every change of the action).
+class ActionButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    /// The button's action, without a hint.
+    void bindAction(QAction* action);
+
+protected:
+    void actionEvent(QActionEvent* event) override;
 };
 
 /// Keeps the search box on one line: an insertion keeps only what came before its first line

@@ -20,6 +20,7 @@ private slots:
     void clipboardWatchDuringBox_data();
     void clipboardWatchDuringBox();
     void clipboardWatchInactiveWindow();
+    void clipboardWithoutTextFetchedOnce();
     void pasteSeveralLines_data();
     void pasteSeveralLines();
 };
@@ -235,6 +236,65 @@ void TestWindowClipboard::pasteSeveralLines() {
     w.Edit1->setSelection(curseur, selection);
     QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.Edit1->text(), zoneAttendue);
+    QVERIFY(f.platform.calls.isEmpty());
+}
+
+namespace {
+
+// Clipboard contents that count how often their text is fetched.
+class CountedText : public QMimeData {
+public:
+    explicit CountedText(int* fetches) : m_fetches(fetches) {}
+
+protected:
+    QVariant retrieveData(const QString& type, QMetaType metaType) const override {
+        if (type == QLatin1String("text/plain"))
+            ++*m_fetches;
+        return QMimeData::retrieveData(type, metaType);
+    }
+
+private:
+    int* m_fetches;
+};
+
+} // namespace
+
+// A clipboard whose text leaves the search box empty (here a large text whose first line is
+// empty) is fetched by one tick, not by every tick after it; Escape or a change of the clipboard
+// makes the watch paste and search again.
+void TestWindowClipboard::clipboardWithoutTextFetchedOnce() {
+    int fetches = 0;
+    auto* contents = new CountedText(&fetches);
+    contents->setText(QStringLiteral("\r\nJKHD001") + QString(1 << 20, QLatin1Char('x')));
+    QGuiApplication::clipboard()->setMimeData(contents);
+    fetches = 0;
+
+    WindowBench f(nomenclature(), oldList(), {false, false, true, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_clip, Qt::LeftButton);
+    QVERIFY(w.chk_clip->isChecked());
+    QSignalSpy ticks(w.Timer1, &QTimer::timeout);
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(ticks.wait(3000));
+    QCOMPARE(fetches, 1);
+    QCOMPARE(w.Edit1->text(), QString());
+    QVERIFY(f.platform.calls.isEmpty());
+
+    // Escape asks for the clipboard again: one more fetch, then nothing more.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(ticks.wait(3000));
+    QCOMPARE(fetches, 2);
+    QCOMPARE(w.Edit1->text(), QString());
+
+    // A new clipboard text is pasted and searched at the next tick.
+    QGuiApplication::clipboard()->setText(QStringLiteral(" JKHD001\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), QStringLiteral("JKHD001"), 5000);
+    const std::optional<Sel> found =
+        Reference(nomenclature()).step(Sel{}, QStringLiteral("JKHD001"), false, false, true);
+    QVERIFY(found);
+    QTRY_COMPARE(f.selection(), *found);
     QVERIFY(f.platform.calls.isEmpty());
 }
 
