@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,7 +23,6 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QToolTip>
 
 using namespace windowtest;
 
@@ -552,74 +550,6 @@ private slots:
         QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("astuce d'un menu"));
         QVERIFY(etendue());
         QCOMPARE(f.StatusPanel->text(), lecture);
-    }
-    // The design's font (8 points) in every control, the menus and tooltips included, which are
-    // windows of their own; the tool bar's 33-pixel band with its 22-pixel controls 2 pixels
-    // below its top.
-    void designFontAndToolBar() {
-        OUVRIR(f);
-        const QFont design = f.font();
-        QCOMPARE(design.pointSize(), 8);
-        QList<QMenu*> menus = f.menuBar()->findChildren<QMenu*>();
-        menus << f.PopupMenu1;
-        for (QMenu* menu : std::as_const(menus)) {
-            QCOMPARE(menu->font().pointSize(), 8);
-            QCOMPARE(menu->font().families(), design.families());
-        }
-        // A menu as the user opens it.
-        QMenuBar* bar = f.menuBar();
-        QMenu* edition = bar->findChild<QMenu*>(QStringLiteral("Edition1"));
-        QTest::mouseClick(bar, Qt::LeftButton, {},
-                          bar->actionGeometry(edition->menuAction()).center());
-        QVERIFY(QTest::qWaitForWindowExposed(edition));
-        QCOMPARE(QFontInfo(edition->font()).pointSize(), 8);
-        edition->close();
-        QTRY_VERIFY(!edition->isVisible());
-
-        // A tooltip as the pointer rests on the search box.
-        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), f.Edit1->mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(f.Edit1, &rest);
-        QTRY_VERIFY(QToolTip::isVisible());
-        QWidget* tip = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->inherits("QTipLabel") && w->isVisible())
-                tip = w;
-        QVERIFY(tip);
-        QCOMPARE(tip->font().pointSize(), 8);
-        QToolTip::hideText();
-
-        QCOMPARE(f.ToolBar1->height(), 33);
-        for (QWidget* c : {static_cast<QWidget*>(f.Panel1), static_cast<QWidget*>(f.Edit1),
-                           static_cast<QWidget*>(f.btnChercher), static_cast<QWidget*>(f.chk_word),
-                           static_cast<QWidget*>(f.chk_match), static_cast<QWidget*>(f.chk_ligne),
-                           static_cast<QWidget*>(f.chk_clip)}) {
-            QCOMPARE(c->mapTo(f.ToolBar1, QPoint(0, 0)).y(), 2);
-            QCOMPARE(c->height(), 22);
-        }
-    }
-
-    // The search button has no hint, not even after its action changes (Qt copies the
-    // action's text onto the button each time); the search box keeps its own.
-    void searchButtonWithoutHint() {
-        OUVRIR(f);
-        // The tooltip the pointer resting on `w` shows, empty for none.
-        const auto tipAt = [](QWidget* w) {
-            QToolTip::hideText();
-            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
-                return QStringLiteral("(a tooltip stays)");
-            QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
-            QApplication::sendEvent(w, &rest);
-            return QToolTip::isVisible() ? QToolTip::text() : QString();
-        };
-        QVERIFY(!f.Edit1->toolTip().isEmpty());
-        QCOMPARE(tipAt(f.Edit1), f.Edit1->toolTip());
-        QCOMPARE(f.btnChercher->toolTip(), QString());
-        QCOMPARE(tipAt(f.btnChercher), QString());
-        f.Chercher->setStatusTip(QStringLiteral("changée"));
-        f.Chercher->setStatusTip(QString());
-        QCOMPARE(f.btnChercher->toolTip(), QString());
-        QCOMPARE(tipAt(f.btnChercher), QString());
-        QToolTip::hideText();
     }
 };
 

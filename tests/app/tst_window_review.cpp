@@ -4,16 +4,11 @@
 #include "windowbench.h"
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 using namespace windowtest;
 
@@ -64,17 +59,6 @@ QString restoredText(const QStringList& lignes) {
     return t;
 }
 
-// Double-clicks in the old list at `position` (inside a word, or on an empty line).
-bool doubleClickAt(TForm1& w, qsizetype position) {
-    QTextCursor c(w.Memo1->document());
-    c.setPosition(int(position));
-    const QPoint point = w.Memo1->cursorRect(c).center() + QPoint(1, 0);
-    if (!w.Memo1->viewport()->rect().contains(point))
-        return false;
-    QTest::mouseDClick(w.Memo1->viewport(), Qt::LeftButton, {}, point);
-    return true;
-}
-
 // Where to double-click to review line `ligne` on `code` (its start for an empty code).
 qsizetype target(const WindowBench& f, int ligne, const QString& code) {
     const qsizetype debut = f.oldListLineStart(ligne);
@@ -117,13 +101,6 @@ private slots:
     void help();
     void about();
     void download();
-
-    void titleKeepsEveryCharacter_data();
-    void titleKeepsEveryCharacter();
-    void lineBreaksTheReviewSees_data();
-    void lineBreaksTheReviewSees();
-    void oneCaretAfterEnterInTheList_data();
-    void oneCaretAfterEnterInTheList();
 };
 
 void TestWindowReview::review_data() {
@@ -596,137 +573,6 @@ void TestWindowReview::download() {
     QCOMPARE(f.platform.urls, QStringList{QStringLiteral(
                                   "http://www.codage.ext.cnamts.fr/f_mediam/fo/ccam/CCAMXLS.zip")});
     QVERIFY(f.platform.calls.isEmpty());
-}
-
-// The title the window system shows is the reviewed line's whole text, "[*]" (Qt's mark for a
-// modified document) included.
-void TestWindowReview::titleKeepsEveryCharacter_data() {
-    QTest::addColumn<QString>("rest");
-    QTest::newRow("[*] alone") << QStringLiteral("[*]");
-    QTest::newRow("[*] between words") << QStringLiteral("Acte [*] supprimé");
-    QTest::newRow("[*] twice in a row") << QStringLiteral("[*][*]");
-    QTest::newRow("[*] three times in a row") << QStringLiteral("a[*][*][*]b");
-    QTest::newRow("[*] inside brackets") << QStringLiteral("[[*]*]");
-    QTest::newRow("an unclosed [*") << QStringLiteral("[* et *]");
-}
-
-void TestWindowReview::titleKeepsEveryCharacter() {
-    QFETCH(QString, rest);
-    const QString line = QStringLiteral("JKHD001\t") + rest;
-    WindowBench f(nomenclature(), crLfFile({line, QStringLiteral("JKQE001")}),
-                  {false, false, true, false});
-    QVERIFY(f.show());
-    TForm1& w = *f.window;
-    QVERIFY(doubleClickAt(w, 2));
-    QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
-    QVERIFY(w.windowHandle());
-    QCOMPARE(w.windowHandle()->title(), line);
-}
-
-// A line break typed with Shift or pasted as a line separator is a line break for the review:
-// only the line double-clicked goes. Shift+Enter also runs the search, as Enter does.
-void TestWindowReview::lineBreaksTheReviewSees_data() {
-    QTest::addColumn<QString>("gesture");
-    QTest::addColumn<bool>("searches");
-    QTest::newRow("Shift+Enter") << "shift+return" << true;
-    QTest::newRow("Shift+Enter on the keypad") << "shift+enter" << true;
-    QTest::newRow("a pasted line separator") << "paste" << false;
-}
-
-void TestWindowReview::lineBreaksTheReviewSees() {
-    QFETCH(QString, gesture);
-    QFETCH(bool, searches);
-    const QString tail = QStringLiteral(" Prélèvement cervicovaginal");
-    WindowBench f(nomenclature(),
-                  crLfFile({QStringLiteral("JKHD001") + tail, QStringLiteral("JKQE001")}),
-                  {false, false, true, false});
-    QVERIFY(f.show());
-    const Reference ref(nomenclature());
-    TForm1& w = *f.window;
-    w.Edit1->setText(QStringLiteral("JKQE002"));
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    QTextCursor c = w.Memo1->textCursor();
-    c.setPosition(7); // just after the code
-    w.Memo1->setTextCursor(c);
-
-    if (gesture == QLatin1String("paste")) {
-        // Select the rest of the line and paste it back with a line separator before it.
-        c.setPosition(7 + int(tail.size()), QTextCursor::KeepAnchor);
-        w.Memo1->setTextCursor(c);
-        QGuiApplication::clipboard()->setText(QChar(QChar::LineSeparator) + tail);
-        QTest::keyClick(w.Memo1, Qt::Key_V, Qt::ControlModifier);
-    } else {
-        QTest::keyClick(w.Memo1,
-                        gesture == QLatin1String("shift+return") ? Qt::Key_Return : Qt::Key_Enter,
-                        Qt::ShiftModifier);
-    }
-    const QString expected = QStringLiteral("JKHD001\n") + tail + QStringLiteral("\nJKQE001\n");
-    QCOMPARE(w.Memo1->rawText(), expected);
-    QVERIFY(!w.Memo1->toPlainText().contains(QChar(QChar::LineSeparator)));
-    QCOMPARE(w.Memo1->document()->blockCount(), 4);
-    if (searches) {
-        const std::optional<Sel> found =
-            ref.step(Sel{}, QStringLiteral("JKQE002"), false, false, true);
-        QVERIFY(found);
-        QCOMPARE(f.selection(), *found);
-    } else {
-        QCOMPARE(f.selection(), Sel{});
-    }
-
-    QVERIFY(doubleClickAt(w, 2));
-    QCOMPARE(w.windowTitle(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->rawText(), tail + QStringLiteral("\nJKQE001\n"));
-}
-
-namespace {
-
-// Whether the old list shows a caret: a mark in the column where its caret stands, on a row
-// that holds nothing else.
-bool caretShown(OldListMemo* memo) {
-    const QImage image = memo->viewport()->grab().toImage();
-    const QRect caret = memo->cursorRect();
-    const QColor background = image.pixelColor(caret.right() + 8, caret.center().y());
-    for (int x = qMax(0, caret.left() - 1); x <= caret.right() + 1; ++x)
-        for (int y = caret.top(); y <= caret.bottom(); ++y)
-            if (image.valid(x, y) && image.pixelColor(x, y) != background)
-                return true;
-    return false;
-}
-
-} // namespace
-
-// After a key in the old list that moves the focus (Enter finding the code), the list draws
-// no caret: the only caret is the nomenclature pane's.
-void TestWindowReview::oneCaretAfterEnterInTheList_data() {
-    QTest::addColumn<Qt::Key>("key");
-    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers();
-    QTest::newRow("Enter on the keypad")
-        << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier);
-    QTest::newRow("Shift+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
-}
-
-void TestWindowReview::oneCaretAfterEnterInTheList() {
-    QFETCH(Qt::Key, key);
-    QFETCH(Qt::KeyboardModifiers, modifiers);
-    WindowBench f(nomenclature(), crLfFile({QStringLiteral("JKHD001")}),
-                  {false, false, true, false});
-    QVERIFY(f.show());
-    TForm1& w = *f.window;
-    w.Edit1->setText(QStringLiteral("JKQE002"));
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    w.Memo1->moveCursor(QTextCursor::End);
-    // The list's own caret is seen while it has the focus (it blinks).
-    QTRY_VERIFY(caretShown(w.Memo1));
-
-    QTest::keyClick(w.Memo1, key, modifiers);
-    QCOMPARE(QApplication::focusWidget(), f.view());
-    QCOMPARE(w.Memo1->rawText(), QStringLiteral("JKHD001\n\n"));
-    QVERIFY(!caretShown(w.Memo1));
-    // Nor later, whatever the blink would have done.
-    QSignalSpy ticks(w.Timer1, &QTimer::timeout);
-    QVERIFY(ticks.wait(3000));
-    QVERIFY(!caretShown(w.Memo1));
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowReview)

@@ -309,6 +309,18 @@ inline bool chooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item) {
     return QTest::qWaitFor([menu] { return !menu->isVisible(); });
 }
 
+/// Double-clicks in the old list at `position` (inside a word, or on an empty line); false
+/// when that place is out of view.
+inline bool doubleClickAt(TForm1& w, qsizetype position) {
+    QTextCursor c(w.Memo1->document());
+    c.setPosition(int(position));
+    const QPoint point = w.Memo1->cursorRect(c).center() + QPoint(1, 0);
+    if (!w.Memo1->viewport()->rect().contains(point))
+        return false;
+    QTest::mouseDClick(w.Memo1->viewport(), Qt::LeftButton, {}, point);
+    return true;
+}
+
 /// The nomenclature pane's whole text as characters.
 inline QString paneText(const NomenclaturePane& pane) {
     return cp1252::decode(pane.text().bytes());

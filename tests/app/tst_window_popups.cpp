@@ -1,19 +1,27 @@
-// The production platform's boxes and file dialog on the real window: each box belongs to the
-// window (so that it stacks above it, also when the window stays on top), is modal to the whole
-// program and stands in the middle of the screen; the file dialog shows French sizes and dates
-// whatever the locale of the environment (this test runs under LANG=C).
+// The windows of their own that the main window opens, on the real window. The production
+// platform's boxes belong to the window (so that they stack above it, also when it stays on
+// top), are modal to the whole program and stand in the middle of the screen; the file dialog
+// shows French sizes and dates whatever the environment's locale (this test runs under
+// LANG=C). Menus and tooltips take the design's font; the search button shows no hint; the
+// tool bar's band keeps the design's height.
 
 #include "qtplatform.h"
 #include "windowbench.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QFileDialog>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <functional>
@@ -99,7 +107,7 @@ enum class Trigger { F1, CopyNothing, About, LoadFailure };
 
 Q_DECLARE_METATYPE(Trigger)
 
-class TestWindowBoxes : public QObject {
+class TestWindowPopups : public QObject {
     Q_OBJECT
 
 private slots:
@@ -234,9 +242,86 @@ private slots:
         QCOMPARE(date, QStringLiteral("20/12/2026 14:03"));
     }
 
+    // The design's font (8 points) in every control, the menus and tooltips included, which are
+    // windows of their own; the tool bar's 33-pixel band with its 22-pixel controls 2 pixels
+    // below its top.
+    void designFontAndToolBar() {
+        WindowBench b;
+        QVERIFY(b.writeShortFiles());
+        QVERIFY(b.writeIni({"[OPTIONS]", "AUTOCLIP=0"}));
+        TForm1& f = b.build();
+        QVERIFY(b.show());
+        const QFont design = f.font();
+        QCOMPARE(design.pointSize(), 8);
+        QList<QMenu*> menus = f.menuBar()->findChildren<QMenu*>();
+        menus << f.PopupMenu1;
+        for (QMenu* menu : std::as_const(menus)) {
+            QCOMPARE(menu->font().pointSize(), 8);
+            QCOMPARE(menu->font().families(), design.families());
+        }
+        // A menu as the user opens it.
+        QMenuBar* bar = f.menuBar();
+        QMenu* edition = bar->findChild<QMenu*>(QStringLiteral("Edition1"));
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(edition->menuAction()).center());
+        QVERIFY(QTest::qWaitForWindowExposed(edition));
+        QCOMPARE(QFontInfo(edition->font()).pointSize(), 8);
+        edition->close();
+        QTRY_VERIFY(!edition->isVisible());
+
+        // A tooltip as the pointer rests on the search box.
+        QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), f.Edit1->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(f.Edit1, &rest);
+        QTRY_VERIFY(QToolTip::isVisible());
+        QWidget* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits("QTipLabel") && w->isVisible())
+                tip = w;
+        QVERIFY(tip);
+        QCOMPARE(tip->font().pointSize(), 8);
+        QToolTip::hideText();
+
+        QCOMPARE(f.ToolBar1->height(), 33);
+        for (QWidget* c : {static_cast<QWidget*>(f.Panel1), static_cast<QWidget*>(f.Edit1),
+                           static_cast<QWidget*>(f.btnChercher), static_cast<QWidget*>(f.chk_word),
+                           static_cast<QWidget*>(f.chk_match), static_cast<QWidget*>(f.chk_ligne),
+                           static_cast<QWidget*>(f.chk_clip)}) {
+            QCOMPARE(c->mapTo(f.ToolBar1, QPoint(0, 0)).y(), 2);
+            QCOMPARE(c->height(), 22);
+        }
+    }
+
+    // The search button has no hint, not even after its action changes (Qt copies the
+    // action's text onto the button each time); the search box keeps its own.
+    void searchButtonWithoutHint() {
+        WindowBench b;
+        QVERIFY(b.writeShortFiles());
+        QVERIFY(b.writeIni({"[OPTIONS]", "AUTOCLIP=0"}));
+        TForm1& f = b.build();
+        QVERIFY(b.show());
+        // The tooltip the pointer resting on `w` shows, empty for none.
+        const auto tipAt = [](QWidget* w) {
+            QToolTip::hideText();
+            if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }))
+                return QStringLiteral("(a tooltip stays)");
+            QHelpEvent rest(QEvent::ToolTip, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(w, &rest);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QVERIFY(!f.Edit1->toolTip().isEmpty());
+        QCOMPARE(tipAt(f.Edit1), f.Edit1->toolTip());
+        QCOMPARE(f.btnChercher->toolTip(), QString());
+        QCOMPARE(tipAt(f.btnChercher), QString());
+        f.Chercher->setStatusTip(QStringLiteral("changée"));
+        f.Chercher->setStatusTip(QString());
+        QCOMPARE(f.btnChercher->toolTip(), QString());
+        QCOMPARE(tipAt(f.btnChercher), QString());
+        QToolTip::hideText();
+    }
+
 private:
     QTemporaryDir m_config;
 };
 
-VANTORI_WINDOW_TEST_MAIN(TestWindowBoxes)
-#include "tst_window_boxes.moc"
+VANTORI_WINDOW_TEST_MAIN(TestWindowPopups)
+#include "tst_window_popups.moc"

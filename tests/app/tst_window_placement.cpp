@@ -1,0 +1,89 @@
+// The window's placement from values anyone can type into the settings file, on the real
+// window: extremes of 32 bits and beyond what a screen can show are kept within bounds before
+// they reach Qt (the sanitizer build runs this table too), and the close stores the real frame.
+
+#include "windowbench.h"
+
+#include <QScreen>
+
+using namespace windowtest;
+
+namespace {
+
+QString placement(QRect r) {
+    return QStringLiteral("%1:%2:%3:%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Placement values anyone can type: positions are kept within what a window system
+    // addresses (-32768 to 32767), sizes within twice the virtual desktop (the smallest window
+    // at the other end); inside those bounds a placement applies as stored. The close stores
+    // the frame the window really has.
+    void extremePlacements_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("applied"); // "W" and "H": twice the desktop; "min": the least
+        QTest::newRow("the design bounds") << "303:109:783:533"
+                                           << "303:109:783:533";
+        QTest::newRow("a maximized frame past the edges") << "-4:-4:1288:1002"
+                                                          << "-4:-4:1288:1002";
+        QTest::newRow("the largest 32-bit values") << "2147483647:2147483647:2147483647:2147483647"
+                                                   << "32767:32767:W:H";
+        QTest::newRow("the smallest 32-bit value on the left") << "-2147483648:0:800:600"
+                                                               << "-32768:0:800:600";
+        QTest::newRow("the smallest 32-bit values")
+            << "-2147483648:-2147483648:-2147483648:-2147483648"
+            << "-32768:-32768:min:min";
+        QTest::newRow("a huge size") << "0:0:100000:100000"
+                                     << "0:0:W:H";
+        QTest::newRow("just inside the bounds") << "32767:-32768:W:H"
+                                                << "32767:-32768:W:H";
+        QTest::newRow("just outside the bounds") << "32768:-32769:W+1:H+1"
+                                                 << "32767:-32768:W:H";
+        QTest::newRow("hexadecimal, past 16 bits") << "0x10000:-0x10000:0x7fffffff:0"
+                                                   << "32767:-32768:W:min";
+    }
+    void extremePlacements() {
+        QFETCH(QString, stored);
+        QFETCH(QString, applied);
+        WindowBench b;
+        QVERIFY(b.writeShortFiles());
+        const QSize desktop = QGuiApplication::primaryScreen()->virtualSize();
+        const auto fill = [&](QString s) {
+            s.replace(QStringLiteral("W+1"), QString::number(2 * desktop.width() + 1));
+            s.replace(QStringLiteral("H+1"), QString::number(2 * desktop.height() + 1));
+            s.replace(QStringLiteral("W"), QString::number(2 * desktop.width()));
+            return s.replace(QStringLiteral("H"), QString::number(2 * desktop.height()));
+        };
+        QVERIFY(b.writeIni({"[%P]", "POSITION=" + fill(stored)}));
+        TForm1& f = b.build();
+        QVERIFY(b.show());
+        QVERIFY(b.platform.calls.isEmpty());
+        const QSize frame = f.frameGeometry().size() - f.size();
+        const QSize least = f.minimumSize() + frame;
+        const QStringList v = fill(applied).split(QLatin1Char(':'));
+        const auto value = [&](int i, int smallest) {
+            return v[i] == QLatin1String("min") ? smallest : v[i].toInt();
+        };
+        // The offscreen platform moves a window whose client area would start before its own
+        // frame margin (a negative frame position) by that margin; X11 places it as asked.
+        const QMargins margins = f.windowHandle()->frameMargins();
+        const bool offscreen = QGuiApplication::platformName() == QLatin1String("offscreen");
+        const auto position = [&](int i, int margin) {
+            const int p = value(i, 0);
+            return offscreen && p < 0 ? p + margin : p;
+        };
+        const QRect expected(position(0, margins.left()), position(1, margins.top()),
+                             value(2, least.width()), value(3, least.height()));
+        QTRY_COMPARE(f.frameGeometry(), expected);
+        QVERIFY(f.close());
+        QCOMPARE(b.read(FonctionsINI::NomProgramme(), "POSITION"), placement(expected));
+    }
+};
+
+VANTORI_WINDOW_TEST_MAIN(TestWindowPlacement)
+#include "tst_window_placement.moc"
