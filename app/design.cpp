@@ -1,0 +1,195 @@
+// The window's design: its font, the tool bar with the search box and the option boxes, the
+// two panes with their splitter, the status bar, the timer and the tab order.
+
+#include "Unit1.h"
+
+#include "constants.h"
+#include "controls.h"
+#include "nomenclatureview.h"
+#include "pane.h"
+#include "panesplitter.h"
+#include "review.h"
+#include "windowplacement.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QToolTip>
+
+namespace {
+
+const QRect kDesignBounds(303, 109, 783, 533);
+
+QFont designFont(const QString& family) {
+    QFont f;
+    // Debian has neither design font: DejaVu Sans at the same size stands in.
+    f.setFamilies({family, QStringLiteral("DejaVu Sans")});
+    f.setPointSize(8);
+    return f;
+}
+
+QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& hint, int width) {
+    auto* c = new QCheckBox(caption);
+    c->setObjectName(nom);
+    c->setToolTip(hint);
+    c->setMinimumWidth(width);
+    c->setFixedHeight(22);
+    return c;
+}
+
+} // namespace
+
+void TForm1::buildDesign() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(constants::kWindowTitle);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
+    setFont(designFont(QStringLiteral("MS Sans Serif")));
+    // Menus and tooltips are windows of their own, which take no font from the window.
+    for (QMenu* menu : findChildren<QMenu*>())
+        menu->setFont(font());
+    QToolTip::setFont(font());
+    setContentsMargins(2, 2, 2, 2);
+    m_position = new WindowPlacement(this, kDesignBounds);
+
+    buildToolBar();
+    buildOptionBoxes();
+    buildPanes();
+    buildStatusBar();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+
+    setTabOrder(Edit1, chk_word);
+    setTabOrder(chk_word, chk_match);
+    setTabOrder(chk_match, chk_ligne);
+    setTabOrder(chk_ligne, chk_clip);
+    setTabOrder(chk_clip, chk_accents);
+    setTabOrder(chk_accents, RichEdit1->widget());
+    setTabOrder(RichEdit1->widget(), Memo1);
+    setTabOrder(Memo1, Edit1);
+    Edit1->setFocus();
+}
+
+// The tool bar: the "Rechercher:" label, the search box, the search button and a separator.
+void TForm1::buildToolBar() {
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    addToolBar(ToolBar1);
+    // 33 pixels high, its 22-pixel controls 2 pixels below its top: the main window sizes a
+    // tool bar by its layout (the style's 4-pixel margins all round), not by a fixed height.
+    // Qt 6.4's tool bar layout reads the margins across its orientation (left for the top):
+    // 2 before and 9 after the controls on both axes is right whichever way it reads them.
+    ToolBar1->setFixedHeight(33);
+    ToolBar1->layout()->setContentsMargins(2, 2, 33 - 2 - 22, 33 - 2 - 22);
+
+    Panel1 = new QLabel(QStringLiteral("Rechercher:"));
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setAlignment(Qt::AlignCenter);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel1->setLineWidth(2);
+    Panel1->setFixedSize(73, 22);
+    ToolBar1->addWidget(Panel1);
+
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setToolTip(
+        QStringLiteral("Entrez tout ou partie du code ou de l'acte ou du tarif à trouver"));
+    Edit1->setFixedSize(160, 22);
+    Edit1->setValidator(new OneLineValidator(Edit1));
+    ToolBar1->addWidget(Edit1);
+
+    auto* button = new ActionButton;
+    button->bindAction(Chercher);
+    btnChercher = button;
+    btnChercher->setObjectName(QStringLiteral("btnChercher"));
+    btnChercher->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    btnChercher->setFixedSize(23, 22);
+    btnChercher->setFocusPolicy(Qt::NoFocus);
+    ToolBar1->addWidget(btnChercher);
+
+    auto* ToolButton1 = new QFrame;
+    ToolButton1->setObjectName(QStringLiteral("ToolButton1"));
+    ToolButton1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    ToolButton1->setFixedSize(9, 22);
+    ToolBar1->addWidget(ToolButton1);
+}
+
+// The four option boxes at the end of the tool bar.
+void TForm1::buildOptionBoxes() {
+    chk_word = checkBox(
+        QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
+        QStringLiteral("Trouver uniquement les mots ENTIERS (pas des parties de mots)"), 72);
+    chk_match = checkBox(QStringLiteral("chk_match"), QStringLiteral("Casse Exacte"),
+                         QStringLiteral("Respècte la Casse des mots à la lettre prêt (Ex colpo "
+                                        "dans une phrase et Colpo en tête de phrase)"),
+                         87);
+    chk_ligne =
+        checkBox(QStringLiteral("chk_ligne"), LigneMot->text(),
+                 QStringLiteral("Surligner uniquement le mot recherché, ou toute la ligne"), 74);
+    chk_clip = checkBox(
+        QStringLiteral("chk_clip"), QStringLiteral("AutoClip"),
+        QStringLiteral("Lit automatiquement le code dans le presse papier et lance la recherche"),
+        63);
+    chk_accents = checkBox(
+        QStringLiteral("chk_accents"), QStringLiteral("Sans accents"),
+        QStringLiteral("Trouver aussi les mots écrits sans accents (e = é è ê ë, oe = œ)"), 88);
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip, chk_accents})
+        ToolBar1->addWidget(c);
+}
+
+// The old list above the nomenclature pane, in the splitter that fills the window.
+void TForm1::buildPanes() {
+    Memo1 = new OldListMemo;
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setPlainText(constants::kMemo1DesignText);
+    Memo1->setMinimumHeight(PaneSplitter::kCollapsed);
+    Memo2 = review::initialSnapshot();
+
+    auto* pane = new NomenclatureView;
+    pane->setContextMenu(PopupMenu1);
+    RichEdit1 = pane;
+    QWidget* view = RichEdit1->widget();
+    view->setObjectName(QStringLiteral("RichEdit1"));
+    view->setMinimumHeight(PaneSplitter::kMinLower);
+    RichEdit1->setText(TextBuffer(cp1252::encodeLossy(constants::kRichEdit1DesignText)));
+
+    Splitter1 = new PaneSplitter;
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(view);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({176, 10000});
+    setCentralWidget(Splitter1);
+}
+
+// The status bar and its one permanent panel, the caret readout.
+void TForm1::buildStatusBar() {
+    StatusBar1 = new QStatusBar;
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setFixedHeight(19);
+    StatusBar1->setSizeGripEnabled(true);
+    // A permanent widget: status tips and hints never overwrite it.
+    StatusPanel = new QLabel;
+    StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    StatusBar1->addPermanentWidget(StatusPanel, 1);
+    StatusCounter = new QLabel;
+    StatusCounter->setObjectName(QStringLiteral("StatusCounter"));
+    StatusCounter->hide(); // shown with a text only: the readout spans the bar until then
+    StatusBar1->addPermanentWidget(StatusCounter);
+    setStatusBar(StatusBar1);
+}
