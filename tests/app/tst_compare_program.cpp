@@ -1,17 +1,20 @@
 // The comparison through the real program, as a user runs it: a copy of the executable in a
 // folder holding the sample files, on an X display of its own (Xvfb), driven with keys sent by
 // xdotool: Ctrl+R opens the report, Ctrl+S its French save dialog, a typed name and Enter
-// write the export, read back here; Ctrl+Q ends the program.
+// write the export, read back here; Ctrl+Q ends the program. An export over an old file in a
+// folder that is read-only (a mount namespace of its own: refused even to root) gives the error
+// box and leaves the old file whole.
 
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +59,7 @@ private slots:
     void cleanupTestCase();
     void exportsFromTheReport_data();
     void exportsFromTheReport();
+    void refusedExportKeepsTheOldFile();
 
 private:
     QProcess m_xvfb;
@@ -83,6 +87,62 @@ void TestCompareProgram::cleanupTestCase() {
     }
 }
 
+// The program, its settings file beside it and the sample files, all in a folder of its own,
+// started on the test's display (through `prefix`, a command that runs it, when given).
+class Run {
+public:
+    bool start(const QString& display, const QStringList& prefix = {}) {
+        const QString program = folder.filePath(u"vantori"_s);
+        if (!QFile::copy(kProgram, program) || !QDir(folder.path()).mkdir(u"home"_s) ||
+            !QDir(folder.path()).mkdir(u"runtime"_s))
+            return false;
+        for (const char* sample : {"CCAM.TXT", "GYNECO.TXT"})
+            if (!testsupport::writeBytes(folder.filePath(QLatin1String(sample)),
+                                         testsupport::readExample(sample)))
+                return false;
+        QFile::setPermissions(folder.filePath(u"runtime"_s), QFileDevice::ReadOwner |
+                                                                 QFileDevice::WriteOwner |
+                                                                 QFileDevice::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"DISPLAY"_s, display);
+        env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        env.insert(u"HOME"_s, folder.filePath(u"home"_s));
+        env.insert(u"XDG_RUNTIME_DIR"_s, folder.filePath(u"runtime"_s));
+        env.remove(u"WAYLAND_DISPLAY"_s);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        const QStringList command = prefix + QStringList{program};
+        process.start(command.front(), command.mid(1));
+        return process.waitForStarted();
+    }
+    ~Run() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+
+    QTemporaryDir folder;
+    QProcess process;
+};
+
+// Ctrl+R in the main window, Ctrl+S in the report, `name` typed in the save dialog and Enter.
+bool exportWithKeys(const QString& display, const QString& main, const QString& name) {
+    keys(display, main, {u"ctrl+r"_s});
+    const QString report = windowNamed(display, u"^Comparaison de l'ancienne liste"_s);
+    if (report.isEmpty())
+        return false;
+    keys(display, report, {u"ctrl+s"_s});
+    const QString dialog = windowNamed(display, u"^Exporter le rapport de comparaison"_s);
+    if (dialog.isEmpty())
+        return false;
+    keys(display, dialog, {u"ctrl+a"_s});
+    xdotool(display, {u"type"_s, u"--delay"_s, u"20"_s, name});
+    xdotool(display, {u"key"_s, u"Return"_s});
+    return true;
+}
+
 void TestCompareProgram::exportsFromTheReport_data() {
     QTest::addColumn<QString>("name");
     QTest::newRow("CSV for a spreadsheet") << u"rapport.csv"_s;
@@ -91,54 +151,16 @@ void TestCompareProgram::exportsFromTheReport_data() {
 
 void TestCompareProgram::exportsFromTheReport() {
     QFETCH(QString, name);
-    // The program, its settings file beside it and the sample files, all in the test's folder.
-    QTemporaryDir folder;
-    const QString program = folder.filePath(u"vantori"_s);
-    QVERIFY(QFile::copy(kProgram, program));
-    for (const char* sample : {"CCAM.TXT", "GYNECO.TXT"})
-        QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(sample),
-                            folder.filePath(QLatin1String(sample))));
-    QVERIFY(QDir(folder.path()).mkdir(u"home"_s));
-    QVERIFY(QDir(folder.path()).mkdir(u"runtime"_s));
-    QFile::setPermissions(folder.filePath(u"runtime"_s),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-
-    QProcess vantori;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(u"DISPLAY"_s, m_display);
-    env.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
-    env.insert(u"HOME"_s, folder.filePath(u"home"_s));
-    env.insert(u"XDG_RUNTIME_DIR"_s, folder.filePath(u"runtime"_s));
-    env.remove(u"WAYLAND_DISPLAY"_s);
-    vantori.setProcessEnvironment(env);
-    vantori.setWorkingDirectory(folder.path());
-    vantori.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    vantori.start(program, {});
-    QVERIFY(vantori.waitForStarted());
-    const auto stop = qScopeGuard([&vantori] {
-        if (vantori.state() != QProcess::NotRunning) {
-            vantori.kill();
-            vantori.waitForFinished();
-        }
-    });
-
+    Run run;
+    QVERIFY(run.start(m_display));
     const QString main = windowNamed(m_display, u"^Vantori"_s);
     QVERIFY2(!main.isEmpty(), "the main window did not appear");
-    keys(m_display, main, {u"ctrl+r"_s});
-    const QString report = windowNamed(m_display, u"^Comparaison de l'ancienne liste"_s);
-    QVERIFY2(!report.isEmpty(), "Ctrl+R opened no report");
-    keys(m_display, report, {u"ctrl+s"_s});
-    const QString dialog = windowNamed(m_display, u"^Exporter le rapport de comparaison"_s);
-    QVERIFY2(!dialog.isEmpty(), "Ctrl+S opened no save dialog");
-    keys(m_display, dialog, {u"ctrl+a"_s});
-    xdotool(m_display, {u"type"_s, u"--delay"_s, u"20"_s, name});
-    xdotool(m_display, {u"key"_s, u"Return"_s});
+    QVERIFY2(exportWithKeys(m_display, main, name), "no report or no save dialog");
 
-    const QString target = folder.filePath(name);
-    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 20000);
-    QByteArray bytes;
+    const QString target = run.folder.filePath(name);
     // Written whole at once: the name appears only when the file is complete.
-    bytes = testsupport::readBytes(target);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target), 20000);
+    const QByteArray bytes = testsupport::readBytes(target);
     if (name.endsWith(u".csv"_s)) {
         QVERIFY(bytes.startsWith("\xEF\xBB\xBF"
                                  "Code;Libell\xC3\xA9;"));
@@ -150,13 +172,54 @@ void TestCompareProgram::exportsFromTheReport() {
         QVERIFY(bytes.startsWith("%PDF-"));
         QVERIFY(bytes.trimmed().endsWith("%%EOF"));
     }
-    QCOMPARE(QDir(folder.path()).entryList({u"rapport*"_s}, QDir::Files), QStringList{name});
+    QCOMPARE(QDir(run.folder.path()).entryList({u"rapport*"_s}, QDir::Files), QStringList{name});
 
     // Ctrl+Q in the main window ends the program.
     keys(m_display, main, {u"ctrl+q"_s});
-    QVERIFY(vantori.waitForFinished(20000));
-    QCOMPARE(vantori.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(vantori.exitCode(), 0);
+    QVERIFY(run.process.waitForFinished(20000));
+    QCOMPARE(run.process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(run.process.exitCode(), 0);
+}
+
+void TestCompareProgram::refusedExportKeepsTheOldFile() {
+    // The program runs in a mount namespace of its own where the folder of an earlier export is
+    // read-only: refused even to root. As root directly, else as root of a user namespace.
+    const QStringList unshare = ::geteuid() == 0 ? QStringList{u"unshare"_s, u"-m"_s}
+                                                 : QStringList{u"unshare"_s, u"-r"_s, u"-m"_s};
+    QProcess probe;
+    probe.start(unshare.front(), unshare.mid(1) + QStringList{u"true"_s});
+    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
+        QSKIP("no private mount namespace here");
+    Run run;
+    QVERIFY(QDir(run.folder.path()).mkdir(u"partage"_s));
+    const QString old = run.folder.filePath(u"partage/rapport.csv"_s);
+    QVERIFY(testsupport::writeBytes(old, "ancien rapport"));
+    const QString shared = run.folder.filePath(u"partage"_s);
+    QVERIFY(run.start(m_display,
+                      unshare + QStringList{u"sh"_s, u"-c"_s,
+                                            u"mount --bind \"$0\" \"$0\" && mount -o "
+                                            u"remount,bind,ro \"$0\" \"$0\" && exec \"$@\""_s,
+                                            shared}));
+    const QString main = windowNamed(m_display, u"^Vantori"_s);
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    QVERIFY2(exportWithKeys(m_display, main, old), "no report or no save dialog");
+    // The error box (the application's title) says so; Enter closes it.
+    // The dialog asks whether to replace the file: yes (« Oui »).
+    QString confirm;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (confirm = xdotool(m_display, {u"search"_s, u"--onlyvisible"_s, u"--name"_s,
+                                       u"^Exporter le rapport de comparaison"_s}))
+                .count(u'\n') == 1,
+        20000);
+    keys(m_display, confirm.section(u'\n', 1, 1), {u"alt+o"_s});
+    const QString box = windowNamed(m_display, u"^My Vantori"_s);
+    QVERIFY2(!box.isEmpty(), "no error box");
+    keys(m_display, box, {u"Return"_s});
+    QCOMPARE(testsupport::readBytes(old), QByteArray("ancien rapport"));
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{u"rapport.csv"_s});
+    keys(m_display, main, {u"ctrl+q"_s});
+    QVERIFY(run.process.waitForFinished(20000));
+    QCOMPARE(run.process.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCompareProgram)

@@ -70,6 +70,7 @@ private slots:
     void copiesTheSelectedLines();
     void exportsCsvAndPdf();
     void exportThroughTheRealDialog();
+    void csvQuotesWhatNeedsIt();
     void refusedExportKeepsTheOldFile();
     void reviewedEntriesLeaveTheReport();
     void settingsStoredByCloseOnly();
@@ -309,6 +310,27 @@ void TestWindowCompare::exportThroughTheRealDialog() {
     QCOMPARE(bytes.count("\r\n"), 334);
 }
 
+void TestWindowCompare::csvQuotesWhatNeedsIt() {
+    // A label holding a semicolon and quotes, changed since the old list.
+    const QByteArray ccam = toBytes(
+        u"MBFA001\t\t\"Résection \"\"en bloc\"\"; humérus\"\t1\t0\t380,82\t291,10\t\tAP\t1\tADC\r\n"_s);
+    const QByteArray gyneco =
+        toBytes(u"MBFA001\t\tRésection de l'humérus\t1\t0\t370,00\t291,10\t\t\t1\tADC\r\n"_s);
+    WindowBench b(ccam, gyneco);
+    QVERIFY(b.show());
+    CompareWindow* report = openReport(b);
+    QVERIFY(report);
+    const QString csv = b.path(u"accents.csv"_s);
+    b.platform.dialogAnswers.push_back(csv);
+    report->exportButton->click();
+    const QStringList lines =
+        QString::fromUtf8(testsupport::readBytes(csv).mid(3)).split(u"\r\n"_s);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], u"MBFA001;\"Résection \"\"en bloc\"\"; humérus\";1;0;370,00;380,82;10,82;"
+                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Libellé modifié;\"Ancien "
+                       u"libellé : Résection de l'humérus; Accord préalable : non → oui\""_s);
+}
+
 void TestWindowCompare::refusedExportKeepsTheOldFile() {
     WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
@@ -327,7 +349,7 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
 
     // An old export in a folder that became read-only stays whole (root may write anyway).
     if (::geteuid() == 0)
-        QSKIP("root writes in a read-only folder");
+        QSKIP("root writes in a read-only folder (tst_compare_program refuses it to root)");
     QVERIFY(QDir(b.folder.path()).mkdir(u"partage"_s));
     const QString old = b.path(u"partage/rapport.csv"_s);
     QVERIFY(b.write(old, "ancien rapport"));
