@@ -82,12 +82,14 @@ void populate(char* p, qsizetype n) {
 } // namespace
 
 TextAssembler::TextAssembler(qsizetype expectedSize, qsizetype maxLines)
-    : m_piece(new char[size_t(kPieceSize + kPadding)]),
+    // A small file is read in one piece of its size (and a last read that finds its end).
+    : m_pieceSize(std::clamp<qsizetype>(expectedSize + 1, 4096, kPieceSize)),
+      m_piece(new char[size_t(m_pieceSize + kPadding)]),
       // Lines are at most one a byte of the file, whatever the text grows to.
       m_lines(std::max<qsizetype>(expectedSize, 0)),
       m_expected(std::max<qsizetype>(expectedSize, 0)), m_maxLines(maxLines) {
     // Room for the file and a lone line break every 32 bytes: a real export fits without growing.
-    reserve(m_expected + m_expected / 32 + 2 * kPieceSize + 64);
+    reserve(m_expected + m_expected / 32 + 2 * m_pieceSize + 64);
 }
 
 TextAssembler::~TextAssembler() = default;
@@ -136,7 +138,11 @@ void TextAssembler::feed(qsizetype n) {
     std::memset(m_piece.get() + n, 0, size_t(kPadding));
     ensureRoom(2 * n + 2);
     if (m_written + 2 * n + 2 > m_populated) {
-        const qsizetype until = std::min(m_bytes.size(), m_written + 2 * n + 2 + kPopulateStep);
+        // Ahead by a step, but not past what a text of the expected size would need: the
+        // room kept for lone line breaks is paged in only once they come.
+        const qsizetype needed = m_written + 2 * n + 2;
+        const qsizetype ahead = std::min(needed + kPopulateStep, m_expected + m_expected / 64);
+        const qsizetype until = std::min(m_bytes.size(), std::max(needed, ahead));
         populate(m_bytes.data() + m_populated, until - m_populated);
         m_populated = until;
     }
@@ -199,7 +205,7 @@ void TextAssembler::feed(qsizetype n) {
 
 void TextAssembler::feed(const char* data, qsizetype n) {
     for (qsizetype done = 0; done < n;) {
-        const qsizetype part = std::min(kPieceSize, n - done);
+        const qsizetype part = std::min(m_pieceSize, n - done);
         std::memcpy(m_piece.get(), data + done, size_t(part));
         feed(part);
         done += part;

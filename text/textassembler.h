@@ -33,6 +33,8 @@ public:
 
     /// Where the next piece is to be read, and how much it may hold.
     char* piece() { return m_piece.get(); }
+    qsizetype pieceSize() const { return m_pieceSize; }
+    /// The largest piece: small enough to stay in the processor's cache while it is copied.
     static constexpr qsizetype kPieceSize = 256 * 1024;
     /// Takes the `n` bytes read into piece().
     void feed(qsizetype n);
@@ -48,6 +50,7 @@ private:
     void lineBreak(qsizetype lineEnd, qsizetype tabsBefore);
     void endPendingCr();
 
+    qsizetype m_pieceSize;
     std::unique_ptr<char[]> m_piece;
     QByteArray m_bytes;
     LineIndexBuilder m_lines;

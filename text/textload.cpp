@@ -108,9 +108,9 @@ TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName,
     TextAssembler assembler(size, maxLines);
     for (;;) {
 #ifdef _WIN32
-        const int got = ::_read(fd, assembler.piece(), unsigned(TextAssembler::kPieceSize));
+        const int got = ::_read(fd, assembler.piece(), unsigned(assembler.pieceSize()));
 #else
-        const ssize_t got = ::read(fd, assembler.piece(), size_t(TextAssembler::kPieceSize));
+        const ssize_t got = ::read(fd, assembler.piece(), size_t(assembler.pieceSize()));
 #endif
         if (got > 0) {
             assembler.feed(qsizetype(got));
