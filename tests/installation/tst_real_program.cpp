@@ -280,6 +280,8 @@ void TestRealProgram::firstRunAndRestart_data() {
         << "home/.config/vantori/vantori.INI" << false;
 }
 
+// Kept whole on purpose (about 100 lines): the user's two runs and the checks of what they
+// left, in the order a user meets them.
 void TestRealProgram::firstRunAndRestart() {
     QFETCH(Placement, placement);
     QFETCH(QString, executable);
@@ -394,7 +396,7 @@ void TestRealProgram::killedDuringClose_data() {
         << Placement::ReadOnlyWritableFile << "xdg/vantori/vantori.INI";
 }
 
-// Kept whole on purpose (about 70 lines): one loop of start, change, close request and kill,
+// Kept whole on purpose (about 75 lines): one loop of start, change, close request and kill,
 // then the checks of the file that run left.
 void TestRealProgram::killedDuringClose() {
     // The program is killed at a random moment of its close, after the window's close

@@ -203,8 +203,9 @@ void TestKilledWriters::eightCopiesAtOnce_data() {
     writerKilledAtRandom_data();
 }
 
-// Kept whole on purpose (about 80 lines): one loop of start, kill at a random moment, recover
-// and check; cutting it would split the state each round hands to the next.
+// Kept whole on purpose (about 100 lines): one loop of start, kill at a random moment, recover
+// and check, then the write that clears what the kills left; cutting it would split the state
+// each round hands to the next.
 void TestKilledWriters::writerKilledAtRandom() {
     QFETCH(bool, readOnlyFolder);
     QTemporaryDir dossier;

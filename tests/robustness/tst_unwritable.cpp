@@ -229,6 +229,8 @@ void TestUnwritable::defaultFileOfReadOnlyFolder_data() {
         << "petit-disque" << -1 << 20000 << false << "creation=ok ouverture=ok";
 }
 
+// Kept whole on purpose (about 75 lines): the tree, the mounts of one writer run and the checks
+// of its report read as one scenario, as in throughTheStore.
 void TestUnwritable::defaultFileOfReadOnlyFolder() {
     // The writer is the executable, in a folder mounted read-only where the settings file
     // beside it may be written: its settings go to the configuration folder, which refuses the

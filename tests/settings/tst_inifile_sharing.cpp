@@ -314,6 +314,8 @@ void TestIniFileSharing::fileKeptAsItIs_data() {
     QTest::newRow("restes d'écrivains morts retirés, fichiers de l'utilisateur gardés") << "restes";
 }
 
+// Kept whole on purpose (about 75 lines): three short cases on the same file, one per row, each
+// laid out and checked in its own branch.
 void TestIniFileSharing::fileKeptAsItIs() {
     QFETCH(QString, cas);
     QTemporaryDir dossier;
