@@ -1,6 +1,8 @@
 // The search, differential: findOccurrence, its portable scan and searchStep, for every combination
 // of the options, against a naive scan that tries each position in turn. The case folding and the
 // word characters of the reference come from Unicode (QChar), not from the search's tables.
+// Then the steps with accents ignored, with all words, and backwards, against a naive reading of
+// every occurrence; the letters without accents also come from Unicode (decomposition).
 //
 // Input: [0] flags, [1..2] start position (int16, little-endian), [3] needle length,
 // [4] selection length, then the needle, then the text.
@@ -11,6 +13,7 @@
 #include "textbuffer.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -101,6 +104,182 @@ QByteArray describe(std::string_view texte, qsizetype depuis, std::string_view a
            QByteArray::number(mot) + " casse " + QByteArray::number(casse);
 }
 
+// The folded characters of one byte: with accents ignored, Unicode's decomposition without
+// its marks, the ligatures spelt out, ’ ‘ as ' and the no-break space as a space.
+QString folded(unsigned char byte, bool casse, bool accents) {
+    const QChar c(char16_t(reference::character(byte)));
+    QString f(c);
+    if (accents) {
+        switch (c.unicode()) {
+        case 0x152:
+            f = QStringLiteral("OE");
+            break;
+        case 0x153:
+            f = QStringLiteral("oe");
+            break;
+        case 0xC6:
+            f = QStringLiteral("AE");
+            break;
+        case 0xE6:
+            f = QStringLiteral("ae");
+            break;
+        case 0xDF:
+            f = QStringLiteral("ss");
+            break;
+        case 0xD8:
+            f = QStringLiteral("O");
+            break;
+        case 0xF8:
+            f = QStringLiteral("o");
+            break;
+        case 0x2018:
+        case 0x2019:
+            f = QStringLiteral("'");
+            break;
+        case 0xA0:
+            f = QStringLiteral(" ");
+            break;
+        default: {
+            const QString d = f.normalized(QString::NormalizationForm_D);
+            if (d.size() == 2 && d[0].unicode() < 0x80 && d[1].category() == QChar::Mark_NonSpacing)
+                f = d.left(1);
+        }
+        }
+    }
+    return casse ? f : f.toLower();
+}
+
+struct Found {
+    qsizetype start;
+    qsizetype end;
+};
+
+// Every occurrence, overlapping ones too: from each start, the text's folded characters taken
+// whole until they spell the needle's.
+QList<Found> everyOccurrence(std::string_view texte, std::string_view aiguille, bool mot,
+                             bool casse, bool accents) {
+    const auto u = [](char c) { return static_cast<unsigned char>(c); };
+    QString cible;
+    for (char c : aiguille)
+        cible += folded(u(c), casse, accents);
+    QList<Found> tout;
+    const qsizetype n = qsizetype(texte.size());
+    if (cible.isEmpty())
+        return tout;
+    for (qsizetype p = 0; p < n; ++p) {
+        QString lu;
+        qsizetype e = p;
+        while (e < n && lu.size() < cible.size() && cible.startsWith(lu))
+            lu += folded(u(texte[size_t(e++)]), casse, accents);
+        if (lu != cible)
+            continue;
+        if (mot && ((p > 0 && tables().mot[u(texte[size_t(p - 1)])]) ||
+                    (e < n && tables().mot[u(texte[size_t(e)])])))
+            continue;
+        tout.push_back({p, e});
+    }
+    return tout;
+}
+
+// The selection a step leaves for an occurrence.
+Selection selected(const QByteArray& texte, Found f, bool ligne) {
+    return ligne ? lineOf(texte, f.end) : Selection{f.start, f.end - f.start};
+}
+
+// The words of a search text for all words (none when it has no inner blank).
+QList<QByteArray> wordsOf(std::string_view aiguille) {
+    const QByteArray a(aiguille.data(), qsizetype(aiguille.size()));
+    QList<QByteArray> mots;
+    QByteArray mot;
+    for (qsizetype i = 0; i <= a.size(); ++i) {
+        const char c = i < a.size() ? a[i] : ' ';
+        if (c == ' ' || c == '\t' || c == '\xA0') {
+            if (!mot.isEmpty() && !mots.contains(mot))
+                mots.push_back(mot);
+            mot.clear();
+        } else {
+            mot += c;
+        }
+    }
+    const QByteArray blancs(" \t\xA0");
+    qsizetype debut = 0;
+    qsizetype fin = a.size();
+    while (debut < fin && blancs.contains(a[debut]))
+        ++debut;
+    while (fin > debut && blancs.contains(a[fin - 1]))
+        --fin;
+    if (mots.size() <= 1 && a.mid(debut, fin - debut) == mots.value(0))
+        return {};
+    return mots;
+}
+
+// The new options: accents ignored and backwards for one search text, all words for its words.
+void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const QString& saisie,
+                     Selection actuelle, bool horsPage) {
+    const std::string_view vue(octets.constData(), size_t(octets.size()));
+    const TextBuffer texte(octets);
+    const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
+    const QList<QByteArray> mots = wordsOf(aiguille);
+    for (int options = 0; options < 16; ++options) {
+        const bool mot = options & 1, casse = options & 2, ligne = options & 4,
+                   accents = options & 8;
+        const QByteArray detail = describe(vue, a, aiguille, mot, casse) + " ligne " +
+                                  QByteArray::number(ligne) + " accents " +
+                                  QByteArray::number(accents);
+        const QList<Found> tout =
+            horsPage ? QList<Found>{} : everyOccurrence(vue, aiguille, mot, casse, accents);
+        // Forwards: the first starting at or after a.
+        std::optional<Selection> attendu;
+        for (const Found& f : tout)
+            if (f.start >= a) {
+                attendu = selected(octets, f, ligne);
+                break;
+            }
+        const SearchOptions choix{mot, casse, ligne, accents, false};
+        CHECK_DETAIL(searchStep(texte, actuelle, saisie, choix) == attendu, detail);
+        // Backwards: the last ending at or before the selection's start.
+        std::optional<Selection> avant;
+        for (const Found& f : tout)
+            if (f.end <= actuelle.start)
+                avant = selected(octets, f, ligne);
+        CHECK_DETAIL(searchStepBack(texte, actuelle, saisie, choix) == avant, detail + " arrière");
+
+        // All words: the first line starting at or after a holding every word. (A search box
+        // holds one line: words never hold a line break.)
+        if (mots.isEmpty() || horsPage || aiguille.find_first_of("\r\n") != std::string_view::npos)
+            continue;
+        QList<QList<Found>> parMot;
+        for (const QByteArray& m : mots)
+            parMot.push_back(
+                everyOccurrence(vue, {m.constData(), size_t(m.size())}, mot, casse, accents));
+        std::optional<Selection> ligneAttendue;
+        std::optional<Selection> derniere;
+        for (qsizetype l = 0; l < texte.lineCount(); ++l) {
+            const qsizetype debut = texte.lineStart(l);
+            const qsizetype fin = texte.lineEnd(l);
+            bool tous = true;
+            for (const QList<Found>& occ : parMot) {
+                bool ici = false;
+                for (const Found& f : occ)
+                    ici = ici || (f.start >= debut && f.end <= fin);
+                tous = tous && ici;
+            }
+            if (!tous)
+                continue;
+            const Selection s = lineOf(octets, debut);
+            if (debut >= a && !ligneAttendue)
+                ligneAttendue = s;
+            if (fin <= actuelle.start)
+                derniere = s;
+        }
+        const SearchOptions tousMots{mot, casse, ligne, accents, true};
+        CHECK_DETAIL(searchStep(texte, actuelle, saisie, tousMots) == ligneAttendue,
+                     detail + " tous les mots");
+        CHECK_DETAIL(searchStepBack(texte, actuelle, saisie, tousMots) == derniere,
+                     detail + " tous les mots arrière");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -152,5 +331,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             choix.wholeLine ? lineOf(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
         CHECK_DETAIL(*obtenu == attendu, detail);
     }
+    checkNewOptions(octets, aiguille, saisie, actuelle, horsPage);
     return 0;
 }
