@@ -492,12 +492,42 @@ qsizetype Matcher::scanAccents(const Hay& h, qsizetype from, Visit visit) {
     if (m_kind == ScanKind::Best) {
         const ByteSet set1(m_pivot1.bytes);
         const ByteSet set2(m_pivot2.bytes);
+        // Most pivots are letters without accents, two bytes each (both cases), a few have four
+        // (c, n, s, z): unrolled compares, a short set padded with its own bytes.
+        const bool pairs = set1.count <= 2 && set2.count <= 2;
+        const bool quads = set1.count <= 4 && set2.count <= 4;
+        const auto at = [](const ByteSet& set, int i) {
+            return set.v[std::clamp(i, 0, std::max(0, set.count - 1))];
+        };
+        const __m128i a1 = at(set1, 0), b1 = at(set1, 1), c1 = at(set1, 2), d1 = at(set1, 3);
+        const __m128i a2 = at(set2, 0), b2 = at(set2, 1), c2 = at(set2, 2), d2 = at(set2, 3);
+        const auto four = [](__m128i x, __m128i a, __m128i b, __m128i c, __m128i d) {
+            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
+                                _mm_or_si128(_mm_cmpeq_epi8(x, c), _mm_cmpeq_epi8(x, d)));
+        };
         // A block reads bytes x + o .. x + 15 + o, all inside [0, limit).
         const auto block = [&](qsizetype at) {
             const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.s + at + o1));
             const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.s + at + o2));
+            if (pairs) {
+                const __m128i e1 = _mm_or_si128(_mm_cmpeq_epi8(x1, a1), _mm_cmpeq_epi8(x1, b1));
+                const __m128i e2 = _mm_or_si128(_mm_cmpeq_epi8(x2, a2), _mm_cmpeq_epi8(x2, b2));
+                return unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
+            }
+            if (quads)
+                return unsigned(_mm_movemask_epi8(
+                    _mm_and_si128(four(x1, a1, b1, c1, d1), four(x2, a2, b2, c2, d2))));
             return unsigned(_mm_movemask_epi8(_mm_and_si128(set1.match(x1), set2.match(x2))));
         };
+        for (; x + 32 <= stop; x += 32) {
+            unsigned mask = block(x) | (block(x + 16) << 16);
+            while (mask) {
+                const qsizetype q = x + __builtin_ctz(mask);
+                if (const int r = candidate(q); r < 0)
+                    return finish(q, r);
+                mask &= mask - 1;
+            }
+        }
         for (; x + 16 <= stop; x += 16) {
             unsigned mask = block(x);
             while (mask) {
@@ -561,14 +591,20 @@ void Matcher::scanLinear(const Hay& h, qsizetype from, qsizetype minEnd, Visit v
     if (!m_pairs) {
         // No two characters of the needle make a ligature, so an occurrence holds none: it is
         // the m bytes before its end, provided the first is not a ligature met halfway.
+        unsigned char first[256];
+        bool single[256];
+        for (int b = 0; b < 256; ++b) {
+            first[b] = t[b].first;
+            single[b] = t[b].length == 1;
+        }
         for (qsizetype i = from; i < h.limit; ++i) {
-            const fold::Expansion& e = t[h.s[i]];
-            if (e.length == 2) {
-                feed(e.first);
-                feed(e.second);
+            const unsigned char byte = h.s[i];
+            if (!single[byte]) {
+                feed(first[byte]);
+                feed(t[byte].second);
                 continue;
             }
-            if (feed(e.first) && i + 1 - m >= from && t[h.s[i + 1 - m]].length == 1 &&
+            if (feed(first[byte]) && i + 1 - m >= from && single[h.s[i + 1 - m]] &&
                 i + 1 >= minEnd && !report(h, i + 1 - m, i + 1, visit))
                 return;
         }
