@@ -94,6 +94,35 @@ Step referenceFind(const QByteArray& text, qsizetype from, const QByteArray& nee
     return kNothing;
 }
 
+// The whole text folded once, with the text position of each folded character: the same
+// reference as referenceFind, read with indexOf over a long text.
+struct FoldedText {
+    QString folded;
+    QList<qsizetype> position; // of each folded character; -1 for a ligature's second
+
+    FoldedText(const QByteArray& text, bool matchCase) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QString f =
+                referenceFold(cp1252::toUnicode(static_cast<unsigned char>(text[i])), matchCase);
+            for (qsizetype k = 0; k < f.size(); ++k) {
+                folded += f[k];
+                position << (k == 0 ? i : -1);
+            }
+        }
+        position << text.size();
+    }
+    // The first occurrence at or after `from` beginning and ending on whole characters.
+    Step find(const QString& needle, qsizetype from) const {
+        for (qsizetype at = folded.indexOf(needle); at >= 0; at = folded.indexOf(needle, at + 1)) {
+            const qsizetype start = position[at];
+            const qsizetype end = position[at + needle.size()];
+            if (start >= from && end >= 0)
+                return sel(start, end - start);
+        }
+        return kNothing;
+    }
+};
+
 QString stripAccents(const QString& s) {
     QString out;
     for (QChar c : s)
@@ -232,6 +261,7 @@ void TestSearchOptions::accentsAgainstReference() {
 void TestSearchOptions::fixtureWithoutAccents() {
     const QByteArray bytes = testsupport::readExample("CCAM.TXT");
     const TextBuffer text(bytes);
+    const FoldedText folded[2] = {FoldedText(bytes, false), FoldedText(bytes, true)};
     QRandomGenerator random(2026);
     int accented = 0;
     for (int round = 0; round < 200; ++round) {
@@ -248,7 +278,10 @@ void TestSearchOptions::fixtureWithoutAccents() {
         QVERIFY(exact);
         for (const bool matchCase : {false, true}) {
             const Step got = searchStep(text, {}, bare, {false, matchCase, false, true, false});
-            QCOMPARE(got, referenceFind(bytes, 0, bytesOf(bare), false, matchCase));
+            QString needle;
+            for (QChar c : bare)
+                needle += referenceFold(c, matchCase);
+            QCOMPARE(got, folded[matchCase].find(needle, 0));
             QVERIFY(got && got->start <= exact->start);
             // From just before the accented occurrence, it is the one found.
             const Selection before =
