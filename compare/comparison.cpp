@@ -184,8 +184,11 @@ QString editionText(const ccam::Edition& edition) {
 } // namespace
 
 std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view current) {
+    // A list not touched since it was loaded is read as it stands.
+    const bool untouched = loaded == current;
     // The loaded list's act lines by code, as a sorted table (code, then place in the list).
-    const std::vector<ccam::ActBlock> loadedBlocks = ccam::findActBlocks(loaded);
+    const std::vector<ccam::ActBlock> loadedBlocks =
+        untouched ? std::vector<ccam::ActBlock>() : ccam::findActBlocks(loaded);
     std::vector<std::pair<unsigned long long, std::size_t>> byCode;
     byCode.reserve(loadedBlocks.size());
     for (std::size_t i = 0; i < loadedBlocks.size(); ++i)
@@ -210,6 +213,10 @@ std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view curr
         if (done[slot])
             continue; // a code listed twice counts once, where it first appears
         done[slot] = true;
+        if (untouched) {
+            acts.push_back(ccam::readAct(current, block));
+            continue;
+        }
         const std::string_view line = ccam::lineAt(current, block.start);
         std::optional<std::size_t> match;
         auto it =

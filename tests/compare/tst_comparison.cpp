@@ -102,6 +102,10 @@ void TestComparison::fixturesSummary() {
     QCOMPARE(report.summary.labelChanged, size_t(0));
     QCOMPARE(report.summary.removed, size_t(0));
     QCOMPARE(report.summary.unchanged, size_t(62));
+    // The list untouched since its load (the same bytes) is read directly: the same report.
+    const compare::Report same = compare::compareLists(view(current), view(current), view(fresh));
+    QCOMPARE(describe(same), describe(report));
+    QCOMPARE(compare::tableLines(same).size(), compare::tableLines(report).size());
     QCOMPARE(compare::tableLines(report).size(), size_t(333));
     QCOMPARE(compare::summaryText(report.summary),
              u"206 actes — Tarif modifié : 144, Libellé modifié : 0, Supprimé : 0, "
