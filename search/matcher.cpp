@@ -288,11 +288,19 @@ Occurrence Matcher::findLast(std::string_view text, qsizetype from, qsizetype li
 // have spent confirming it.
 qsizetype Matcher::scanExact(const Hay& h, qsizetype from, Visit visit) {
     const qsizetype m = qsizetype(m_raw.size());
+    // memmem is handed a window at a time: a sanitizer checks the whole range it is given on
+    // every call, which over a long text with many hits would cost the text's length per hit.
+    constexpr qsizetype kWindow = qsizetype(1) << 20;
     qsizetype p = from;
     while (p + m <= h.limit) {
-        const void* hit = memmem(h.s + p, size_t(h.limit - p), m_raw.data(), size_t(m));
-        if (!hit)
-            break;
+        const qsizetype end = std::min(h.limit, p + kWindow + m - 1);
+        const void* hit = memmem(h.s + p, size_t(end - p), m_raw.data(), size_t(m));
+        if (!hit) {
+            if (end == h.limit)
+                break;
+            p = end - m + 1;
+            continue;
+        }
         const qsizetype q = static_cast<const unsigned char*>(hit) - h.s;
         m_spent += m + 32; // and the call itself
         if (overBudget(q - from)) {
