@@ -103,7 +103,7 @@ std::pair<Pivot, Pivot> bestTwo(const std::vector<Candidate>& c) {
 #ifdef __SSE2__
 // The bit of each of sixteen bytes that is one of `bytes`.
 struct ByteSet {
-    __m128i v[16];
+    __m128i v[16] = {};
     int count = 0;
 
     explicit ByteSet(const std::vector<unsigned char>& bytes) {
@@ -117,6 +117,28 @@ struct ByteSet {
         return e;
     }
 };
+
+// Sixteen anchors at a time from x while x + 16 <= stop: each anchor whose bit `block` sets
+// goes to `candidate`; the anchor where it says stop (verdict < 0), or -1.
+template <class Candidate, class Block>
+inline qsizetype sweep(qsizetype& x, qsizetype stop, int& verdict, const Candidate& candidate,
+                       Block block) {
+    for (; x + 32 <= stop; x += 32) {
+        unsigned mask = block(x) | (block(x + 16) << 16);
+        for (; mask; mask &= mask - 1) {
+            const qsizetype q = x + __builtin_ctz(mask);
+            if ((verdict = candidate(q)) < 0)
+                return q;
+        }
+    }
+    for (; x + 16 <= stop; x += 16)
+        for (unsigned mask = block(x); mask; mask &= mask - 1) {
+            const qsizetype q = x + __builtin_ctz(mask);
+            if ((verdict = candidate(q)) < 0)
+                return q;
+        }
+    return -1;
+}
 #endif
 
 } // namespace
@@ -501,50 +523,51 @@ qsizetype Matcher::scanAccents(const Hay& h, qsizetype from, Visit visit) {
         const ByteSet set1(m_pivot1.bytes);
         const ByteSet set2(m_pivot2.bytes);
         // Most pivots are letters without accents, two bytes each (both cases), a few have four
-        // (c, n, s, z): unrolled compares, a short set padded with its own bytes.
-        const bool pairs = set1.count <= 2 && set2.count <= 2;
-        const bool quads = set1.count <= 4 && set2.count <= 4;
+        // (c, n, s, z): unrolled compares, a short set padded with its own bytes. A block reads
+        // bytes x + o .. x + 15 + o, all inside [0, limit).
         const auto at = [](const ByteSet& set, int i) {
             return set.v[std::clamp(i, 0, std::max(0, set.count - 1))];
         };
         const __m128i a1 = at(set1, 0), b1 = at(set1, 1), c1 = at(set1, 2), d1 = at(set1, 3);
         const __m128i a2 = at(set2, 0), b2 = at(set2, 1), c2 = at(set2, 2), d2 = at(set2, 3);
-        const auto four = [](__m128i x, __m128i a, __m128i b, __m128i c, __m128i d) {
-            return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, a), _mm_cmpeq_epi8(x, b)),
-                                _mm_or_si128(_mm_cmpeq_epi8(x, c), _mm_cmpeq_epi8(x, d)));
-        };
-        // A block reads bytes x + o .. x + 15 + o, all inside [0, limit).
-        const auto block = [&](qsizetype at) {
-            const __m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.s + at + o1));
-            const __m128i x2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h.s + at + o2));
-            if (pairs) {
+        const unsigned char* const text = h.s; // x + o >= 0 for every anchor x
+        int verdict = 0;
+        qsizetype q = -1;
+        if (set1.count <= 2 && set2.count <= 2) {
+            q = sweep(x, stop, verdict, candidate, [=](qsizetype y) {
+                const __m128i x1 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o1)));
+                const __m128i x2 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o2)));
                 const __m128i e1 = _mm_or_si128(_mm_cmpeq_epi8(x1, a1), _mm_cmpeq_epi8(x1, b1));
                 const __m128i e2 = _mm_or_si128(_mm_cmpeq_epi8(x2, a2), _mm_cmpeq_epi8(x2, b2));
                 return unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
-            }
-            if (quads)
-                return unsigned(_mm_movemask_epi8(
-                    _mm_and_si128(four(x1, a1, b1, c1, d1), four(x2, a2, b2, c2, d2))));
-            return unsigned(_mm_movemask_epi8(_mm_and_si128(set1.match(x1), set2.match(x2))));
-        };
-        for (; x + 32 <= stop; x += 32) {
-            unsigned mask = block(x) | (block(x + 16) << 16);
-            while (mask) {
-                const qsizetype q = x + __builtin_ctz(mask);
-                if (const int r = candidate(q); r < 0)
-                    return finish(q, r);
-                mask &= mask - 1;
-            }
+            });
+        } else if (set1.count <= 4 && set2.count <= 4) {
+            q = sweep(x, stop, verdict, candidate, [=](qsizetype y) {
+                const __m128i x1 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o1)));
+                const __m128i x2 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o2)));
+                const __m128i e1 =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x1, a1), _mm_cmpeq_epi8(x1, b1)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(x1, c1), _mm_cmpeq_epi8(x1, d1)));
+                const __m128i e2 =
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x2, a2), _mm_cmpeq_epi8(x2, b2)),
+                                 _mm_or_si128(_mm_cmpeq_epi8(x2, c2), _mm_cmpeq_epi8(x2, d2)));
+                return unsigned(_mm_movemask_epi8(_mm_and_si128(e1, e2)));
+            });
+        } else {
+            q = sweep(x, stop, verdict, candidate, [&](qsizetype y) {
+                const __m128i x1 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o1)));
+                const __m128i x2 =
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + (y + o2)));
+                return unsigned(_mm_movemask_epi8(_mm_and_si128(set1.match(x1), set2.match(x2))));
+            });
         }
-        for (; x + 16 <= stop; x += 16) {
-            unsigned mask = block(x);
-            while (mask) {
-                const qsizetype q = x + __builtin_ctz(mask);
-                if (const int r = candidate(q); r < 0)
-                    return finish(q, r);
-                mask &= mask - 1;
-            }
-        }
+        if (q >= 0)
+            return finish(q, verdict);
     }
 #endif
     for (; x < stop; ++x)
@@ -581,7 +604,7 @@ void Matcher::scanLinear(const Hay& h, qsizetype from, qsizetype minEnd, Visit v
     const std::int16_t* needle = m_needle.data();
     const fold::Table& t = *m_table;
     std::int32_t k = 0;
-    const auto feed = [&](int c) {
+    const auto feed = [&](int c) __attribute__((always_inline)) {
         while (k >= 0 && needle[k] != c)
             k = border[k];
         ++k;
