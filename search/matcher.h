@@ -66,7 +66,12 @@ public:
 
 private:
     enum class Mode { Exact, Folded, Accents };
-    struct Hay;
+    // The text, and the end of the stretch a search covers.
+    struct Hay {
+        const unsigned char* s;
+        qsizetype n;
+        qsizetype limit;
+    };
     using Visit = const std::function<bool(Occurrence)>&;
 
     bool report(const Hay& h, qsizetype start, qsizetype end, Visit visit) const;
