@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     }
     if (mode == "ecrire" && argc == 2) {
         // What this very executable uses, then one write through the default path, as the
-        // program's close does; no application object, as in the store's own callers' tests.
+        // program's own writes; no application object, as in the store's own callers' tests.
         testsupport::printLine(FonctionsINI::FichierINI());
         testsupport::printLine(FonctionsINI::NomProgramme());
         try {
