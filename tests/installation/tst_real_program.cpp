@@ -177,9 +177,14 @@ public:
                           ? QStringLiteral("exec \"$@\"")
                           : QStringLiteral("{ \"$@\"; code=$?; %1; exit $code; }").arg(afterwards));
             program = QStringLiteral("unshare");
-            arguments = {QStringLiteral("-m"), QStringLiteral("sh"),
-                         QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
-                         QStringLiteral("sh"), exe};
+            arguments = {QStringLiteral("-m")};
+            // The shell stays to run `afterwards`: in a process namespace of its own, killing
+            // unshare ends the shell and the program with it.
+            if (!afterwards.isEmpty())
+                arguments << QStringLiteral("-p") << QStringLiteral("-f")
+                          << QStringLiteral("--kill-child");
+            arguments << QStringLiteral("sh") << QStringLiteral("-c")
+                      << steps.join(QStringLiteral(" && ")) << QStringLiteral("sh") << exe;
         } else if (placement == Placement::OrdinaryUser) {
             program = QStringLiteral("setpriv");
             arguments = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
