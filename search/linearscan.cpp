@@ -56,7 +56,7 @@ void Matcher::scanLinear(const Hay& h, qsizetype from, qsizetype minEnd, Visit v
         }
         for (qsizetype i = from; i < h.limit; ++i) {
             const unsigned char byte = h.s[i];
-            if (!single[byte]) {
+            if (__builtin_expect(!single[byte], 0)) {
                 feed(first[byte]);
                 feed(t[byte].second);
                 continue;
