@@ -320,8 +320,8 @@ Act readAct(std::string_view text, ActBlock block) {
     act.offset = block.start;
     act.firstLine = text.substr(block.start, findBreak(text, block.start, block.end) - block.start);
     std::size_t pos = reader.read(block.start);
-    act.code = reader.cell(0);
-    act.label = reader.cell(2);
+    act.code = text.substr(block.start, 7);
+    act.label = reader.cellIn(2, act.quotedCells);
     act.rows.reserve(2);
     std::string scratch;
     if (isSingleDigit(reader.peek(3, scratch)))

@@ -36,10 +36,11 @@ struct Act {
     Act(const Act&) = delete;
     Act& operator=(const Act&) = delete;
 
-    std::string code;
-    std::string label;
+    std::string_view code;
+    /// As written; a quoted label is decoded into quotedCells.
+    std::string_view label;
     std::vector<TariffRow> rows;
-    /// The decoded text of the rows' quoted cells.
+    /// The decoded text of the act's quoted cells.
     std::list<std::string> quotedCells;
     /// Byte offset of the act line's first character in the text.
     std::size_t offset = 0;

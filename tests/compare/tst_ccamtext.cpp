@@ -231,7 +231,7 @@ void TestCcamText::utf8FileReadThroughTheLoad() {
         describe(ccam::parseActs(view)),
         describe(ccam::parseActs(std::string_view(cp(text).constData(), size_t(cp(text).size())))));
     QCOMPARE(ccam::parseActs(view).at(0).label,
-             cp(u"Hystéroscopie avec curetage de la cavité de l'utérus"_s).toStdString());
+             std::string_view("Hyst\xE9roscopie avec curetage de la cavit\xE9 de l'ut\xE9rus"));
 }
 
 void TestCcamText::wholeExportsOfTheFixtures() {
@@ -245,7 +245,7 @@ void TestCcamText::wholeExportsOfTheFixtures() {
     for (const ccam::Act& act : old)
         rows += act.rows.size();
     QCOMPARE(rows, size_t(333));
-    QCOMPARE(old.front().code, std::string("JKQJ001"));
+    QCOMPARE(old.front().code, std::string_view("JKQJ001"));
 
     const QByteArray ccam = textload::normalizeText(testsupport::readExample("CCAM.TXT"));
     const std::string_view view(ccam.constData(), size_t(ccam.size()));
