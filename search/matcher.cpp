@@ -286,16 +286,19 @@ Occurrence Matcher::find(std::string_view text, qsizetype from, qsizetype limit)
 Occurrence Matcher::findLast(std::string_view text, qsizetype from, qsizetype limit) {
     limit = std::min<qsizetype>(limit, qsizetype(text.size()));
     from = std::max<qsizetype>(from, 0);
-    // Stretches that double towards the start: the first that holds an occurrence holds the last.
+    // Stretches that grow towards the start: the first that holds an occurrence holds the last.
+    // Each stretch ends where an occurrence starting before the previous one could end.
+    qsizetype hi = limit;
     for (qsizetype window = 1 << 16;; window *= 4) {
         const qsizetype lo = std::max(from, limit - window);
         Occurrence last;
-        forEach(text, lo, limit, [&](Occurrence o) {
+        forEach(text, lo, hi, [&](Occurrence o) {
             last = o;
             return true;
         });
         if (last.found() || lo == from)
             return last;
+        hi = std::min(limit, lo + maxLength() - 1);
     }
 }
 

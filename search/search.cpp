@@ -152,23 +152,26 @@ std::optional<Selection> SearchSession::previous(Selection current) {
             return std::nullopt;
         return selectionOf(o);
     }
-    // The last line ending at or before the start, in stretches that double backwards.
+    // The last line ending at or before the start.
     qsizetype lastLine = m_text.lineOf(before);
     if (m_text.lineEnd(lastLine) > before)
         --lastLine;
     if (lastLine < 0)
         return std::nullopt;
+    // Lines in stretches that grow backwards, each ending where the previous one began.
+    qsizetype end = lastLine;
     for (qsizetype window = 1 << 16;; window *= 4) {
         const qsizetype first =
             m_text.lineOf(std::max<qsizetype>(0, m_text.lineStart(lastLine) - window));
         qsizetype last = -1;
         for (qsizetype line = first;
-             line <= lastLine && (line = m_words->firstLine(*this, line, lastLine)) >= 0; ++line)
+             line <= end && (line = m_words->firstLine(*this, line, end)) >= 0; ++line)
             last = line;
         if (last >= 0)
             return lineSelection(last);
         if (first == 0)
             return std::nullopt;
+        end = first - 1;
     }
 }
 
