@@ -49,6 +49,8 @@ void waitShownAndPainted(CompareWindow* report) {
 
 } // namespace
 
+// Slightly over 60 lines: the rows are measured in the order the user meets them (first Ctrl+R,
+// then again), and each prints as it is measured.
 int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -144,6 +144,7 @@ void runCounter(const char* textName, const TextBuffer& text, const QString& nee
 
 } // namespace
 
+// Slightly over 60 lines: the list of rows, in the order they are printed.
 int main() {
     const QByteArray ccam = loadCcam();
     const QString nearEndCode = QStringLiteral("JKZZ999");

@@ -131,6 +131,9 @@ void TextAssembler::endPendingCr() {
     m_pendingCr = false;
 }
 
+// Kept whole on purpose (about 70 lines): the copy of one piece is a single pass whose state
+// (what is written, the run not yet copied, the pending CR, the tabs) each break updates; a
+// helper per break kind would hand that state back and forth in the hottest loop of the load.
 void TextAssembler::feed(qsizetype n) {
     if (n <= 0)
         return;
