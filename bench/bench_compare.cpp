@@ -2,6 +2,7 @@
 // both as the old list and as the nomenclature (33,000 lines each), then on a 300 MB
 // nomenclature made of the export's lines against the whole export as the old list.
 
+#include "benchsupport.h"
 #include "comparison.h"
 #include "reporttable.h"
 #include "textload.h"
@@ -18,19 +19,9 @@
 
 namespace {
 
+using benchsupport::bestMs;
+
 using Clock = std::chrono::steady_clock;
-
-volatile std::size_t g_sink = 0;
-
-double bestMs(int runs, const std::function<std::size_t()>& step) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        g_sink = g_sink + step();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 std::string_view view(const QByteArray& bytes) {
     return {bytes.constData(), size_t(bytes.size())};
@@ -114,5 +105,5 @@ int main() {
                 "read ms", "compare ms", "+table ms", "ratio");
     compareRow("export vs export", oldPath, newPath, 20, 0, 20);
     compareRow("export vs 300 MB", oldPath, largePath, 3, 3, 0);
-    return int(g_sink & 0);
+    return int(benchsupport::g_sink & 0);
 }

@@ -4,6 +4,7 @@
 // text load and against the comparison alone, in the same run.
 
 #include "Unit1.h"
+#include "benchsupport.h"
 #include "comparewindow.h"
 #include "comparison.h"
 #include "controls.h"
@@ -28,16 +29,7 @@
 
 namespace {
 
-double bestMs(int runs, const std::function<void()>& step) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        step();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
+using benchsupport::bestMs;
 
 // Until the report is exposed, then its synchronous paint: what the user sees.
 void waitShownAndPainted(CompareWindow* report) {

@@ -3,6 +3,7 @@
 // then all words, steps backwards, the occurrence counter's pass, and a repetitive text that
 // makes a naive scan quadratic.
 
+#include "benchsupport.h"
 #include "counter.h"
 #include "cp1252.h"
 #include "search.h"
@@ -20,19 +21,9 @@
 
 namespace {
 
+using benchsupport::bestMs;
+
 using Clock = std::chrono::steady_clock;
-
-volatile qsizetype g_sink = 0;
-
-double bestMs(int runs, const std::function<qsizetype()>& step) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        g_sink = g_sink + step();
-        best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    return best;
-}
 
 QByteArray loadCcam() {
     QFile file(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
@@ -204,5 +195,5 @@ int main() {
         run("abab", repetitive, adversarial, 5, accents);
     run("abab", repetitive, QStringLiteral("abab abab"), 5, false, true);
     runBack("abab", repetitive, adversarial, 5, {false, false, false, false});
-    return int(g_sink & 0);
+    return int(benchsupport::g_sink & 0);
 }

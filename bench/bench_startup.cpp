@@ -9,6 +9,8 @@
 // byte of the file. The 10 MB line row also times the first Ctrl+End and horizontal scroll steps.
 //
 // Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
+#include "benchsupport.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -49,12 +51,7 @@ std::int64_t nowNs() {
     return std::int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::median;
 
 [[noreturn]] void fail(const std::string& what) {
     std::fprintf(stderr, "bench_startup: %s\n", what.c_str());
@@ -196,17 +193,8 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // `unit` repeated up to `size` bytes; the last copy cut after a line end.
 void writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!benchsupport::writeRepeated(path, unit, size))
         fail("cannot write " + path.toStdString());
-    qsizetype written = 0;
-    while (written + unit.size() <= size) {
-        f.write(unit);
-        written += unit.size();
-    }
-    const qsizetype cut = unit.lastIndexOf('\n', size - written - 1);
-    if (cut >= 0)
-        f.write(unit.constData(), cut + 1);
 }
 
 struct Row {

@@ -8,6 +8,7 @@
 // With the argument --keys it then times, on the loaded text, Ctrl+End and horizontal scroll
 // steps, each followed by a synchronous repaint of the pane (milliseconds).
 #include "Unit1.h"
+#include "benchsupport.h"
 #include "nomenclatureview.h"
 #include "pane.h"
 #include "qtplatform.h"
@@ -50,20 +51,7 @@ long voluntarySwitches() {
 constexpr std::int64_t kIdleWallNs = 30'000'000;
 constexpr std::int64_t kIdleCpuNs = 2'000'000;
 
-// The process's peak resident set so far. (A parent's wait4 cannot tell it: a child started
-// by posix_spawn shares its parent's memory until exec, whose peak then counts as the child's.)
-long long peakKiB() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long long kib = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %lld", &kib) == 1)
-            break;
-    std::fclose(f);
-    return kib;
-}
+using benchsupport::peakKiB;
 
 double elapsedMs(std::int64_t since) {
     return double(nowNs(CLOCK_MONOTONIC) - since) / 1e6;

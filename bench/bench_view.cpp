@@ -1,6 +1,7 @@
 // The nomenclature view against the cost of merely reading a file: load and first paint of the
 // real CCAM export and of 30 MB and 300 MB texts made of its lines, peak memory of the 300 MB
 // case, and the keys that cross a 10 MB line. Baselines are measured in the same run.
+#include "benchsupport.h"
 #include "nomenclatureview.h"
 #include "textload.h"
 
@@ -30,10 +31,7 @@ double milliseconds(const std::function<void()>& work) {
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using benchsupport::median;
 
 // What any viewer has to pay: the bytes from disk into memory, and the lines counted.
 qsizetype readAndCountLines(const QString& path) {
@@ -80,28 +78,11 @@ LoadSplit loadAndPaint(NomenclatureView& view, const QString& path) {
 
 // A text of CCAM lines repeated up to `size` bytes, cut after a whole line.
 void writeRepeated(const QString& path, const QByteArray& lines, qsizetype size) {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
+    if (!benchsupport::writeRepeated(path, lines, size))
         qFatal("cannot write %s", qPrintable(path));
-    qsizetype written = 0;
-    while (written + lines.size() <= size) {
-        f.write(lines);
-        written += lines.size();
-    }
-    const qsizetype cut = lines.lastIndexOf('\n', size - written - 1);
-    if (cut >= 0)
-        f.write(lines.constData(), cut + 1);
 }
 
-qint64 peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
+using benchsupport::peakKiB;
 
 void showView(NomenclatureView& view) {
     view.resize(900, 500);
