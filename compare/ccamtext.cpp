@@ -253,6 +253,8 @@ bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
+} // namespace
+
 std::string_view trimmed(std::string_view s) {
     while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
         s.remove_prefix(1);
@@ -260,8 +262,6 @@ std::string_view trimmed(std::string_view s) {
         s.remove_suffix(1);
     return s;
 }
-
-} // namespace
 
 bool isActCode(std::string_view field) {
     if (field.size() != 7)

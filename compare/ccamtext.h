@@ -72,6 +72,9 @@ std::vector<ActBlock> findActBlocks(std::string_view text);
 /// The act whose act line starts the block, with its tariff rows.
 Act readAct(std::string_view text, ActBlock block);
 
+/// `s` without the blanks and control characters at either end.
+std::string_view trimmed(std::string_view s);
+
 /// The physical line starting at `pos`, without its line break.
 std::string_view lineAt(std::string_view text, std::size_t pos);
 

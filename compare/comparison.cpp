@@ -12,13 +12,7 @@ namespace compare {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32)
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32)
-        s.remove_suffix(1);
-    return s;
-}
+using ccam::trimmed;
 
 QString decoded(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
