@@ -1,8 +1,22 @@
 #!/usr/bin/env bash
-# Takes the README's screenshot: the real window on the sample files under Xvfb, after a search.
+# Takes the README's screenshots of the real program on the sample files under Xvfb:
+#   screenshot.sh [OUT]            the main window after a search (docs/screenshot.png)
+#   screenshot.sh --report [OUT]   the comparison report, Edition > Comparer l'ancienne liste
+#                                  (Ctrl+R), with its frame (docs/compare.png)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-out="${1:-$top/docs/screenshot.png}"
+report=false
+if [ "${1:-}" = "--report" ]; then
+  report=true
+  shift
+fi
+if $report; then
+  out="${1:-$top/docs/compare.png}"
+  screen=1560x820x24
+else
+  out="${1:-$top/docs/screenshot.png}"
+  screen=1100x700x24
+fi
 build="${VANTORI_BUILD_DIR:-$top/build}"   # another build folder, if one is given
 "$top/scripts/deps.sh" shot
 cmake -S "$top" -B "$build" -DVANTORI_BENCH=OFF >/dev/null
@@ -14,18 +28,27 @@ cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
 cp "$build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1100x700x24 -nolisten tcp &
+Xvfb "$display" -screen 0 "$screen" -nolisten tcp &
 sleep 1
 export DISPLAY=$display
 openbox &
 sleep 1
 (cd "$work" && QT_QPA_PLATFORM=xcb ./vantori) &
 win=$(xdotool search --sync --onlyvisible --name "Vantori")
-xdotool windowmove "$win" 20 20
-xdotool windowactivate --sync "$win"
-sleep 0.5
-xdotool type --delay 30 JKHD001
-xdotool key Return
+if $report; then
+  xdotool windowactivate --sync "$win"
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+r
+  win=$(xdotool search --sync --onlyvisible --name "Comparaison de l'ancienne liste")
+  xdotool windowmove "$win" 10 10
+  xdotool windowactivate --sync "$win"
+else
+  xdotool windowmove "$win" 20 20
+  xdotool windowactivate --sync "$win"
+  sleep 0.5
+  xdotool type --delay 30 JKHD001
+  xdotool key Return
+fi
 sleep 0.8
 mkdir -p "$(dirname "$out")"
 # The window with its frame and title bar, whatever its size.
