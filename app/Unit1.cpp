@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -245,7 +246,9 @@ void TForm1::FileOpenExecute(QObject*) {
         return;
     const QString nom = OpenDialog1.fileName;
     loadNomenclature(nom);
-    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nom, iniFile());
+    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
+    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
+                            QDir::toNativeSeparators(nom), iniFile());
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*) {
@@ -255,7 +258,9 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
     const QString nom = OpenDialog1.fileName;
     Memo1->setPlainText(loadOldList(nom));
     keepLoadedOldList(nom);
-    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), nom, iniFile());
+    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
+    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
+                            QDir::toNativeSeparators(nom), iniFile());
 }
 
 // ---------------------------------------------------------------------------------------------

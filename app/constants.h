@@ -26,6 +26,9 @@ inline const QString kRichEdit1DesignText =
     QStringLiteral("Placer Ici le Nouveau fichier CCAM à comparer\r\n\r\nMENU -> FICHIER -> "
                    "OUVRIR -> NOUVEAU CCAM");
 
+/// The system alert a search that finds nothing sounds (Windows MessageBeep's sound type).
+inline constexpr unsigned kSearchSoundType = 1;
+
 /// Default file names, relative to the current directory.
 inline const QString kDefaultNomenclature = QStringLiteral("CCAM.TXT");
 inline const QString kDefaultOldList = QStringLiteral("GYNECO.TXT");

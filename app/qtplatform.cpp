@@ -1,6 +1,7 @@
 #include "qtplatform.h"
 
 #include "constants.h"
+#include "os.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -193,6 +194,9 @@ bool QtPlatform::saveFile(QWidget* owner, const QString& title, const QString& f
 }
 
 void QtPlatform::beep() {
+    // The system's own alert call where it has one (Windows), with the sound type of a search.
+    if (os::systemBeep(constants::kSearchSoundType))
+        return;
     if (!m_sound)
         m_sound = std::make_unique<Sound>();
     if (!m_sound->play())

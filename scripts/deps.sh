@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages a step needs, only those missing. Usage: deps.sh run|package|test
+# Installs the Debian packages a step needs, only those missing.
+# Usage: deps.sh run|package|test|windows|shot
 # Run it as root, or as a user who may use sudo.
 set -euo pipefail
 
@@ -13,8 +14,11 @@ case "${1:-test}" in
   # xvfb and xdotool run the real program on a display of its own and type into it; openbox
   # lets a test close it as a user does.
   test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox) ;;
+  # The Windows edition: the mingw-w64 cross compiler, Wine to run it and its tests (on an Xvfb
+  # display), NSIS for the installer.
+  windows) wanted=(cmake make qt6-base-dev qt6-translations-l10n g++-mingw-w64-x86-64-posix wine64 nsis xz-utils xvfb xauth) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
-  *) echo "usage: $0 run|package|test|shot" >&2; exit 2 ;;
+  *) echo "usage: $0 run|package|test|windows|shot" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -1,4 +1,5 @@
 #include "matcher.h"
+#include "findbytes.h"
 
 #include "wordchar.h"
 
@@ -312,14 +313,15 @@ qsizetype Matcher::scanExact(const Hay& h, qsizetype from, Visit visit) {
     qsizetype p = from;
     while (p + m <= h.limit) {
         const qsizetype end = std::min(h.limit, p + kWindow + m - 1);
-        const void* hit = memmem(h.s + p, size_t(end - p), m_raw.data(), size_t(m));
+        const char* hit = findBytes(reinterpret_cast<const char*>(h.s) + p, size_t(end - p),
+                                    m_raw.data(), size_t(m));
         if (!hit) {
             if (end == h.limit)
                 break;
             p = end - m + 1;
             continue;
         }
-        const qsizetype q = static_cast<const unsigned char*>(hit) - h.s;
+        const qsizetype q = reinterpret_cast<const unsigned char*>(hit) - h.s;
         m_spent += m + 32; // and the call itself
         if (overBudget(q - from)) {
             m_scanned += q - from;

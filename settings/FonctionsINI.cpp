@@ -35,9 +35,6 @@ constexpr int profondeurLiens = 40;
 const QString kPositionKey = QStringLiteral("POSITION");
 const QString kPositionSeparator = QStringLiteral(":");
 
-// The folder of the user's configuration that holds the settings file of an installed copy.
-const QString kProductFolder = QStringLiteral("vantori");
-
 QString executablePath() {
     if (QCoreApplication::instance())
         return QCoreApplication::applicationFilePath();
@@ -50,7 +47,7 @@ const QString kInstallMarker = QStringLiteral(VANTORI_INSTALL_MARKER);
 
 QString userFolder() {
     const QString base = os::configFolder();
-    return base.isEmpty() ? QString() : base + u'/' + kProductFolder;
+    return base.isEmpty() ? QString() : base + u'/' + os::productFolder();
 }
 
 // Where this executable's settings may lie: the file beside it, and the same name in the
@@ -209,7 +206,7 @@ void replaceEntry(const QString& cible, const QByteArray& section, const QByteAr
 namespace FonctionsINI {
 
 QString writeErrorMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans %1").arg(chemin);
+    return QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(chemin));
 }
 
 QString programNameOf(const QString& executablePath) {

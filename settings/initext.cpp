@@ -20,10 +20,11 @@ bool isAscii(QByteArrayView texte) {
     return true;
 }
 
-// Invalid UTF-8 would decode to U+FFFD and make different names look equal.
+// Names are in the system's encoding, as the file's values: UTF-8 on Unix systems, the ANSI code
+// page on Windows. Invalid UTF-8 would decode to U+FFFD and make different names look equal.
 std::optional<QString> decodeStrict(QByteArrayView texte) {
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder decodeur(QStringDecoder::System, QStringDecoder::Flag::Stateless |
+                                                        QStringDecoder::Flag::ConvertInitialBom);
     QString resultat = decodeur(texte);
     if (decodeur.hasError())
         return std::nullopt;

@@ -2,8 +2,8 @@
 
 #include <QString>
 
-/// What the settings store asks of the operating system, in the one file that knows which
-/// system it runs on.
+/// What the program asks of the operating system. os.cpp holds what every system shares;
+/// os_unix.cpp and os_win.cpp, one of which the build picks, hold the system calls.
 namespace os {
 
 /// The running executable's path as the system names it, for a process that has no
@@ -13,6 +13,10 @@ QString executablePath();
 /// The user's own configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
 /// $HOME/.config (on Windows the roaming application data folder); empty when unknown.
 QString configFolder();
+
+/// The folder, inside configFolder(), that holds the program's own settings: "vantori" on
+/// Unix systems, "Vantori" on Windows (%APPDATA%\Vantori), as each system's users expect.
+QString productFolder();
 
 /// Whether the current user may write the file, or create and replace files in the folder,
 /// at `chemin`, as the system itself decides (a read-only mount refuses even the superuser).
@@ -27,6 +31,20 @@ enum class ReplaceResult { Done, Refused, Failed };
 /// mode; a file that is not a regular file, that has other hard links, that may not be written
 /// or whose owner cannot be kept is Refused untouched. The caller holds the file's lock.
 ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu);
+
+/// Writes `bytes` to `path` through a temporary file of its own beside it, flushed to disk and
+/// then put in the target's place, so that the target is either the old file or the whole new
+/// one. A new file gets the usual rights, an existing one keeps its own. Returns 0, or the
+/// reason of the failure as an errno value (textload::systemReason() words it).
+int replaceFile(const QString& path, const QByteArray& bytes);
+
+/// This process's number, and whether the process of a number still runs.
+qint64 currentProcess();
+bool processRunning(qint64 pid);
+
+/// Plays the system's alert sound of the given type (Windows: MessageBeep); false where the
+/// system has none to play, or when the call fails.
+bool systemBeep(unsigned soundType);
 
 /// The name of the temporary file replaceWhole() uses for `chemin` in this process.
 QString temporaryNameOf(const QString& chemin);

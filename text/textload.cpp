@@ -1,30 +1,20 @@
 #include "textload.h"
 
 #include "cp1252.h"
+#include "fileread.h"
 #include "textassembler.h"
 #include "usererror.h"
 
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <sys/stat.h>
-#include <sys/types.h>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -34,7 +24,7 @@ const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du 
 
 QString openMessage(const QString& fileName, const QString& reason) {
     return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
-        .arg(QFileInfo(fileName).absoluteFilePath(), reason);
+        .arg(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()), reason);
 }
 
 [[noreturn]] void raiseOpenError(const QString& fileName, const QString& reason) {
@@ -45,81 +35,20 @@ QString openMessage(const QString& fileName, const QString& reason) {
     raiseOpenError(fileName, textload::systemReason(errorNumber));
 }
 
-// A file descriptor closed on every way out.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-#ifdef _WIN32
-        if (m_fd >= 0)
-            ::_close(m_fd);
-#else
-        if (m_fd >= 0)
-            ::close(m_fd);
-#endif
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const {
-        return m_fd;
-    }
-
-private:
-    int m_fd;
-};
-
-int openForReading(const QString& fileName) {
-#ifdef _WIN32
-    return ::_wopen(reinterpret_cast<const wchar_t*>(fileName.utf16()), _O_RDONLY | _O_BINARY);
-#else
-    // Opened without waiting, so that a named pipe no one writes to cannot hold the window
-    // while it is found out and refused.
-    return ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-#endif
-}
-
-// The memory the system can still give, in bytes, or -1 when it does not say.
-qint64 availableMemory() {
-#ifdef __linux__
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
-    if (!f)
-        return -1;
-    qint64 available = -1;
-    qint64 swap = 0;
-    char line[128];
-    while (std::fgets(line, sizeof line, f)) {
-        long long kib = 0;
-        if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1)
-            available = qint64(kib) * 1024;
-        else if (std::sscanf(line, "SwapFree: %lld kB", &kib) == 1)
-            swap = qint64(kib) * 1024;
-    }
-    std::fclose(f);
-    return available < 0 ? -1 : available + swap;
-#else
-    return -1;
-#endif
-}
-
-// Reads the regular file open on `fd` to its end (a file that grows or shrinks meanwhile gives
+// Reads the regular file open in `file` to its end (a file that grows or shrinks meanwhile gives
 // what was read), one piece at a time into the assembler.
-TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName,
+TextAssembler::Result readText(fileread::InputFile& file, qsizetype size, const QString& fileName,
                                qsizetype maxLines) {
     TextAssembler assembler(size, maxLines);
     for (;;) {
-#ifdef _WIN32
-        const int got = ::_read(fd, assembler.piece(), unsigned(assembler.pieceSize()));
-#else
-        const ssize_t got = ::read(fd, assembler.piece(), size_t(assembler.pieceSize()));
-#endif
+        const qint64 got = file.read(assembler.piece(), assembler.pieceSize());
         if (got > 0) {
             assembler.feed(qsizetype(got));
             continue;
         }
         if (got == 0)
             return assembler.finish();
-        if (errno != EINTR)
-            raiseOpenError(fileName, errno != 0 ? errno : EIO);
+        raiseOpenError(fileName, file.error());
     }
 }
 
@@ -269,46 +198,29 @@ QByteArray loadTextFile(const QString& fileName) {
 }
 
 TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
-    errno = 0;
-    const Descriptor file(openForReading(fileName));
-    if (file.get() < 0)
-        raiseOpenError(fileName, errno != 0 ? errno : EIO);
-#ifdef _WIN32
-    struct _stat64 st;
-    const bool statOk = ::_fstat64(file.get(), &st) == 0;
-    const bool folder = statOk && (st.st_mode & _S_IFMT) == _S_IFDIR;
-    const bool regular = statOk && (st.st_mode & _S_IFMT) == _S_IFREG;
-#else
-    struct stat st;
-    const bool statOk = ::fstat(file.get(), &st) == 0;
-    const bool folder = statOk && S_ISDIR(st.st_mode);
-    const bool regular = statOk && S_ISREG(st.st_mode);
-#endif
-    if (!statOk)
-        raiseOpenError(fileName, errno != 0 ? errno : EIO);
-    if (folder)
+    fileread::InputFile file(fileName);
+    if (!file.isOpen())
+        raiseOpenError(fileName, file.error());
+    fileread::InputFile::Kind kind;
+    qint64 reported = 0;
+    if (!file.inspect(kind, reported))
+        raiseOpenError(fileName, file.error());
+    if (kind == fileread::InputFile::Kind::Folder)
         raiseOpenError(fileName, EISDIR);
     // Devices, pipes and sockets have no end one can wait for: refused before any read.
-    if (!regular)
+    if (kind != fileread::InputFile::Kind::Regular)
         raiseOpenError(fileName, kNotRegular);
-#ifndef _WIN32
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-#ifdef POSIX_FADV_SEQUENTIAL
-    ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
-#endif
-    const qsizetype size = qsizetype(std::max<qint64>(st.st_size, 0));
+    file.prepareSequential();
+    const qsizetype size = qsizetype(std::max<qint64>(reported, 0));
     if (capacity.bytes >= 0 && size > capacity.bytes)
         throw UserError(kOverCapacity);
     // The text takes the file's size and a little more; refused at once when the system cannot
     // give that much, rather than paged in until the system stops the program.
-    const qint64 available = availableMemory();
+    const qint64 available = fileread::availableMemory();
     if (available >= 0 && qint64(size) + qint64(size) / 8 > available)
         throw UserError(kOutOfMemory);
     try {
-        return decodedText(readText(file.get(), size, fileName, capacity.lines));
+        return decodedText(readText(file, size, fileName, capacity.lines));
     } catch (const TextAssembler::TooManyLines&) {
         throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {
@@ -361,6 +273,10 @@ QString systemReason(int errorNumber) {
         return QStringLiteral("Argument invalide");
     case EINTR:
         return QStringLiteral("Appel système interrompu");
+    case ENOSPC:
+        return QStringLiteral("Aucun espace disponible sur le périphérique");
+    case EEXIST:
+        return QStringLiteral("Le fichier existe");
     case EAGAIN:
         return QStringLiteral("Ressource temporairement indisponible");
     default:

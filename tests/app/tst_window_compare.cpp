@@ -344,12 +344,15 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
     report->exportButton->click();
     QCOMPARE(b.platform.texts(u"error"_s),
              QStringList{u"Impossible d'enregistrer le fichier \"%1\". Un élément du chemin n'est "
-                         u"pas un dossier."_s.arg(under)});
+                         u"pas un dossier."_s.arg(QDir::toNativeSeparators(under))});
     QCOMPARE(testsupport::readBytes(b.path(u"plain"_s)), QByteArray("x"));
 
     // An old export in a folder that became read-only stays whole (root may write anyway).
-    if (::geteuid() == 0)
+    if (testsupport::writesThroughReadOnly())
         QSKIP("root writes in a read-only folder (tst_compare_program refuses it to root)");
+#ifdef _WIN32
+    QSKIP("Windows: a folder's read-only attribute refuses no write");
+#endif
     QVERIFY(QDir(b.folder.path()).mkdir(u"partage"_s));
     const QString old = b.path(u"partage/rapport.csv"_s);
     QVERIFY(b.write(old, "ancien rapport"));
@@ -358,7 +361,8 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
     b.platform.dialogAnswers.push_back(old);
     report->exportButton->click();
     QCOMPARE(b.platform.texts(u"error"_s).last(),
-             u"Impossible d'enregistrer le fichier \"%1\". Permission refusée."_s.arg(old));
+             u"Impossible d'enregistrer le fichier \"%1\". Permission refusée."_s.arg(
+                 QDir::toNativeSeparators(old)));
     QCOMPARE(testsupport::readBytes(old), QByteArray("ancien rapport"));
     QVERIFY(QFile::setPermissions(b.path(u"partage"_s), QFileDevice::ReadOwner |
                                                             QFileDevice::WriteOwner |

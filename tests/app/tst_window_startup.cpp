@@ -51,10 +51,15 @@ class TestWindowStartup : public QObject {
     std::unique_ptr<WindowBench> m_bench;
     QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
 
+    // %D the test's folder, %I its settings file; %W the folder and its separator as the system
+    // writes paths, as a message names them.
     QString D(QString s) const {
+        s.replace(QStringLiteral("%W"), QDir::toNativeSeparators(m_bench->folder.path() + u'/'));
         s.replace(QStringLiteral("%D"), m_bench->folder.path());
-        return s.replace(QStringLiteral("%I"), m_bench->ini);
+        return s.replace(QStringLiteral("%I"), QDir::toNativeSeparators(m_bench->ini));
     }
+    // A path as the program stores it in the settings file and names it in its messages.
+    QString N(const QString& s) const { return QDir::toNativeSeparators(D(s)); }
     QStringList D(QStringList l) const {
         for (QString& s : l)
             s = D(s);
@@ -153,9 +158,9 @@ private slots:
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"),
-                 nomenclatureChargee ? D("%D/choix/nouveau.txt") : QString());
+                 nomenclatureChargee ? N("%D/choix/nouveau.txt") : QString());
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"),
-                 listeChargee ? D("%D/choix/ancien.txt") : QString());
+                 listeChargee ? N("%D/choix/ancien.txt") : QString());
         // Only a choice writes the settings file.
         QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureChargee || listeChargee);
 
@@ -271,6 +276,15 @@ private slots:
                                             << QStringList{"notice:%D/choix non trouvé!", ancien};
         QTest::newRow("old list: an empty value, leading blank kept")
             << QStringList{"[LISTE]", "OUVRIR="} << QStringList{"notice: non trouvé!", ancien};
+        // As the program stores paths: C:\Users\...\nouveau.txt on Windows.
+        const QString sep = QDir::separator();
+        QTest::newRow("a full path as the system writes it is loaded")
+            << QStringList{"[FICHIER]", "OUVRIR=%Wchoix" + sep + "nouveau.txt", "[LISTE]",
+                           "OUVRIR=%Wchoix" + sep + "ancien.txt"}
+            << QStringList{};
+        QTest::newRow("a network path (UNC) out of reach is named as stored")
+            << QStringList{"[FICHIER]", "OUVRIR=\\\\serveur\\partage\\CCAM.TXT"}
+            << QStringList{"notice:\\\\serveur\\partage\\CCAM.TXT non trouvé!", nouveau};
         QTest::newRow("a relative name is found in the current directory")
             << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]",
                            "OUVRIR=choix/ancien.txt"}
@@ -429,7 +443,7 @@ private slots:
         QCOMPARE(f.Memo1->rawText(),
                  versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
-        QCOMPARE(m_bench->read(section, "OUVRIR"), D("%D/choix/autre.txt"));
+        QCOMPARE(m_bench->read(section, "OUVRIR"), N("%D/choix/autre.txt"));
         QCOMPARE(m_bench->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
@@ -470,7 +484,7 @@ private slots:
 
         QAction* commande = f.findChild<QAction*>(item);
         QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + D(choix) + "\". " +
+        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + N(choix) + "\". " +
                                textload::systemReason(errno_) + ".";
         QCOMPARE(recordedCalls().value(1), erreur);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
@@ -519,7 +533,7 @@ private slots:
             "a name that does not exist: returned, then the load fails and start-up stops")
             << "absent.txt"
             << QStringList{notice.arg("CCAM.TXT"), "dialog:Ouvrir un fichier CCAM||%D",
-                           "box:My Vantori |Impossible d'ouvrir le fichier \"%D/absent.txt\". " +
+                           "box:My Vantori |Impossible d'ouvrir le fichier \"%Wabsent.txt\". " +
                                textload::systemReason(ENOENT) + ".|" +
                                QString::number(QMessageBox::Critical)}
             << false;
@@ -573,7 +587,7 @@ private slots:
                     crLfLineEnds(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
         else
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
-        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? D("%D/copie/CCAM.TXT") : QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? N("%D/copie/CCAM.TXT") : QString());
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "testsupport.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +49,9 @@ private slots:
 };
 
 void TestExportFile::newFileWithUsualRights() {
+#ifdef _WIN32
+    QSKIP("Windows: Unix modes and umask");
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(u"rapport.csv"_s);
     const mode_t mask = ::umask(022);
@@ -60,6 +65,9 @@ void TestExportFile::newFileWithUsualRights() {
 }
 
 void TestExportFile::replacesAndKeepsRights() {
+#ifdef _WIN32
+    QSKIP("Windows: Unix modes");
+#endif
     QTemporaryDir dir;
     const QString path = dir.filePath(u"rapport.csv"_s);
     writeFile(path, QByteArray(100000, 'x'));
@@ -97,8 +105,12 @@ void TestExportFile::failures_data() {
 void TestExportFile::failures() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
-    if (reason == u"Permission refusée"_s && ::geteuid() == 0)
+    if (reason == u"Permission refusée"_s && testsupport::writesThroughReadOnly())
         QSKIP("root writes in a read-only folder");
+#ifdef _WIN32
+    if (reason == u"Permission refusée"_s)
+        QSKIP("Windows: a folder's read-only attribute refuses no write");
+#endif
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"dossier"_s));
     QVERIFY(QDir(dir.path()).mkdir(u"protege"_s));
@@ -107,8 +119,8 @@ void TestExportFile::failures() {
     QVERIFY(QFile::setPermissions(dir.filePath(u"protege"_s),
                                   QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     const QString path = dir.filePath(name);
-    QCOMPARE(failure(path, "nouveau"),
-             u"Impossible d'enregistrer le fichier \"%1\". %2"_s.arg(path, reason));
+    QCOMPARE(failure(path, "nouveau"), u"Impossible d'enregistrer le fichier \"%1\". %2"_s.arg(
+                                           QDir::toNativeSeparators(path), reason));
     QCOMPARE(contents(old), QByteArray("ancien"));
     QCOMPARE(QDir(dir.filePath(u"protege"_s)).entryList(QDir::Files),
              QStringList{u"rapport.csv"_s});

@@ -7,6 +7,7 @@
 #include "usererror.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLockFile>
 
 #include <csignal>
@@ -15,7 +16,9 @@
 #include <iostream>
 #include <string>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -43,6 +46,7 @@ void waitForTest() {
 int usage() {
     std::cerr << "usage: ini_helper ecrire FICHIER SECTION PREFIXE N\n"
                  "       ini_helper verrou FICHIER\n"
+                 "       ini_helper tenir FICHIER\n"
                  "       ini_helper limite OCTETS FICHIER SECTION CLE VALEUR\n"
                  "       ini_helper chemins\n"
                  "       ini_helper position L T W H\n";
@@ -51,7 +55,7 @@ int usage() {
 
 } // namespace
 
-// Over 60 lines on purpose: the dispatch of the helper's five commands, each a few lines.
+// Over 60 lines on purpose: the dispatch of the helper's six commands, each a few lines.
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     try {
@@ -69,6 +73,16 @@ int main(int argc, char** argv) {
             }
             return 0;
         }
+        if (mode == "tenir" && argc == 3) {
+            // Holds the file open, as an editor or a spreadsheet does, until the test says go.
+            QFile tenu(testsupport::argumentAt(argv, 2));
+            if (!tenu.open(QIODevice::ReadWrite))
+                return 1;
+            testsupport::printLine(QStringLiteral("ouvert"));
+            waitForTest();
+            testsupport::printLine(tenu.readAll());
+            return 0;
+        }
         if (mode == "verrou" && argc == 3) {
             QLockFile verrou(testsupport::argumentAt(argv, 2) + QStringLiteral(".lock"));
             if (!verrou.lock())
@@ -77,6 +91,7 @@ int main(int argc, char** argv) {
             waitForTest();
             return 0;
         }
+#ifndef _WIN32
         if (mode == "limite" && argc == 7) {
             // Past the limit a write fails with EFBIG, as on a full disk, even for root.
             std::signal(SIGXFSZ, SIG_IGN);
@@ -89,6 +104,7 @@ int main(int argc, char** argv) {
                 testsupport::argumentAt(argv, 6), testsupport::argumentAt(argv, 3));
             return 0;
         }
+#endif
         if (mode == "chemins" && argc == 2) {
             // First as the program sees itself before any application object, then after.
             testsupport::printLine(FonctionsINI::FichierINI());

@@ -32,8 +32,9 @@ namespace inifiletest {
 
 inline const QString kIniHelper = QStringLiteral(VANTORI_INI_HELPER);
 
+// The path as the system writes it (backslashes on Windows).
 inline QString writeMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans ") + chemin;
+    return QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(chemin);
 }
 
 inline QString integerMessage(const QString& champ) {
@@ -51,7 +52,7 @@ template <typename F> inline std::optional<QString> raisedMessage(F&& appel) {
 }
 
 inline bool isRoot() {
-    return geteuid() == 0;
+    return testsupport::writesThroughReadOnly();
 }
 
 // A window that keeps its bounds and the order in which they were set.

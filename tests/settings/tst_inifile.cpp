@@ -86,8 +86,7 @@ void TestIniFile::read_data() {
         << "K"
         << "1";
     QTest::newRow("noms accentués sans casse")
-        << QByteArray("[fen\xC3\xAAtre]\r\ncl\xC3\xA9=Donn\xC3\xA9"
-                      "es\r\n")
+        << QString::fromUtf8("[fenêtre]\r\nclé=Données\r\n").toLocal8Bit()
         << QString::fromUtf8("FENÊTRE") << QString::fromUtf8("CLÉ") << QString::fromUtf8("Données");
     QTest::newRow("guillemets gardés") << QByteArray("[S]\r\nK=\"a b\"\r\n") << "S"
                                        << "K"
@@ -152,6 +151,8 @@ void TestIniFile::readLengthCapped() {
     QFETCH(QString, valeur);
     QFETCH(QString, attendu);
 
+    if (QString::fromLocal8Bit(valeur.toLocal8Bit()) != valeur)
+        QSKIP("the system's code page (Windows' ANSI one) has no such character");
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -274,6 +275,9 @@ void TestIniFile::successiveWritesToNewFile() {
 }
 
 void TestIniFile::permissionsKept() {
+#ifdef _WIN32
+    QSKIP("Windows: Unix modes; ReplaceFileW keeps the file's access list instead");
+#endif
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));

@@ -4,7 +4,9 @@
 
 #include "inifiletest.h"
 
-#include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using namespace inifiletest;
 
@@ -23,6 +25,7 @@ private slots:
     void symbolicLink();
     void readOnlyFile();
     void readOnlyFolder();
+    void heldOpen();
     void fileKeptAsItIs_data();
     void fileKeptAsItIs();
 };
@@ -196,6 +199,9 @@ void TestIniFileSharing::writeFailure() {
 
 void TestIniFileSharing::diskFull() {
     // The helper writes under a file-size limit, which fails like a full disk, root or not.
+#ifdef _WIN32
+    QSKIP("a file-size limit plays the full disk, and Windows has none");
+#endif
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -229,6 +235,9 @@ void TestIniFileSharing::symbolicLink_data() {
 }
 
 void TestIniFileSharing::symbolicLink() {
+#ifdef _WIN32
+    QSKIP("Windows: QFile::link makes shortcuts (.lnk), which are no links for the system");
+#endif
     QFETCH(QStringList, chaine);
     QFETCH(bool, absolu);
     QFETCH(bool, cibleExiste);
@@ -279,6 +288,9 @@ void TestIniFileSharing::readOnlyFile() {
 }
 
 void TestIniFileSharing::readOnlyFolder() {
+#ifdef _WIN32
+    QSKIP("Windows: a folder's read-only attribute refuses no write (see heldOpen)");
+#endif
     if (isRoot())
         QSKIP("root may write in a read-only folder");
     // Neither a temporary file nor a lock file can be made: the write fails, and the file, which
@@ -306,6 +318,40 @@ void TestIniFileSharing::readOnlyFolder() {
     QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
 }
 
+void TestIniFileSharing::heldOpen() {
+    // Another program holds the settings file open. Windows refuses to replace it: the write
+    // fails and the file stays whole. Unix replaces the name: the holder keeps the old file,
+    // whole, and the name gives the new one.
+    QTemporaryDir dossier;
+    QVERIFY(dossier.isValid());
+    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray ancien("[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(chemin, ancien));
+    QProcess tenant;
+    tenant.start(kIniHelper, {QStringLiteral("tenir"), chemin});
+    QVERIFY(tenant.waitForStarted());
+    QVERIFY(tenant.waitForReadyRead(60000));
+    QCOMPARE(tenant.readLine().trimmed(), QByteArray("ouvert"));
+
+    const auto erreur = raisedMessage(
+        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin); });
+    const QByteArray apres = testsupport::readBytes(chemin);
+    tenant.write("go\n");
+    tenant.closeWriteChannel();
+    QVERIFY(tenant.waitForFinished(60000));
+    QCOMPARE(tenant.exitCode(), 0);
+    QCOMPARE(tenant.readAllStandardOutput().trimmed(), ancien.trimmed());
+#ifdef _WIN32
+    QCOMPARE(erreur, std::optional(writeMessage(chemin)));
+    QCOMPARE(apres, ancien);
+#else
+    QCOMPARE(erreur, std::optional<QString>());
+    QCOMPARE(apres, QByteArray("[S]\r\nK=v\r\n"));
+#endif
+    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             QStringList{QStringLiteral("reglages.INI")});
+}
+
 void TestIniFileSharing::fileKeptAsItIs_data() {
     QTest::addColumn<QString>("cas");
     QTest::newRow("fichier d'un autre utilisateur écrit par root : propriétaire et droits gardés")
@@ -331,6 +377,9 @@ void TestIniFileSharing::fileKeptAsItIs() {
     const QByteArray nouveau("; à garder\r\n[S]\r\nK=v\r\n");
 
     if (cas == QLatin1String("autre-proprietaire")) {
+#ifdef _WIN32
+        QSKIP("Unix owners and modes: Windows files have access lists instead");
+#else
         if (!isRoot())
             QSKIP("only root may write another user's file");
         // A user's folder and file; one write by root must leave them that user's.
@@ -359,36 +408,42 @@ void TestIniFileSharing::fileKeptAsItIs() {
         QCOMPARE(utilisateur.exitCode(), 0);
         QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("U0"), QString(), chemin),
                  QStringLiteral("U0"));
+#endif
     } else if (cas == QLatin1String("lien-dur")) {
         // A rename would give the settings a new file and leave the other name on the old one.
         const QString lien = dossier.filePath(QStringLiteral("copie-liee.INI"));
-        QVERIFY(::link(QFile::encodeName(chemin).constData(),
-                       QFile::encodeName(lien).constData()) == 0);
+        QVERIFY(testsupport::makeHardLink(chemin, lien));
         QCOMPARE(ecrire(), std::optional(writeMessage(chemin)));
         QCOMPARE(testsupport::readBytes(chemin), ancien);
         QCOMPARE(testsupport::readBytes(lien), ancien);
-        struct stat a {};
-        struct stat b {};
-        QVERIFY(::stat(QFile::encodeName(chemin).constData(), &a) == 0 &&
-                ::stat(QFile::encodeName(lien).constData(), &b) == 0);
-        QVERIFY(a.st_ino == b.st_ino && a.st_nlink == 2);
+        QCOMPARE(testsupport::linkCount(chemin), 2);
+        QCOMPARE(testsupport::linkCount(lien), 2);
         QCOMPARE(testsupport::folderEntries(dossier.path()),
                  QStringList({QStringLiteral("VANTORI.INI"), QStringLiteral("copie-liee.INI")}));
     } else {
         // A writer killed half-way leaves its temporary file, named after the file and its
         // process; the next writer removes those of processes that no longer run, and nothing
         // else: not one of a running process, not a file that merely looks like one.
+        // A running process other than this one: a helper that waits for the test.
+        QProcess vivant;
+        vivant.start(kIniHelper, {QStringLiteral("verrou"), dossier.filePath(QStringLiteral("x"))});
+        QVERIFY(vivant.waitForStarted());
+        QVERIFY(vivant.waitForReadyRead(60000));
         const QString mort = QStringLiteral("VANTORI.INI.2147483646.vantori-tmp");
-        const QStringList gardes{QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(::getppid()),
-                                 QStringLiteral("VANTORI.INI.bak"),
-                                 QStringLiteral("VANTORI.INI.aB3xYz"),
-                                 QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
-                                 QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
-                                 QStringLiteral("AUTRE.INI.12.vantori-tmp")};
+        const QStringList gardes{
+            QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(vivant.processId()),
+            QStringLiteral("VANTORI.INI.bak"),
+            QStringLiteral("VANTORI.INI.aB3xYz"),
+            QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
+            QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
+            QStringLiteral("AUTRE.INI.12.vantori-tmp")};
         for (const QString& nom : gardes + QStringList{mort})
             QVERIFY(testsupport::writeBytes(dossier.filePath(nom), ancien));
         QCOMPARE(ecrire(), std::optional<QString>());
         QCOMPARE(testsupport::readBytes(chemin), nouveau);
+        vivant.write("go\n");
+        vivant.closeWriteChannel();
+        QVERIFY(vivant.waitForFinished(60000));
         QStringList attendus = gardes + QStringList{QStringLiteral("VANTORI.INI")};
         attendus.sort();
         QCOMPARE(testsupport::folderEntries(dossier.path()), attendus);

@@ -11,7 +11,63 @@
 
 #include <iostream>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace testsupport {
+
+/// Gives the file at `existing` a second name `link` (a hard link); false when it cannot.
+inline bool makeHardLink(const QString& existing, const QString& link) {
+#ifdef _WIN32
+    return CreateHardLinkW(
+               reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(link).utf16()),
+               reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(existing).utf16()),
+               nullptr) != 0;
+#else
+    return ::link(QFile::encodeName(existing).constData(), QFile::encodeName(link).constData()) ==
+           0;
+#endif
+}
+
+/// How many names the file has (hard links), 0 when it cannot be asked.
+inline int linkCount(const QString& path) {
+#ifdef _WIN32
+    HANDLE h =
+        CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                    FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const int n = GetFileInformationByHandle(h, &info) ? int(info.nNumberOfLinks) : 0;
+    CloseHandle(h);
+    return n;
+#else
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_nlink) : 0;
+#endif
+}
+
+/// Whether a read-only folder or file lets this test write all the same: the superuser on
+/// Unix systems. On Windows a folder's read-only attribute never stops a write, and the tests
+/// that make one read-only say so themselves.
+inline bool writesThroughReadOnly() {
+#ifdef _WIN32
+    return false;
+#else
+    return ::geteuid() == 0;
+#endif
+}
 
 /// The file's bytes, or nothing when it cannot be read.
 inline QByteArray readBytes(const QString& path) {
@@ -77,13 +133,24 @@ inline QString argumentAt(char** argv, int i) {
 }
 
 /// One line on the standard output, flushed at once (the test reads it as it comes).
+// A helper's lines end in LF alone, on Windows too (its text mode would write CR LF).
+inline void binaryOutput() {
+#ifdef _WIN32
+    static const bool done = (_setmode(_fileno(stdout), _O_BINARY), true);
+    (void)done;
+#endif
+}
+
 inline void printLine(const QString& text) {
+    binaryOutput();
     std::cout << text.toUtf8().constData() << '\n' << std::flush;
 }
 inline void printLine(const QByteArray& line) {
+    binaryOutput();
     std::cout << line.constData() << '\n' << std::flush;
 }
 inline void printLine(const char* line) {
+    binaryOutput();
     std::cout << line << '\n' << std::flush;
 }
 

@@ -1,4 +1,5 @@
 #include "cp1252.h"
+#include "fileread.h"
 #include "testsupport.h"
 #include "textassembler.h"
 #include "textload.h"
@@ -49,7 +50,8 @@ QList<QByteArray> splitOnCrLf(const QByteArray& text) {
 }
 
 QString openMessage(const QString& absolutePath, const QString& reason) {
-    return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2").arg(absolutePath, reason);
+    return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
+        .arg(QDir::toNativeSeparators(absolutePath), reason);
 }
 
 } // namespace
@@ -72,6 +74,9 @@ private slots:
     void cannotOpen_data();
     void cannotOpen();
     void relativeNameReportedAbsolute();
+    void accentsAndBlanksInTheName();
+    void systemName_data();
+    void systemName();
     void reasons_data();
     void reasons();
     void unknownReasonFromSystem();
@@ -339,6 +344,48 @@ void TestTextLoad::relativeNameReportedAbsolute() {
     QVERIFY(QDir::setCurrent(previous));
     const QString absolute = QDir(dir.path()).absoluteFilePath(QStringLiteral("GYNECO.TXT"));
     QCOMPARE(message, openMessage(absolute, QStringLiteral("Aucun fichier ou dossier de ce nom")));
+}
+
+void TestTextLoad::accentsAndBlanksInTheName() {
+    // A user folder with accents and a file name with blanks, as Windows users have them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("Hélène/Documents"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString name = folder + QStringLiteral("/CCAM V81.txt");
+    QVERIFY(testsupport::writeBytes(name, "JKHD001\tPr\xE9l\xE8vement\n"));
+    QCOMPARE(textload::loadTextFile(name), QByteArray("JKHD001\tPr\xE9l\xE8vement\r\n"));
+    QVERIFY(textload::loadTextFile(QDir::toNativeSeparators(name)).startsWith("JKHD001"));
+}
+
+void TestTextLoad::systemName_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("handed");
+#ifdef _WIN32
+    // Windows gets UTF-16 names with backslashes: drive letters and network shares alike.
+    QTest::newRow("drive letter, accents, blanks")
+        << QStringLiteral("C:/Users/Hélène/Documents/CCAM V81.txt")
+        << QStringLiteral("C:\\Users\\Hélène\\Documents\\CCAM V81.txt");
+    QTest::newRow("drive letter as stored") << QStringLiteral("C:\\Users\\Hélène\\CCAM.TXT")
+                                            << QStringLiteral("C:\\Users\\Hélène\\CCAM.TXT");
+    QTest::newRow("network share as stored") << QStringLiteral("\\\\serveur\\partage\\CCAM.TXT")
+                                             << QStringLiteral("\\\\serveur\\partage\\CCAM.TXT");
+    QTest::newRow("network share with slashes")
+        << QStringLiteral("//serveur/partage/CCAM V81.txt")
+        << QStringLiteral("\\\\serveur\\partage\\CCAM V81.txt");
+#else
+    // Unix takes the name as it is: a backslash is a character of a file name there.
+    QTest::newRow("accents, blanks") << QStringLiteral("/home/hélène/CCAM V81.txt")
+                                     << QStringLiteral("/home/hélène/CCAM V81.txt");
+    QTest::newRow("backslashes") << QStringLiteral("\\\\serveur\\CCAM.TXT")
+                                 << QStringLiteral("\\\\serveur\\CCAM.TXT");
+#endif
+}
+
+void TestTextLoad::systemName() {
+    QFETCH(QString, name);
+    QFETCH(QString, handed);
+    QCOMPARE(fileread::systemName(name), handed);
 }
 
 void TestTextLoad::reasons_data() {

@@ -3,8 +3,10 @@
 // output each box, file dialog and main window that comes up, and answers them as a user would
 // (OK, a typed file name, a click on a check box, the window's close request).
 //
-// Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing".
-// Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close".
+// Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing",
+// "state <counter>|<caret readout>|<window title>".
+// Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close",
+// "search <text>" (typed into the search box, then Chercher), "state".
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,28 +14,40 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
-
-#include <unistd.h>
+#include <iostream>
+#include <string>
+#include <thread>
 
 namespace {
 
 class Driver : public QObject {
 public:
     Driver() {
-        // The application object is still being made: start once its event loop runs.
+        // The application object is still being made: start once its event loop runs. The
+        // commands are read by a thread of their own (on every system, where a notifier on the
+        // standard input works on Unix only), each run from the event loop, since it may open a
+        // nested one.
         QTimer::singleShot(0, this, [this] {
-            m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
-            connect(m_input, &QSocketNotifier::activated, this, &Driver::readCommands);
             connect(&m_watch, &QTimer::timeout, this, &Driver::watch);
             m_watch.start(20);
+            std::thread([this] {
+                std::string line;
+                while (std::getline(std::cin, line)) {
+                    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                        line.pop_back();
+                    const QString command = QString::fromStdString(line);
+                    QMetaObject::invokeMethod(
+                        this, [command] { run(command); }, Qt::QueuedConnection);
+                }
+            }).detach();
         });
     }
 
@@ -74,22 +88,6 @@ private:
         m_last = line;
     }
 
-    void readCommands() {
-        char buffer[4096];
-        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (n <= 0) {
-            m_input->setEnabled(false);
-            return;
-        }
-        m_pending += QByteArray(buffer, int(n));
-        for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-            const QString command = QString::fromUtf8(m_pending.left(end));
-            m_pending.remove(0, end + 1);
-            // Each command runs from the event loop, since it may open a nested one.
-            QTimer::singleShot(0, this, [command] { run(command); });
-        }
-    }
-
     static void run(const QString& command) {
         QWidget* modal = QApplication::activeModalWidget();
         if (command == QLatin1String("ok")) {
@@ -114,6 +112,24 @@ private:
             if (QMainWindow* w = mainWindow())
                 if (auto* a = w->findChild<QAction*>(command.mid(8)))
                     a->trigger();
+        } else if (command.startsWith(QLatin1String("search "))) {
+            if (QMainWindow* w = mainWindow()) {
+                auto* box = w->findChild<QLineEdit*>(QStringLiteral("Edit1"));
+                auto* search = w->findChild<QAction*>(QStringLiteral("Chercher"));
+                if (box && search) {
+                    box->setText(command.mid(7));
+                    search->trigger();
+                }
+            }
+        } else if (command == QLatin1String("state")) {
+            if (QMainWindow* w = mainWindow()) {
+                const auto text = [w](const char* name) {
+                    auto* label = w->findChild<QLabel*>(QString::fromLatin1(name));
+                    return label ? label->text() : QString();
+                };
+                report(QStringLiteral("state ") + text("StatusCounter") + u'|' +
+                       text("StatusPanel") + u'|' + w->windowTitle());
+            }
         } else if (command == QLatin1String("close")) {
             // The window system's close request: the window's own close handling runs.
             if (QMainWindow* w = mainWindow()) {
@@ -123,10 +139,8 @@ private:
         }
     }
 
-    QSocketNotifier* m_input = nullptr;
     QTimer m_watch;
     QString m_last;
-    QByteArray m_pending;
 };
 
 } // namespace

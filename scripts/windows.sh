@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The Windows edition, cross-built here: vantori.exe and its folder, the portable zip and the
+# installer (build-windows/vantori-<version>-windows.zip and -setup.exe), then its tests under
+# Wine. usage: windows.sh [build|test]   (both when none is named)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+step="${1:-all}"
+"$top/scripts/deps.sh" windows
+"$top/scripts/windows-qt.sh" >/dev/null
+jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+
+cd "$top"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$jobs"
+[ "$step" = build ] && exit 0
+
+# Wine runs in a prefix of its own, made for this run, with an X display of its own (Wine makes
+# windows even for Qt's offscreen platform); both end with the run.
+work=$(mktemp -d "$top/build-windows/wine.XXXXXX")
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+xvfb=
+cleanup() {
+  /usr/lib/wine/wineserver -k 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb n'a pas démarré" >&2; exit 1; }
+export DISPLAY=":$(cat "$work/display")"
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+# Wine hands a Windows program no QT_* variable of the Unix environment: the tests' own are set
+# in the prefix's user environment instead (offscreen, with the DejaVu fonts the Linux runs use).
+for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\truetype\dejavu'; do
+  set -- $setting
+  /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
+done
+ctest --preset windows -j"$jobs"

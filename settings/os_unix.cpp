@@ -1,0 +1,170 @@
+#include "os.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// The seam's POSIX side (Linux and other Unix systems).
+namespace os {
+
+QString executablePath() {
+#if defined(Q_OS_LINUX)
+    // Without an application object, the kernel still names the running executable.
+    return QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+#else
+    return {};
+#endif
+}
+
+QString configFolder() {
+    // The XDG base directory rules: a relative $XDG_CONFIG_HOME is to be ignored.
+    const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (QDir::isAbsolutePath(xdg))
+        return QDir::cleanPath(xdg);
+    const QString home = qEnvironmentVariable("HOME");
+    if (QDir::isAbsolutePath(home))
+        return QDir::cleanPath(home + QStringLiteral("/.config"));
+    return {};
+}
+
+QString productFolder() {
+    return QStringLiteral("vantori");
+}
+
+bool canWrite(const QString& chemin) {
+    const QFileInfo info(chemin);
+    // access() asks the kernel for the real user: a read-only mount answers EROFS to root as
+    // to anyone. A folder must also be searchable for a file to be made in it.
+    if (!info.exists())
+        return false;
+    const int mode = info.isDir() ? W_OK | X_OK : W_OK;
+    return ::access(QFile::encodeName(chemin).constData(), mode) == 0;
+}
+
+bool systemBeep(unsigned) {
+    // Unix systems have no alert-sound call of their own: the window plays the desktop's.
+    return false;
+}
+
+qint64 currentProcess() {
+    return qint64(::getpid());
+}
+
+bool processRunning(qint64 pid) {
+    // EPERM: it runs, under another user.
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+namespace {
+
+bool writeAll(int fd, const QByteArray& contenu) {
+    const char* p = contenu.constData();
+    qsizetype reste = contenu.size();
+    while (reste > 0) {
+        const ssize_t n = ::write(fd, p, size_t(reste));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        p += n;
+        reste -= n;
+    }
+    return true;
+}
+
+// The folder's entry of the renamed file reaches the disk too, so that a power cut after the
+// write returned cannot bring the old file back.
+void syncFolder(const QByteArray& dossier) {
+    const int fd = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
+    const QByteArray cible = QFile::encodeName(chemin);
+    struct stat ancien {};
+    const bool existe = ::lstat(cible.constData(), &ancien) == 0;
+    if (!existe && errno != ENOENT)
+        return ReplaceResult::Failed;
+    // A rename would give a new file to one of the names of a file with several links, and a
+    // file the user made read-only stays as the user wants it.
+    if (existe && (!S_ISREG(ancien.st_mode) || ancien.st_nlink != 1 ||
+                   ::access(cible.constData(), W_OK) != 0))
+        return ReplaceResult::Refused;
+
+    const QByteArray temporaire = QFile::encodeName(temporaryNameOf(chemin));
+    const int fd =
+        ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               existe ? 0600 : 0666);
+    if (fd < 0)
+        return ReplaceResult::Failed;
+    ReplaceResult resultat = ReplaceResult::Done;
+    if (existe) {
+        // Owner first: a change of owner clears the set-id bits that the mode then restores.
+        if ((ancien.st_uid != ::geteuid() || ancien.st_gid != ::getegid()) &&
+            ::fchown(fd, ancien.st_uid, ancien.st_gid) != 0)
+            resultat = ReplaceResult::Refused;
+        else if (::fchmod(fd, ancien.st_mode & 07777) != 0)
+            resultat = ReplaceResult::Refused;
+    }
+    if (resultat == ReplaceResult::Done && (!writeAll(fd, contenu) || ::fsync(fd) != 0))
+        resultat = ReplaceResult::Failed;
+    if (::close(fd) != 0 && resultat == ReplaceResult::Done)
+        resultat = ReplaceResult::Failed;
+    if (resultat == ReplaceResult::Done && ::rename(temporaire.constData(), cible.constData()) != 0)
+        resultat = ReplaceResult::Failed;
+    if (resultat != ReplaceResult::Done) {
+        ::unlink(temporaire.constData());
+        return resultat;
+    }
+    syncFolder(QFile::encodeName(QFileInfo(chemin).absolutePath()));
+    return ReplaceResult::Done;
+}
+
+int replaceFile(const QString& path, const QByteArray& bytes) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    struct stat existing;
+    const QByteArray targetName = QFile::encodeName(target);
+    const bool exists = ::stat(targetName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return EISDIR;
+
+    // A short name of its own beside the target: a long target name still leaves room for it.
+    QByteArray temporary =
+        QFile::encodeName(QFileInfo(target).absolutePath()) + "/.vantori-export-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    // A new file gets the usual rights (0666 less the umask), an existing one keeps its own.
+    mode_t mode = 0666;
+    if (exists) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode &= ~mask;
+    }
+    int failure = 0;
+    if (::fchmod(fd, mode) != 0 || !writeAll(fd, bytes) || ::fsync(fd) != 0)
+        failure = errno;
+    if (::close(fd) != 0 && failure == 0)
+        failure = errno;
+    if (failure == 0 && ::rename(temporary.constData(), targetName.constData()) != 0)
+        failure = errno;
+    if (failure != 0)
+        ::unlink(temporary.constData());
+    return failure;
+}
+
+} // namespace os

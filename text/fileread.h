@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+/// The file reads of the text load, in the one place that knows which system it runs on:
+/// fileread_unix.cpp or fileread_win.cpp, which the build picks.
+namespace fileread {
+
+/// A file open for reading, closed when it goes. Failures leave their reason in error() as an
+/// errno value (textload::systemReason() words it).
+class InputFile {
+public:
+    enum class Kind { Regular, Folder, Other };
+
+    /// Opens `fileName` for reading without waiting, so that a named pipe no one writes to
+    /// cannot hold the caller while it is found out and refused.
+    explicit InputFile(const QString& fileName);
+    ~InputFile();
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const;
+    int error() const { return m_error; }
+    /// What the open file is and the size it reports; false when the system cannot tell.
+    bool inspect(Kind& kind, qint64& size);
+    /// Makes the reads of a regular file wait for their bytes, read from its start to its end.
+    void prepareSequential();
+    /// Reads up to `n` bytes: how many, 0 at the end, -1 on a failure (interrupted calls are
+    /// made again).
+    qint64 read(char* into, qint64 n);
+
+private:
+    qintptr m_handle = -1;
+    int m_error = 0;
+};
+
+/// The name the system is handed to open `fileName`: made absolute, with backslashes, on Windows
+/// (C:\Users\Hélène\..., \\serveur\partage\...), where it goes in UTF-16; the name itself on
+/// Unix systems.
+QString systemName(const QString& fileName);
+
+/// The memory the system can still give, in bytes, or -1 when it does not say.
+qint64 availableMemory();
+
+/// The errno value that words a Windows error code met on `path` (EIO for those without one): a
+/// path that goes through a regular file is ENOTDIR, as on Unix. Defined in the Windows build
+/// only.
+int errorNumberOf(unsigned long windowsError, const QString& path);
+
+} // namespace fileread
