@@ -38,6 +38,21 @@ foreach(plugin ${VANTORI_QT_PLUGINS})
   install(FILES ${VANTORI_QT_PREFIX}/plugins/${plugin}.dll DESTINATION ${folder})
 endforeach()
 install(FILES ${VANTORI_QT_FRENCH} DESTINATION translations)
+# `cmake --install --strip` strips the DLLs too (the C++ runtime alone shrinks from 23 MB to 2).
+set(stripped)
+foreach(dll ${VANTORI_RUNTIME_DLLS})
+  get_filename_component(name ${dll} NAME)
+  list(APPEND stripped ${name})
+endforeach()
+foreach(plugin ${VANTORI_QT_PLUGINS})
+  list(APPEND stripped ${plugin}.dll)
+endforeach()
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(name ${stripped})
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${CMAKE_INSTALL_PREFIX}/\${name}\")
+    endforeach()
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION .)
 
@@ -92,7 +107,7 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/vantori.nsi.in ${PROJECT_BINARY_DIR}/pa
 add_custom_command(
   OUTPUT ${VANTORI_PORTABLE_ZIP}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${VANTORI_STAGE}
-  COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${VANTORI_STAGE}
+  COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${VANTORI_STAGE} --strip
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/examples/CCAM.TXT
           ${PROJECT_SOURCE_DIR}/examples/GYNECO.TXT ${VANTORI_STAGE}/
   COMMAND ${CMAKE_COMMAND} -E rm -f ${VANTORI_PORTABLE_ZIP}

@@ -13,7 +13,9 @@ case "${1:-test}" in
   # code; mount and util-linux (unshare, setpriv) let the fault tests refuse writes even to root;
   # xvfb and xdotool run the real program on a display of its own and type into it; openbox
   # lets a test close it as a user does.
-  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox) ;;
+  # The Windows pass at the end of the tests needs what `deps.sh windows` lists.
+  test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox
+                g++-mingw-w64-x86-64-posix wine64 nsis xz-utils) ;;
   # The Windows edition: the mingw-w64 cross compiler, Wine to run it and its tests (on an Xvfb
   # display), NSIS for the installer.
   windows) wanted=(cmake make qt6-base-dev qt6-translations-l10n g++-mingw-w64-x86-64-posix wine64 nsis xz-utils xvfb xauth) ;;

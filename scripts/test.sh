@@ -28,3 +28,7 @@ ctest --preset asan -j"$jobs"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 ctest --preset fuzz -j"$jobs"
+
+# The Windows edition: cross-built with mingw-w64 (preset "windows", folder build-windows), its
+# folder, zip and installer made, and its tests run under Wine.
+"$top/scripts/windows.sh"
