@@ -75,10 +75,6 @@ foreach(plugin ${VANTORI_QT_PLUGINS} platforms/qoffscreen)
 endforeach()
 list(APPEND copies COMMAND ${CMAKE_COMMAND} -E make_directory ${runtime}/translations
      COMMAND ${CMAKE_COMMAND} -E copy_if_different ${VANTORI_QT_FRENCH} ${runtime}/translations/)
-if(BUILD_TESTING)
-  list(APPEND copies COMMAND ${CMAKE_COMMAND} -E copy_if_different
-       ${VANTORI_QT_BIN}/Qt6Test.dll ${runtime}/Qt6Test.dll)
-endif()
 add_custom_target(vantori_runtime ALL ${copies} COMMENT "Qt and mingw DLLs beside the executables")
 
 # The portable folder and the installer are made from one install of the program into the

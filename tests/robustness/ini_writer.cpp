@@ -21,9 +21,11 @@
 #include <iostream>
 #include <string>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -33,6 +35,8 @@ QString fileArgument(char** argv, int i) {
     return nom == QLatin1String("-") ? QString() : nom;
 }
 
+#ifndef _WIN32
+// The refused writes (a read-only mount, a full file system) are played on Linux only.
 QByteArray readFile(const QString& chemin) {
     QFile f(chemin);
     if (!f.open(QIODevice::ReadOnly))
@@ -106,6 +110,8 @@ bool fill(const QString& dossier, long libre) {
     return ok;
 }
 
+#endif
+
 int usage() {
     std::cerr << "usage: ini_writer boucle FICHIER GENERATION\n"
                  "       ini_writer serie FICHIER PREFIXE N\n"
@@ -154,6 +160,7 @@ int main(int argc, char** argv) {
             testsupport::printLine("fini");
             return 0;
         }
+#ifndef _WIN32
         if (mode == "refus" && (argc == 4 || argc == 6)) {
             // Reports whether the folder and the file really refuse writes, then tries one.
             const QString ecrit = fileArgument(argv, 2);
@@ -189,6 +196,7 @@ int main(int argc, char** argv) {
             testsupport::printLine("dossier " + noms.join(u'/').toUtf8());
             return 0;
         }
+#endif
     } catch (const UserError& erreur) {
         testsupport::printLine("erreur " + erreur.message().toUtf8());
         return 3;

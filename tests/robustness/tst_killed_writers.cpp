@@ -55,7 +55,8 @@ QByteArray expectedFile(const QStringList& valeurs) {
                 texte += QStringLiteral("texte libre sans signe égal\r\n\r\n");
         }
     }
-    return texte.toUtf8();
+    // The store writes the system's encoding: UTF-8, or Windows' ANSI code page.
+    return texte.toLocal8Bit();
 }
 
 // What the lock file beside the settings file holds, for the failure messages.
@@ -106,9 +107,11 @@ struct Place {
     }
 };
 
+#ifndef _WIN32
 QString quoted(const QString& chemin) {
     return u'\'' + QString(chemin).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
+#endif
 
 // Lays out the placement in `base` with `initial` as the settings' content; nothing when the
 // machine cannot mount (the reason in `raison`).
@@ -122,6 +125,10 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
             return std::nullopt;
         return p;
     }
+#ifdef _WIN32
+    raison = QStringLiteral("Windows: no read-only bind mount");
+    return std::nullopt;
+#else
     if (::geteuid() != 0) {
         raison = QStringLiteral("a read-only bind mount needs root here");
         return std::nullopt;
@@ -161,6 +168,7 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
         return std::nullopt;
     }
     return p;
+#endif
 }
 
 // What a killed write may leave beside the file: its temporary file (never more than the last
@@ -223,7 +231,7 @@ void TestKilledWriters::writerKilledAtRandom() {
     int restesMax = 0;
 
     QRandomGenerator hasard(20260201);
-    constexpr int kTours = 200;
+    constexpr int kTours = VANTORI_KILLS;
     int toursAvecEcriture = 0;
     int sansAccuse = 0; // kills that fell after a write returned, before its acknowledgement
     for (int tour = 0; tour < kTours; ++tour) {
@@ -247,7 +255,8 @@ void TestKilledWriters::writerKilledAtRandom() {
         }
         spin(hasard.bounded(2000000u));
         QCOMPARE(ecrivain.state(), QProcess::Running);
-        QCOMPARE(::kill(pid_t(ecrivain.processId()), SIGKILL), 0);
+        // SIGKILL on Unix, TerminateProcess on Windows: nothing of the writer runs after it.
+        ecrivain.kill();
         QVERIFY(ecrivain.waitForFinished(60000));
         QCOMPARE(ecrivain.exitStatus(), QProcess::CrashExit);
         QVERIFY2(readAcknowledgements(ecrivain, accuses, erreur), qPrintable(erreur));
@@ -268,7 +277,7 @@ void TestKilledWriters::writerKilledAtRandom() {
                 if (n % kCles == k)
                     derniere = n;
             const QString attendue = derniere >= 0 ? writtenValue(tour, derniere) : valeurs[k];
-            const QString valeur = QString::fromUtf8(*lu);
+            const QString valeur = QString::fromLocal8Bit(*lu);
             const bool enCours = accuses % kCles == k && valeur == writtenValue(tour, accuses);
             QVERIFY2(valeur == attendue || enCours,
                      qPrintable(QStringLiteral("tour %1, clé %2 : %3 au lieu de %4")
@@ -324,7 +333,7 @@ void TestKilledWriters::eightCopiesAtOnce() {
     QVERIFY(lieu);
     const QString& chemin = lieu->file;
     constexpr int kCopies = 8;
-    constexpr int kEntrees = 200;
+    constexpr int kEntrees = VANTORI_COPY_WRITES;
 
     QList<QProcess*> copies;
     for (int c = 0; c < kCopies; ++c) {
