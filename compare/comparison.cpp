@@ -186,14 +186,14 @@ std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view curr
     std::vector<std::pair<unsigned long long, std::size_t>> byCode;
     byCode.reserve(loadedBlocks.size());
     for (std::size_t i = 0; i < loadedBlocks.size(); ++i)
-        byCode.emplace_back(ccam::codeKey(loaded.substr(loadedBlocks[i].start, 7)), i);
+        byCode.emplace_back(ccam::codeKey(ccam::blockCode(loaded, loadedBlocks[i])), i);
     std::sort(byCode.begin(), byCode.end());
 
     const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(current);
     std::vector<unsigned long long> seen;
     seen.reserve(blocks.size());
     for (const ccam::ActBlock& block : blocks)
-        seen.push_back(ccam::codeKey(current.substr(block.start, 7)));
+        seen.push_back(ccam::codeKey(ccam::blockCode(current, block)));
     std::sort(seen.begin(), seen.end());
     std::vector<bool> done(seen.size(), false);
 
@@ -201,7 +201,7 @@ std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view curr
     acts.reserve(blocks.size());
     std::vector<bool> used(loadedBlocks.size(), false);
     for (const ccam::ActBlock& block : blocks) {
-        const unsigned long long key = ccam::codeKey(current.substr(block.start, 7));
+        const unsigned long long key = ccam::codeKey(ccam::blockCode(current, block));
         const std::size_t slot =
             std::size_t(std::lower_bound(seen.begin(), seen.end(), key) - seen.begin());
         if (done[slot])
@@ -251,7 +251,7 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
     };
     const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(newText);
     for (std::size_t i = 0; i < blocks.size() && !wanted.empty(); ++i) {
-        const auto it = slotOf(ccam::codeKey(newText.substr(blocks[i].start, 7)));
+        const auto it = slotOf(ccam::codeKey(ccam::blockCode(newText, blocks[i])));
         if (it != wanted.end() && it->second == kNone)
             it->second = i;
     }
