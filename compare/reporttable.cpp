@@ -35,9 +35,13 @@ QString oneLine(const QString& text) {
     return out;
 }
 
-QString tariffText(const RowComparison& row, bool newSide, int sector, CellStyle style) {
-    if (!(newSide ? row.inNew : row.inOld))
-        return style == CellStyle::Display ? QStringLiteral("—") : QString();
+QString tariffText(const ActComparison& act, const RowComparison& row, bool newSide, int sector,
+                   CellStyle style) {
+    if (!(newSide ? row.inNew : row.inOld)) {
+        // A new act or a listed code had no old row to lose: its old side stays blank.
+        const bool missing = !(act.state & (NewAct | Present));
+        return style == CellStyle::Display && missing ? QStringLiteral("—") : QString();
+    }
     return decoded(newSide ? row.newTariff[sector] : row.oldTariff[sector]);
 }
 
@@ -108,10 +112,10 @@ QString cellText(const Report& report, const TableLine& line, Column column, Cel
         return decoded(row->phase);
     case OldSector1Column:
     case NewSector1Column:
-        return tariffText(*row, column == NewSector1Column, Sector1, style);
+        return tariffText(act, *row, column == NewSector1Column, Sector1, style);
     case OldOtherSectorColumn:
     case NewOtherSectorColumn:
-        return tariffText(*row, column == NewOtherSectorColumn, OtherSector, style);
+        return tariffText(act, *row, column == NewOtherSectorColumn, OtherSector, style);
     case DifferenceSector1Column:
     case PercentSector1Column:
         return differenceText(*row, Sector1, column == PercentSector1Column, style);

@@ -101,8 +101,8 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(report->editionsLabel->text(), u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
     QCOMPARE(report->summaryLabel->text(),
-             u"206 actes — Tarif modifié : 144, Libellé modifié : 0, Supprimé : 0, "
-             u"Inchangé : 62"_s);
+             u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
+             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53"_s);
     QCOMPARE(rows(*report), 333);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKQJ001"_s);
     QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,82 €"_s);
@@ -120,7 +120,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QTest::keyClick(w.Edit1, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(w.compareWindow, report);
     QVERIFY(QTest::qWaitForWindowActive(report));
-    QCOMPARE(rows(*report), 76);
+    QCOMPARE(rows(*report), 58);
 }
 
 void TestWindowCompare::filtersAndSort() {
@@ -130,13 +130,13 @@ void TestWindowCompare::filtersAndSort() {
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowActive(report));
 
-    // Lines per state from the reference script: 257 of acts with a new tariff, 76 unchanged.
+    // Lines per state from the reference script: 257 of acts with a new tariff, 58 unchanged.
     const struct {
         CompareWindow::Filter filter;
         int lines;
     } states[] = {{CompareWindow::ChangedActs, 257},
                   {CompareWindow::RemovedActs, 0},
-                  {CompareWindow::UnchangedActs, 76},
+                  {CompareWindow::UnchangedActs, 58},
                   {CompareWindow::AllActs, 333}};
     for (const auto& s : states) {
         report->stateFilter->setCurrentIndex(s.filter);
@@ -167,7 +167,8 @@ void TestWindowCompare::filtersAndSort() {
     const int diff = compare::DifferenceSector1Column;
     report->table->scrollTo(report->table->model()->index(0, diff));
     clickTitle(diff);
-    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"0,00 €"_s);
+    // Rows whose amounts stayed show no difference.
+    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,27 €"_s);
     // Lines without a difference (texts such as "Non pris en charge") come after the numbers.
     QCOMPARE(cell(*report, 332, compare::DifferenceSector1Column), QString());
     clickTitle(diff);
@@ -254,7 +255,8 @@ void TestWindowCompare::exportsCsvAndPdf() {
                        u"tarif hors secteur 1;Écart hors secteur 1;Écart % hors secteur 1;État;"
                        u"Autres changements"_s);
     QVERIFY(lines.contains(u"JKQE001;Hystéroscopie avec curetage de la cavité de l'utérus;4;0;"
-                           u"56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié;"_s));
+                           u"56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié, Conditions "
+                           u"modifiées;"_s));
     QVERIFY(lines.last().isEmpty());
 
     // The filter applies to the export: only the unchanged acts, in a PDF.
@@ -327,7 +329,8 @@ void TestWindowCompare::csvQuotesWhatNeedsIt() {
         QString::fromUtf8(testsupport::readBytes(csv).mid(3)).split(u"\r\n"_s);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], u"MBFA001;\"Résection \"\"en bloc\"\"; humérus\";1;0;370,00;380,82;10,82;"
-                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Libellé modifié;\"Ancien "
+                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Conditions modifiées, Libellé "
+                       u"modifié;\"Ancien "
                        u"libellé : Résection de l'humérus; Accord préalable : non → oui\""_s);
 }
 
