@@ -102,7 +102,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QCOMPARE(report->editionsLabel->text(), u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
     QCOMPARE(report->summaryLabel->text(),
              u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
-             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53"_s);
+             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53 — 333 lignes affichées"_s);
     QCOMPARE(rows(*report), 333);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKQJ001"_s);
     QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,82 €"_s);
@@ -130,19 +130,28 @@ void TestWindowCompare::filtersAndSort() {
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowActive(report));
 
-    // Lines per state from the reference script: 257 of acts with a new tariff, 58 unchanged.
+    // Lines per state from the reference script: 257 of acts with a new tariff, 58 unchanged,
+    // 219 with new conditions, 275 changed in any way; the summary line counts the lines shown.
     const struct {
         CompareWindow::Filter filter;
         int lines;
-    } states[] = {{CompareWindow::ChangedActs, 257},
-                  {CompareWindow::RemovedActs, 0},
-                  {CompareWindow::UnchangedActs, 58},
-                  {CompareWindow::AllActs, 333}};
+        const char* name;
+    } states[] = {{CompareWindow::ChangedActs, 275, "Modifiés"},
+                  {CompareWindow::TariffActs, 257, "Tarif modifié"},
+                  {CompareWindow::ConditionsActs, 219, "Conditions modifiées"},
+                  {CompareWindow::NewActs, 0, "Nouveaux"},
+                  {CompareWindow::RemovedActs, 0, "Supprimés"},
+                  {CompareWindow::UnchangedActs, 58, "Inchangés"},
+                  {CompareWindow::AllActs, 333, "Tous"}};
     for (const auto& s : states) {
         report->stateFilter->setCurrentIndex(s.filter);
+        QCOMPARE(report->stateFilter->currentText(), QString::fromUtf8(s.name));
         QCOMPARE(rows(*report), s.lines);
+        QVERIFY(report->summaryLabel->text().endsWith(
+            s.lines == 333 ? u" — 333 lignes affichées"_s
+                           : u" — %1 ligne%2 affichée%2 sur 333"_s.arg(s.lines).arg(
+                                 s.lines >= 2 ? u"s"_s : QString())));
     }
-    QCOMPARE(report->stateFilter->itemText(CompareWindow::ChangedActs), u"Modifiés"_s);
 
     // Ctrl+F goes to the text filter; it matches codes and labels, in any case.
     QTest::keyClick(report->table, Qt::Key_F, Qt::ControlModifier);
@@ -431,7 +440,7 @@ void TestWindowCompare::settingsStoredByCloseOnly() {
         QVERIFY(again);
         QCOMPARE(again->size(), QSize(900, 520));
         QCOMPARE(again->stateFilter->currentText(), u"Modifiés"_s);
-        QCOMPARE(rows(*again), 257);
+        QCOMPARE(rows(*again), 275);
     }
     {
         // A close without the report opened writes no [COMPARAISON].
