@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
@@ -307,14 +308,35 @@ void CompareWindow::openLine(int viewRow) {
         m_platform.beep();
 }
 
+QByteArray CompareWindow::pdfBytes(const std::vector<compare::TableLine>& lines) {
+    const QString filter = compare::filterDescription(
+        compare::StateFilter(stateFilter->currentIndex()), textFilter->text());
+    if (lines.size() < kProgressLines)
+        return comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
+                                     filter);
+    // A long document: a box that tells how far it is and can stop it. Modal for the whole
+    // program, so that nothing changes the report while it is written.
+    QProgressDialog progress(QStringLiteral("Création du document PDF…"), QStringLiteral("Annuler"),
+                             0, 100, this);
+    progress.setObjectName(QStringLiteral("pdfProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    return comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
+                                 filter, [&progress](int percent) {
+                                     progress.setValue(percent);
+                                     return !progress.wasCanceled();
+                                 });
+}
+
 void CompareWindow::exportTo(const QString& path) {
     const std::vector<compare::TableLine> lines = shownLines();
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-        const QString filter = compare::filterDescription(
-            compare::StateFilter(stateFilter->currentIndex()), textFilter->text());
-        bytes = comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
-                                      filter);
+        bytes = pdfBytes(lines);
+        if (bytes.isEmpty())
+            return; // stopped by the user: nothing written
     } else {
         bytes = compare::reportCsv(report(), lines);
     }

@@ -46,7 +46,10 @@ public:
     /// Compares the main window's two panes as they stand now and shows the result.
     void refresh();
     /// Writes the lines the table shows to `path`: a PDF for ".pdf", else CSV. Raises UserError.
+    /// A PDF of many lines shows a progress box; stopped there, it writes nothing.
     void exportTo(const QString& path);
+    /// Lines from which a PDF export shows its progress box (about a third of a second).
+    static constexpr std::size_t kProgressLines = 2000;
     /// The export command: the save dialog, then the export; a failure shows the error box.
     void exportReport();
     /// Puts the selected lines on the clipboard as tab-separated text, in the table's order.
@@ -92,6 +95,8 @@ private:
     void buildCommands();
     void setColumnWidths();
     void showSummary();
+    /// The PDF of `lines`, with the progress box when they are many; empty when stopped.
+    QByteArray pdfBytes(const std::vector<compare::TableLine>& lines);
     /// Escape: empties the text filter when it has the focus and holds text, else closes.
     void escape();
     /// Runs a command; an error ends it and is shown in the error box.

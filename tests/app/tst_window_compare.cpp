@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
@@ -85,6 +86,7 @@ private slots:
     void opensBesideTheMainWindow();
     void exportProposesWhatWasCompared();
     void newFileWithoutActs();
+    void longPdfCanBeStopped();
 };
 
 void TestWindowCompare::opensOnTheSampleFiles() {
@@ -618,6 +620,31 @@ void TestWindowCompare::newFileWithoutActs() {
              u"Le fichier \"%1\" ne contient aucun acte de la CCAM."_s.arg(
                  QDir::toNativeSeparators(b.window->nomenclatureName)));
     QVERIFY(report->summaryLabel->text().contains(u"CCAM.TXT"_s));
+}
+
+void TestWindowCompare::longPdfCanBeStopped() {
+    // The whole edition against itself: a PDF of 13,416 lines shows a progress box; « Annuler »
+    // stops it and writes nothing.
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("CCAM.TXT"));
+    QVERIFY(b.show());
+    CompareWindow* report = openReport(b);
+    QVERIFY(report);
+    QVERIFY(size_t(rows(*report)) >= CompareWindow::kProgressLines);
+    QString seen;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            seen = box->labelText();
+            box->cancel();
+        }
+    });
+    answer.start(20);
+    const QString pdf = b.path(u"entier.pdf"_s);
+    report->exportTo(pdf);
+    answer.stop();
+    QCOMPARE(seen, u"Création du document PDF…"_s);
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowCompare)
