@@ -21,10 +21,10 @@ struct Layout {
     double footer = 0; // height kept for the page number
 };
 
-// The columns whose cells may take several lines: the others hold short texts.
-bool wraps(int column) {
-    return column == compare::LabelColumn || column == compare::StateColumn ||
-           column == compare::OtherChangesColumn;
+// The tariff columns: amounts, whose width they take; a text there (« Non pris en charge »)
+// wraps instead.
+bool isTariffColumn(int column) {
+    return column >= compare::OldSector1Column && column <= compare::PercentOtherSectorColumn;
 }
 
 double cellHeight(const QFontMetricsF& metrics, const Layout& layout, int column,
@@ -38,8 +38,15 @@ double cellHeight(const QFontMetricsF& metrics, const Layout& layout, int column
     return box.height() + 2 * layout.padding;
 }
 
-// The narrowest width that writes `text` on at most two lines, cut at a blank.
+// The narrowest width that writes `text` on at most two lines, cut at a blank (or where it
+// holds a line break).
 double twoLineWidth(const QFontMetricsF& metrics, const QString& text) {
+    if (text.contains(u'\n')) {
+        double widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
     double best = metrics.horizontalAdvance(text);
     for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
         best = std::min(best, std::max(metrics.horizontalAdvance(text.left(i)),
@@ -49,7 +56,7 @@ double twoLineWidth(const QFontMetricsF& metrics, const QString& text) {
 
 // Each column as wide as its widest cell and its title on two lines; the label and the other
 // changes share what is left, the other changes no wider than they need. Longer states wrap at
-// their commas.
+// their commas, texts in the tariff columns at their blanks.
 void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF& heads,
                 const QStringList& titles, const std::vector<QStringList>& rows) {
     double want[compare::ColumnCount];
@@ -60,7 +67,7 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
             if (c == compare::StateColumn) {
                 for (const QString& part : row[c].split(QStringLiteral(", ")))
                     want[c] = std::max(want[c], cells.horizontalAdvance(part + u','));
-            } else if (!row[c].isEmpty()) {
+            } else if (!row[c].isEmpty() && !(isTariffColumn(c) && row[c].size() > 10)) {
                 want[c] = std::max(want[c], cells.horizontalAdvance(row[c]));
             }
         }
@@ -72,11 +79,12 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
         if (c != compare::LabelColumn && c != compare::OtherChangesColumn)
             fixed += want[c];
     }
-    // What the fixed columns leave, the label keeping at least a third of the page.
-    const double left = std::max(total - fixed, total / 3);
+    // What the fixed columns leave, the label keeping at least a fifth of the page (on a page
+    // too narrow for that, the fixed columns shrink).
+    const double left = std::max(total - fixed, total / 5);
     const double others = std::min(want[compare::OtherChangesColumn], left / 2);
     const double label = left - others;
-    const double scale = (total - left) / std::max(1.0, fixed); // below 1 on a narrow page only
+    const double scale = (total - left) / std::max(1.0, fixed);
     double x = layout.page.left();
     for (int c = 0; c < compare::ColumnCount; ++c) {
         layout.columnX[c] = x;
@@ -138,7 +146,7 @@ public:
         const QFontMetricsF cells(m_cellFont, &m_pdf);
         const QFontMetricsF heads(m_headFont, &m_pdf);
         for (int c = 0; c < compare::ColumnCount; ++c)
-            m_titles << compare::columnTitle(compare::Column(c));
+            m_titles << compare::columnShortTitle(compare::Column(c));
         m_cells.reserve(lines.size());
         for (const compare::TableLine& line : lines) {
             if (m_cells.size() % 512 == 511 && !tell(progress, m_cells.size(), lines.size() * 3))
@@ -157,8 +165,7 @@ public:
         for (const QStringList& row : m_cells) {
             double height = oneLine;
             for (int c = 0; c < compare::ColumnCount; ++c)
-                if (wraps(c))
-                    height = std::max(height, cellHeight(cells, m_layout, c, row[c]));
+                height = std::max(height, cellHeight(cells, m_layout, c, row[c]));
             m_heights.push_back(height);
         }
         const double top = m_layout.page.top() + m_headHeight;
@@ -262,7 +269,9 @@ QByteArray reportPdf(const compare::Report& report, const std::vector<compare::T
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         QStringList intro{
             QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"),
-            editions, summary};
+            editions, summary,
+            QStringLiteral("s. 1 : secteur 1 / adhérent OPTAM ; hors s. 1 : hors secteur 1 / hors "
+                           "adhérent OPTAM")};
         if (!filter.isEmpty())
             intro << filter;
         Document document(pdf, intro);

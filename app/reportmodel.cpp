@@ -51,22 +51,7 @@ QVariant ReportModel::headerData(int section, Qt::Orientation orientation, int r
         return title;
     if (role != Qt::DisplayRole)
         return {};
-    // Short titles on two lines, so that the fourteen columns fit a screen's width.
-    static const char* const kShort[compare::ColumnCount] = {"Code",
-                                                             "Libellé",
-                                                             "Activité",
-                                                             "Phase",
-                                                             "Ancien\ns. 1",
-                                                             "Nouveau\ns. 1",
-                                                             "Écart\ns. 1",
-                                                             "Écart %\ns. 1",
-                                                             "Ancien\nhors s. 1",
-                                                             "Nouveau\nhors s. 1",
-                                                             "Écart\nhors s. 1",
-                                                             "Écart %\nhors s. 1",
-                                                             "État",
-                                                             "Autres changements"};
-    return QString::fromUtf8(kShort[section]);
+    return compare::columnShortTitle(compare::Column(section));
 }
 
 QVariant ReportModel::data(const QModelIndex& index, int role) const {

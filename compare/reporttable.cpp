@@ -88,6 +88,24 @@ QString columnTitle(Column column) {
     return QString::fromUtf8(kTitles[column]);
 }
 
+QString columnShortTitle(Column column) {
+    static const char* const kShort[ColumnCount] = {"Code",
+                                                    "Libellé",
+                                                    "Activité",
+                                                    "Phase",
+                                                    "Ancien\ns. 1",
+                                                    "Nouveau\ns. 1",
+                                                    "Écart\ns. 1",
+                                                    "Écart %\ns. 1",
+                                                    "Ancien\nhors s. 1",
+                                                    "Nouveau\nhors s. 1",
+                                                    "Écart\nhors s. 1",
+                                                    "Écart %\nhors s. 1",
+                                                    "État",
+                                                    "Autres changements"};
+    return QString::fromUtf8(kShort[column]);
+}
+
 QString cellText(const Report& report, const TableLine& line, Column column, CellStyle style) {
     const ActComparison& act = report.acts[line.act];
     const RowComparison* row = line.row ? &act.rows[*line.row] : nullptr;
