@@ -248,7 +248,8 @@ PlainAct readPlain(const std::string& t, const Block& b) {
         if (trim(r.cells[1]).empty() && digit(r.cells[3])) {
             bool seen = false;
             for (const auto& earlier : act.rows)
-                seen |= trim(earlier[0]) == trim(r.cells[3]) && trim(earlier[1]) == trim(r.cells[4]);
+                seen |=
+                    trim(earlier[0]) == trim(r.cells[3]) && trim(earlier[1]) == trim(r.cells[4]);
             if (!(seen && trim(r.cells[5]).empty() && trim(r.cells[6]).empty())) {
                 act.rows.push_back(tariff(r));
                 act.rowStarts.push_back(r.start);
@@ -269,6 +270,8 @@ QByteArray hex(const std::string& t) {
 
 } // namespace
 
+// Slightly over 60 lines: the blocks of the plain reading and the reader's are walked side by
+// side, each field checked where it is read, so that a failure names the field.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string t(reinterpret_cast<const char*>(data), size);
     const QByteArray detail = hex(t);
