@@ -1,5 +1,6 @@
 #include "ccamtext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #ifdef __SSE2__
@@ -50,24 +51,77 @@ std::size_t afterBreak(std::string_view text, std::size_t pos) {
     return pos + 1;
 }
 
-// True when the line starting at `pos` is an act line: its first field is an act code.
-bool actLineAt(std::string_view text, std::size_t pos) {
-    if (text.size() - pos < 7 || !isActCode(text.substr(pos, 7)))
-        return false;
-    return pos + 7 == text.size() || text[pos + 7] == '\t' || isBreak(text[pos + 7]);
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32 && c != '\t' && !isBreak(c);
 }
 
-// Start of the first act line at or after the line start `pos`, or the end of the text.
-std::size_t nextActLine(std::string_view text, std::size_t pos) {
-    while (pos < text.size()) {
-        if (actLineAt(text, pos))
-            return pos;
-        const std::size_t br = findBreak(text, pos, text.size());
-        if (br == text.size())
-            break;
-        pos = afterBreak(text, br);
+// What a line starts: an act, a numbered heading, or neither.
+enum class LineKind { None, Act, Heading };
+
+// Longest a quoted code cell's content may be: its code with blanks and line breaks around it.
+constexpr std::size_t kQuotedCodeReach = 64;
+
+bool isAfterCell(std::string_view text, std::size_t p) {
+    return p == text.size() || text[p] == '\t' || isBreak(text[p]);
+}
+
+// The offset of the act code the line at `pos` starts with, or npos. After blanks, either the
+// code, blanks, then a tab, a line break or the end; or a quoted cell of at most
+// kQuotedCodeReach bytes holding the code between blanks and line breaks, its closing quote
+// followed by a tab, a line break or the end.
+std::size_t actCodeAt(std::string_view text, std::size_t pos) {
+    const std::size_t size = text.size();
+    std::size_t p = pos;
+    while (p < size && isBlank(text[p]))
+        ++p;
+    if (p < size && text[p] == '"') {
+        const std::size_t open = p++;
+        const std::size_t reach = std::min(size, open + 1 + kQuotedCodeReach);
+        while (p < reach && (isBlank(text[p]) || isBreak(text[p])))
+            ++p;
+        if (reach - p < 7 || !isActCode(text.substr(p, 7)))
+            return npos;
+        std::size_t q = p + 7;
+        while (q < reach && (isBlank(text[q]) || isBreak(text[q])))
+            ++q;
+        return q < reach && text[q] == '"' && isAfterCell(text, q + 1) ? p : npos;
     }
-    return text.size();
+    if (size - p < 7 || !isActCode(text.substr(p, 7)))
+        return npos;
+    std::size_t q = p + 7;
+    while (q < size && isBlank(text[q]))
+        ++q;
+    return isAfterCell(text, q) ? p : npos;
+}
+
+// The offset of the heading number the line at `pos` starts with (followed by a tab), or npos.
+std::size_t headingNumberAt(std::string_view text, std::size_t pos) {
+    std::size_t p = pos;
+    while (p < text.size() && isBlank(text[p]))
+        ++p;
+    const std::size_t number = p;
+    // A heading number is short: the scan of a line that is not one stops at its first byte.
+    while (p < text.size() && p - number < 40 &&
+           (isDigit(text[p]) || text[p] == '.' || isBlank(text[p])))
+        ++p;
+    if (p >= text.size() || text[p] != '\t' || !isHeadingNumber(text.substr(number, p - number)))
+        return npos;
+    return number;
+}
+
+LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where) {
+    const char c = text[pos];
+    if (c == '"' || (c >= 'A' && c <= 'Z') || isBlank(c)) {
+        where = actCodeAt(text, pos);
+        if (where != npos)
+            return LineKind::Act;
+    }
+    if (isDigit(c) || isBlank(c)) {
+        where = headingNumberAt(text, pos);
+        if (where != npos)
+            return LineKind::Heading;
+    }
+    return LineKind::None;
 }
 
 // First TAB, CR or LF in [pos, end), or end.
@@ -224,10 +278,23 @@ private:
 };
 
 bool isSingleDigit(std::string_view cell) {
+    cell = trimmed(cell);
     return cell.size() == 1 && isDigit(cell[0]);
 }
 
-TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store) {
+bool isLetterByte(unsigned char c) {
+    // ASCII letters and digits, the Windows-1252 letters (Š Œ Ž š œ ž Ÿ ƒ and À to ÿ).
+    if ((c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+        return true;
+    return c >= 0xC0 || c == 0x83 || c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A ||
+           c == 0x9C || c == 0x9E || c == 0x9F;
+}
+
+bool isNoBreakOrBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) == 0xA0;
+}
+
+TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store, std::size_t offset) {
     TariffRow row;
     row.activity = reader.cellIn(3, store);
     row.phase = reader.cellIn(4, store);
@@ -235,18 +302,27 @@ TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store) {
     row.otherSector = reader.cellIn(6, store);
     for (std::size_t i = 0; i < OtherFieldCount; ++i)
         row.others[i] = reader.cellIn(7 + i, store);
+    row.offset = offset;
     return row;
 }
 
-// A line after the act line carries a row of the act when its second field is empty and its
-// fourth is a digit. Its first field is empty or the modifier list of the row above
-// (`[A, F, P, S, U, 7]`): the export puts that list at the head of the next line.
-bool isContinuationRow(const RowReader& reader) {
+// A row after the act row reads as a tariff row when its second cell is empty and its fourth a
+// digit (the activity).
+bool looksLikeTariffRow(const RowReader& reader) {
     std::string scratch;
-    if (!reader.peek(1, scratch).empty() || !isSingleDigit(reader.peek(3, scratch)))
+    return trimmed(reader.peek(1, scratch)).empty() && isSingleDigit(reader.peek(3, scratch));
+}
+
+// A row that repeats an (activity, phase) already read for the act, with both amounts empty, is
+// a note of the row above written the way earlier editions write it, not a second tariff row.
+bool repeatsRow(const std::vector<TariffRow>& rows, const TariffRow& row) {
+    if (!trimmed(row.sector1).empty() || !trimmed(row.otherSector).empty())
         return false;
-    const std::string_view first = reader.peek(0, scratch);
-    return first.empty() || first[0] == '[';
+    for (const TariffRow& seen : rows)
+        if (trimmed(seen.activity) == trimmed(row.activity) &&
+            trimmed(seen.phase) == trimmed(row.phase))
+            return true;
+    return false;
 }
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -275,6 +351,54 @@ bool isActCode(std::string_view field) {
     return true;
 }
 
+bool isHeadingNumber(std::string_view cell) {
+    cell = trimmed(cell);
+    bool digitBefore = false;
+    for (const char c : cell) {
+        if (isDigit(c))
+            digitBefore = true;
+        else if (c == '.' && digitBefore)
+            digitBefore = false;
+        else
+            return false;
+    }
+    return digitBefore;
+}
+
+bool isStrayMark(std::string_view cell) {
+    cell = trimmed(cell);
+    if (cell.empty() || cell.size() > 3)
+        return false;
+    for (const char c : cell)
+        if (c == '[' || isLetterByte(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+std::vector<std::string_view> modifierSet(std::string_view list) {
+    list = trimmed(list);
+    std::vector<std::string_view> items;
+    if (list.empty() || list.front() != '[')
+        return items;
+    list.remove_prefix(1);
+    if (!list.empty() && list.back() == ']')
+        list.remove_suffix(1);
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view item = list.substr(0, comma);
+        list = comma == npos ? std::string_view() : list.substr(comma + 1);
+        while (!item.empty() && isNoBreakOrBlank(item.front()))
+            item.remove_prefix(1);
+        while (!item.empty() && isNoBreakOrBlank(item.back()))
+            item.remove_suffix(1);
+        if (!item.empty())
+            items.push_back(item);
+    }
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    return items;
+}
+
 std::optional<Edition> editionOf(std::string_view text) {
     std::string_view line = text.substr(0, findBreak(text, 0, text.size()));
     line = line.substr(0, line.find('\t'));
@@ -301,49 +425,102 @@ std::string_view lineAt(std::string_view text, std::size_t pos) {
     return text.substr(pos, findBreak(text, pos, text.size()) - pos);
 }
 
-std::vector<ActBlock> findActBlocks(std::string_view text) {
-    std::vector<ActBlock> blocks;
-    std::size_t pos = nextActLine(text, 0);
+TextIndex indexText(std::string_view text) {
+    TextIndex index;
+    std::vector<ActBlock>* open = nullptr; // the list whose last block is still open
+    const auto close = [&open](std::size_t end, std::size_t endLine) {
+        if (open) {
+            open->back().end = end;
+            open->back().endLine = endLine;
+        }
+    };
+    std::size_t pos = 0;
+    std::size_t line = 0;
     while (pos < text.size()) {
+        std::size_t where = npos;
+        const LineKind kind = lineKindAt(text, pos, where);
+        if (kind != LineKind::None) {
+            close(pos, line);
+            open = kind == LineKind::Act ? &index.acts : &index.headings;
+            open->push_back({pos, text.size(), where, line, line + 1});
+        }
         const std::size_t br = findBreak(text, pos, text.size());
-        const std::size_t next =
-            br == text.size() ? text.size() : nextActLine(text, afterBreak(text, br));
-        blocks.push_back({pos, next});
-        pos = next;
+        ++line;
+        pos = br == text.size() ? br : afterBreak(text, br);
     }
-    return blocks;
+    close(text.size(), line);
+    return index;
 }
 
-Act readAct(std::string_view text, ActBlock block) {
+std::vector<ActBlock> findActBlocks(std::string_view text) {
+    return indexText(text).acts;
+}
+
+// Reads the rows after the act row. Each row is first read four cells deep, which tells what it
+// is; only a tariff row (and a note when notes are wanted) is read further. The reason this one
+// function stays whole: the modifier list's owner is the state carried from row to row.
+Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
     RowReader reader(text, block.end);
     Act act;
     act.offset = block.start;
+    act.end = block.end;
+    act.code = blockCode(text, block);
     act.firstLine = text.substr(block.start, findBreak(text, block.start, block.end) - block.start);
     std::size_t pos = reader.read(block.start);
-    act.code = text.substr(block.start, 7);
+    act.rowEnd = pos;
     act.label = reader.cellIn(2, act.quotedCells);
     act.rows.reserve(2);
     std::string scratch;
     if (isSingleDigit(reader.peek(3, scratch)))
-        act.rows.push_back(rowFrom(reader, act.quotedCells));
+        act.rows.push_back(rowFrom(reader, act.quotedCells, block.start));
     while (pos < block.end) {
-        // Four cells tell whether a line carries a row; only then is the whole line read.
+        const std::size_t rowStart = pos;
         const std::size_t next = reader.read(pos, 4);
-        if (isContinuationRow(reader)) {
-            reader.read(pos);
-            act.rows.push_back(rowFrom(reader, act.quotedCells));
-        }
         pos = next;
+        const std::string_view lead = trimmed(reader.peek(0, scratch));
+        if (isHeadingNumber(lead))
+            break; // a heading ends the act, also one the line scan could not see
+        const bool list = !lead.empty() && lead.front() == '[';
+        if (!lead.empty() && !list && !isStrayMark(lead))
+            continue; // not a row of the act
+        if (list) {
+            // The modifiers of the tariff row above, or the act's own while it has none.
+            std::string_view& owner = act.rows.empty() ? act.modifiers : act.rows.back().modifiers;
+            if (owner.empty())
+                owner = trimmed(reader.cellIn(0, act.quotedCells));
+        }
+        if (looksLikeTariffRow(reader)) {
+            reader.read(rowStart);
+            TariffRow row = rowFrom(reader, act.quotedCells, rowStart);
+            if (!repeatsRow(act.rows, row)) {
+                act.rows.push_back(row);
+                continue;
+            }
+        }
+        if (mode == ReadMode::WithNotes) {
+            const std::string_view note = trimmed(reader.cellIn(2, act.quotedCells));
+            if (!note.empty())
+                act.notes.push_back({note, rowStart});
+        }
     }
     return act;
 }
 
-std::vector<Act> parseActs(std::string_view text) {
+Heading readHeading(std::string_view text, const ActBlock& block) {
+    RowReader reader(text, block.end);
+    reader.read(block.start, 3);
+    Heading heading;
+    heading.number = std::string(trimmed(reader.cell(0)));
+    heading.title = std::string(trimmed(reader.cell(2)));
+    return heading;
+}
+
+std::vector<Act> parseActs(std::string_view text, ReadMode mode) {
     std::vector<Act> acts;
     const std::vector<ActBlock> blocks = findActBlocks(text);
     acts.reserve(blocks.size());
     for (const ActBlock& block : blocks)
-        acts.push_back(readAct(text, block));
+        acts.push_back(readAct(text, block, mode));
     return acts;
 }
 

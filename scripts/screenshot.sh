@@ -27,10 +27,10 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
 cp "$build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
-display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 "$screen" -nolisten tcp &
-sleep 1
-export DISPLAY=$display
+# Xvfb picks a free display and writes its number on the descriptor given.
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" &
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
 openbox &
 sleep 1
 (cd "$work" && QT_QPA_PLATFORM=xcb ./vantori) &
