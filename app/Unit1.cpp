@@ -39,6 +39,11 @@ bool fileExists(const QString& nom) {
     return !nom.isEmpty() && QFileInfo(nom).isFile();
 }
 
+bool isShiftEnter(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
 } // namespace
 
 TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
@@ -69,18 +74,21 @@ void TForm1::connectEvents() {
     connect(Memo1, &OldListMemo::doubleClicked, this,
             [this] { guard([this] { Memo1DblClick(Memo1); }); });
     // A box set to a state other than the action's counts as a click on it.
-    connect(chk_ligne, &QCheckBox::toggled, this, [this](bool checked) {
-        if (checked != LigneMot->isChecked())
-            LigneMot->trigger();
-    });
+    for (const auto& [box, action] :
+         {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
+          std::pair{chk_tousmots, TousLesMots}})
+        connect(box, &QCheckBox::toggled, this, [action](bool checked) {
+            if (checked != action->isChecked())
+                action->trigger();
+        });
 
     // A new search text or option makes the counter and the marks stale.
     connect(Edit1, &QLineEdit::textChanged, this, [this] { forgetOccurrences(); });
-    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents})
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents, chk_tousmots})
         connect(c, &QCheckBox::toggled, this, [this] { forgetOccurrences(); });
 
-    m_controls = {Edit1,    chk_word,    chk_match,           chk_ligne,
-                  chk_clip, chk_accents, RichEdit1->widget(), Memo1};
+    m_controls = {Edit1,       chk_word,     chk_match,           chk_ligne, chk_clip,
+                  chk_accents, chk_tousmots, RichEdit1->widget(), Memo1};
     for (QWidget* w : std::as_const(m_controls))
         w->installEventFilter(this);
 }
@@ -108,10 +116,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         // Key preview: the window sees each typed character before the control does.
         auto* ke = static_cast<QKeyEvent*>(event);
-        // Shift+Enter in the search box steps back, instead of the Enter of the key preview.
-        if (watched == Edit1 && ke->modifiers() == Qt::ShiftModifier &&
-            (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
-            guard([this] { OccurrencePrecedenteExecute(Edit1); });
+        // Shift+Enter (the keypad's too) steps back wherever Enter steps forward, instead of
+        // the Enter of the key preview; in the old list it stays a line break.
+        if (watched != Memo1 && isShiftEnter(ke)) {
+            guard([this] { OccurrencePrecedenteExecute(nullptr); });
             return true;
         }
         if (!ke->text().isEmpty()) {
@@ -177,7 +185,7 @@ void TForm1::FormCreate(QObject*) {
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
     chk_accents->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), false, ini));
-    TousLesMots->setChecked(
+    chk_tousmots->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), false, ini));
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
@@ -212,7 +220,7 @@ bool TForm1::FormClose(QObject*) {
                   ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), chk_accents->isChecked(),
                   ini);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), TousLesMots->isChecked(),
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), chk_tousmots->isChecked(),
                   ini);
     storeCompareSettings(ini);
     return true;
@@ -270,12 +278,21 @@ void TForm1::OccurrencePrecedenteExecute(QObject*) {
 }
 
 void TForm1::TousLesMotsExecute(QObject*) {
+    // The action has inverted its own check state; the box shows it without running it again.
+    const QSignalBlocker blocker(chk_tousmots);
+    chk_tousmots->setChecked(TousLesMots->isChecked());
+    forgetOccurrences();
+}
+
+void TForm1::SansAccentsExecute(QObject*) {
+    const QSignalBlocker blocker(chk_accents);
+    chk_accents->setChecked(SansAccents->isChecked());
     forgetOccurrences();
 }
 
 SearchOptions TForm1::searchOptions() const {
     return {chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked(),
-            chk_accents->isChecked(), TousLesMots->isChecked()};
+            chk_accents->isChecked(), chk_tousmots->isChecked()};
 }
 
 void TForm1::searchStepFrom(bool backwards) {

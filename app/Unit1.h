@@ -48,6 +48,8 @@ public:
     QCheckBox* chk_clip = nullptr;
     /// "Sans accents": letters match whatever their accents.
     QCheckBox* chk_accents = nullptr;
+    /// "Tous les mots": the box of the action TousLesMots.
+    QCheckBox* chk_tousmots = nullptr;
     OldListMemo* Memo1 = nullptr;
     PaneSplitter* Splitter1 = nullptr;
     NomenclaturePane* RichEdit1 = nullptr;
@@ -81,6 +83,8 @@ public:
     QAction* OccurrencePrecedente = nullptr;
     /// "Tous les mots": a line holding every word of the search text is found.
     QAction* TousLesMots = nullptr;
+    /// "Sans accents" in the Edition menu, in step with its box.
+    QAction* SansAccents = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -95,6 +99,7 @@ public:
     void ChercherExecute(QObject* Sender);
     void OccurrencePrecedenteExecute(QObject* Sender);
     void TousLesMotsExecute(QObject* Sender);
+    void SansAccentsExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
