@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,6 +34,10 @@
 #include <QToolButton>
 
 namespace {
+
+// How long the occurrence counter counts with a step, and in each slice afterwards.
+constexpr int kCountAtOnceMs = 20;
+constexpr int kCountSliceMs = 15;
 
 // "Exists" for the start-up steps: an existing regular file (an empty name never is).
 bool fileExists(const QString& nom) {
@@ -67,6 +72,9 @@ QString TForm1::iniFile() const {
 
 void TForm1::connectEvents() {
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(Timer1); }); });
+    m_countSlices = new QTimer(this);
+    m_countSlices->setInterval(0);
+    connect(m_countSlices, &QTimer::timeout, this, [this] { guard([this] { countSlice(); }); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { m_clipboardSpent = false; });
     RichEdit1->setSelectionChangedHandler(
@@ -308,17 +316,22 @@ void TForm1::searchStepFrom(bool backwards) {
     auto session = std::make_shared<SearchSession>(pane, text, options);
     const std::optional<Selection> found =
         backwards ? session->previous(current) : session->next(current);
-    // The counter's one pass over the text, once per search text and options.
+    // The counter's one pass over the text, once per search text and options: what a moment
+    // counts is shown with the step, the rest as the pass goes on between the window's events.
     if (!m_counter || !m_counter->counts(pane, text, options))
         m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
+    m_lastStep = found;
+    m_lastStepBackwards = backwards;
+    if (!m_counter->advance(QDeadlineTimer(kCountAtOnceMs)))
+        m_countSlices->start();
     if (!found) {
-        showCounter(OccurrenceCounter::endText(m_counter->total(), backwards));
+        showStepCount();
         m_platform.beep();
         return;
     }
     RichEdit1->giveFocus();
     RichEdit1->setSelection(found->start, found->length);
-    showCounter(OccurrenceCounter::stepText(m_counter->rankOf(*found), m_counter->total()));
+    showStepCount();
     if (m_marks)
         return; // the same search text and options: the marks stay
     m_marks = session;
@@ -330,6 +343,19 @@ void TForm1::searchStepFrom(bool backwards) {
     });
 }
 
+void TForm1::showStepCount() {
+    if (!m_counter)
+        return;
+    showCounter(m_lastStep ? m_counter->stepText(m_counter->rankOf(*m_lastStep))
+                           : m_counter->endText(m_lastStepBackwards));
+}
+
+void TForm1::countSlice() {
+    if (!m_counter || m_counter->advance(QDeadlineTimer(kCountSliceMs)))
+        m_countSlices->stop();
+    showStepCount();
+}
+
 void TForm1::showCounter(const QString& text) {
     StatusCounter->setText(text);
     StatusCounter->setVisible(!text.isEmpty());
@@ -337,6 +363,7 @@ void TForm1::showCounter(const QString& text) {
 
 void TForm1::forgetOccurrences() {
     showCounter({});
+    m_countSlices->stop();
     m_counter.reset();
     if (m_marks) {
         m_marks.reset();

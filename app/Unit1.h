@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform.h"
+#include "search.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -24,8 +25,6 @@ class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
 class OccurrenceCounter;
-class SearchSession;
-struct SearchOptions;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -151,6 +150,10 @@ private:
     SearchOptions searchOptions() const;
     /// One step forwards or backwards, with the counter and the marks of the occurrences.
     void searchStepFrom(bool backwards);
+    /// The counter's text for the last step, with what the count knows so far.
+    void showStepCount();
+    /// Counts on for a moment between the window's events.
+    void countSlice();
     void showCounter(const QString& text);
     /// Empties the counter and takes the marks away.
     void forgetOccurrences();
@@ -162,6 +165,9 @@ private:
     bool m_shown = false;                         // the window has been shown once
     std::unique_ptr<OccurrenceCounter> m_counter; // of the last search text and options
     std::shared_ptr<SearchSession> m_marks;       // finds the occurrences on screen
+    QTimer* m_countSlices = nullptr;              // the counter's slices, until it is done
+    std::optional<Selection> m_lastStep;          // what the last step selected, if anything
+    bool m_lastStepBackwards = false;
     // The clipboard watch's last paste left the search box empty, and neither the clipboard
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;

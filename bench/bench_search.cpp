@@ -126,6 +126,7 @@ void runCounter(const char* textName, const TextBuffer& text, const QString& nee
     qsizetype total = 0;
     const double passMs = bestMs(runs, [&] {
         OccurrenceCounter counter(text, needle, SearchOptions{false, false, true, true, false});
+        counter.advance();
         total = counter.total();
         return total;
     });

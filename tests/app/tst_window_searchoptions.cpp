@@ -76,6 +76,9 @@ private slots:
     void counterEmptied_data();
     void counterEmptied();
     void allWordsFromTheMenu();
+    void linesCounted_data();
+    void linesCounted();
+    void counterBetweenEvents();
     void marksOnScreen();
     void marksFollowTheScroll();
     void optionsInTheSettingsFile();
@@ -308,12 +311,92 @@ void TestWindowSearchOptions::allWordsFromTheMenu() {
     w.Edit1->setText(QStringLiteral("endomètre biopsie"));
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     QCOMPARE(f.selection(), (Sel{lineStart(3), lineStart(4) - lineStart(3)}));
-    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1"));
+    QCOMPARE(counter(w), QStringLiteral("Ligne 1 sur 1"));
     // Each word's occurrences on the lines holding all of them are marked, and only those.
     const NomenclaturePane::Marks marks = viewOf(w).visibleMarks();
     QCOMPARE(marks.size(), size_t(2));
     QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(counter(w), QStringLiteral("Fin du texte (1 occurrence)"));
+    QCOMPARE(counter(w), QStringLiteral("Fin du texte (1 ligne)"));
+}
+
+// One rule for any number of words: with Tous les mots, one word selects its line as well; and
+// whenever lines are selected, the counter counts lines, backwards as forwards.
+void TestWindowSearchOptions::linesCounted_data() {
+    QTest::addColumn<bool>("allWords");
+    QTest::addColumn<bool>("wholeLine");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("word by word") << false << false << "endomètre"
+                                  << QStringList{"Occurrence 1 sur 3", "Occurrence 2 sur 3",
+                                                 "Occurrence 3 sur 3", "Occurrence 2 sur 3"};
+    QTest::newRow("Ligne/Mot") << false << true << "endomètre"
+                               << QStringList{"Ligne 1 sur 2", "Ligne 2 sur 2",
+                                              "Fin du texte (2 lignes)", "Ligne 1 sur 2"};
+    QTest::newRow("Tous les mots, one word")
+        << true << false << "endomètre"
+        << QStringList{"Ligne 1 sur 2", "Ligne 2 sur 2", "Fin du texte (2 lignes)",
+                       "Ligne 1 sur 2"};
+    QTest::newRow("Tous les mots, two words")
+        << true << false << "endomètre biopsie"
+        << QStringList{"Ligne 1 sur 1", "Fin du texte (1 ligne)", "Fin du texte (1 ligne)",
+                       "Début du texte (1 ligne)"};
+}
+
+void TestWindowSearchOptions::linesCounted() {
+    QFETCH(bool, allWords);
+    QFETCH(bool, wholeLine);
+    QFETCH(QString, search);
+    QFETCH(QStringList, counts);
+    QStringList lines = nomenclatureLines();
+    lines[5] = QStringLiteral("JKFA001\tEndomètre : résection de l'endomètre\t12,00");
+    WindowBench f(crLfFile(lines), crLfFile({QStringLiteral("JKHD001")}),
+                  Options{false, false, wholeLine, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    if (allWords)
+        QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    QCOMPARE(w.TousLesMots->isChecked(), allWords);
+    w.Edit1->setText(search);
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        seen << counter(w);
+        if (i == 0 && (allWords || wholeLine)) // the line, from its start to the next one's
+            QCOMPARE(f.selection(), (Sel{lineStart(3), lineStart(4) - lineStart(3)}));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    seen << counter(w);
+    QCOMPARE(seen, counts);
+}
+
+// A count longer than a moment never holds the window: the step is shown at once with what is
+// counted so far, and the count comes between the window's events.
+void TestWindowSearchOptions::counterBetweenEvents() {
+    const QByteArray line = QByteArray(98, 'e') + "\r\n";
+    QByteArray text;
+    text.reserve(line.size() * 20000);
+    for (int i = 0; i < 20000; ++i)
+        text += line;
+    WindowBench f(text, crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(QStringLiteral("e"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), (Sel{0, 1}));
+    QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QCOMPARE(f.selection(), (Sel{1, 1}));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(w), QStringLiteral("Occurrence 2 sur 1960000"), 60000);
+    // A new search text stops the count.
+    QTest::keyClick(w.Edit1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1960000"));
+    w.Edit1->setText(QStringLiteral("ee"));
+    QCOMPARE(counter(w), QString());
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
+    QTest::keyClick(f.view(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(counter(w), QString());
 }
 
 void TestWindowSearchOptions::marksOnScreen() {
