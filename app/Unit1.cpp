@@ -312,6 +312,12 @@ void TForm1::searchStepFrom(bool backwards) {
     }
     const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
     const SearchOptions options = searchOptions();
+    if (options.allWords) {
+        if (const QString notice = tooManyWordsNotice(text); !notice.isEmpty()) {
+            m_platform.notice(this, notice);
+            return;
+        }
+    }
     const TextBuffer& pane = RichEdit1->text();
     auto session = std::make_shared<SearchSession>(pane, text, options);
     const std::optional<Selection> found =

@@ -36,6 +36,15 @@ std::vector<QString> searchWords(const QString& searchText) {
     return words;
 }
 
+QString tooManyWordsNotice(const QString& searchText) {
+    const size_t n = searchWords(searchText).size();
+    if (n <= kMostWords)
+        return {};
+    return QStringLiteral("Tous les mots : %1 mots au plus (la recherche en compte %2)")
+        .arg(kMostWords)
+        .arg(n);
+}
+
 // With all words: the first occurrence of each word found so far, and where its search began
 // and ended, so that moving on through the lines never scans a stretch twice.
 struct SearchSession::Words {
@@ -92,6 +101,8 @@ SearchSession::SearchSession(const TextBuffer& text, const QString& searchText,
     const MatchRules rules{options.wholeWord, options.matchCase, options.ignoreAccents};
     const std::vector<QString> words =
         options.allWords ? searchWords(searchText) : std::vector<QString>{};
+    if (words.size() > kMostWords)
+        return; // finds nothing
     for (const QString& w : words.empty() ? std::vector<QString>{searchText} : words) {
         const std::optional<QByteArray> bytes = cp1252::encode(w);
         if (!bytes || bytes->isEmpty()) { // a character the text cannot hold: nothing is found

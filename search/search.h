@@ -95,6 +95,12 @@ std::optional<Selection> searchStepBack(const TextBuffer& text, Selection curren
 /// then searched whole).
 std::vector<QString> searchWords(const QString& searchText);
 
+/// The most words all words looks for: each word costs a pass over the text. A search text of
+/// more words finds nothing with all words.
+inline constexpr size_t kMostWords = 10;
+/// The notice for a search text of more than kMostWords words with all words; empty otherwise.
+QString tooManyWordsNotice(const QString& searchText);
+
 /// Position of the first occurrence of `needle` starting at or after `from` in `text`, or -1.
 /// An empty needle is never found.
 qsizetype findOccurrence(std::string_view text, qsizetype from, std::string_view needle,

@@ -7,6 +7,7 @@
 #include "windowbench.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +80,7 @@ private slots:
     void linesCounted_data();
     void linesCounted();
     void counterBetweenEvents();
+    void allWordsOfAParagraph();
     void marksOnScreen();
     void marksFollowTheScroll();
     void optionsInTheSettingsFile();
@@ -397,6 +399,29 @@ void TestWindowSearchOptions::counterBetweenEvents() {
     QTest::keyClick(f.view(), Qt::Key_Escape);
     QTest::qWait(50);
     QCOMPARE(counter(w), QString());
+}
+
+// A copied paragraph with Tous les mots and AutoClip: a notice, once, instead of a search that
+// would cost a pass over the text per word.
+void TestWindowSearchOptions::allWordsOfAParagraph() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}),
+                  Options{false, false, false, true});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    const QString paragraph =
+        QStringLiteral("Biopsie ou frottis de l'endomètre par hystéroscopie, sous anesthésie "
+                       "générale, avec examen du col");
+    QGuiApplication::clipboard()->setText(paragraph);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), paragraph, 5000);
+    QTest::qWait(1100); // another tick of the watch: the box is full, nothing more happens
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")),
+             QStringList{QStringLiteral("Tous les mots : 10 mots au plus (la recherche en compte "
+                                        "14)")});
+    QCOMPARE(f.selection(), (Sel{0, 0}));
+    QCOMPARE(counter(w), QString());
+    QCOMPARE(f.platform.beeps, 0);
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestWindowSearchOptions::marksOnScreen() {

@@ -144,6 +144,7 @@ private slots:
     void allWords();
     void backwards_data();
     void backwards();
+    void tooManyWords();
     void counter();
     void everyScanAgrees();
     void repetitiveTextStaysLinear();
@@ -338,6 +339,11 @@ void TestSearchOptions::allWords_data() {
                                  << kNothing;
     QTest::newRow("last line, no line break")
         << text << u"frottis frottis"_qs << all << Selection{16, 35} << sel(71, 7);
+    QTest::newRow("ten words") << text << u"bio psie ou fro ttis de l' endo mètre o"_qs << all
+                               << Selection{} << sel(16, 35);
+    QTest::newRow("more than ten words find nothing")
+        << text << u"bio psie ou fro ttis de l' endo mètre o ie"_qs << all << Selection{}
+        << kNothing;
     QTest::newRow("whole line option changes nothing")
         << text << u"col biopsie"_qs << SearchOptions{false, false, true, false, true}
         << Selection{} << sel(0, 16);
@@ -350,6 +356,7 @@ void TestSearchOptions::allWords() {
     QFETCH(Selection, from);
     QFETCH(Step, found);
     QCOMPARE(searchStep(textOf(text), from, search, options), found);
+    QCOMPARE(tooManyWordsNotice(search).isEmpty(), searchWords(search).size() <= kMostWords);
 }
 
 void TestSearchOptions::backwards_data() {
@@ -402,6 +409,12 @@ void TestSearchOptions::backwards() {
     QFETCH(Selection, from);
     QFETCH(Step, found);
     QCOMPARE(searchStepBack(textOf(text), from, search, options), found);
+}
+
+void TestSearchOptions::tooManyWords() {
+    QCOMPARE(tooManyWordsNotice(u"a b c d e f g h i j"_qs), QString());
+    QCOMPARE(tooManyWordsNotice(u"a b c d e f g h i j k k"_qs),
+             u"Tous les mots : 10 mots au plus (la recherche en compte 11)"_qs);
 }
 
 void TestSearchOptions::counter() {
