@@ -78,33 +78,103 @@ int openForReading(const QString& fileName) {
 #endif
 }
 
-// The memory the system can still give, in bytes, or -1 when it does not say.
-qint64 availableMemory() {
 #ifdef __linux__
-    std::FILE* f = std::fopen("/proc/meminfo", "re");
+// The first number after `key` on a line of a /proc or /sys file, times `unit`; -1 when none.
+qint64 numberIn(const char* path, const char* key, qint64 unit = 1) {
+    std::FILE* f = std::fopen(path, "re");
     if (!f)
         return -1;
-    qint64 available = -1;
-    qint64 swap = 0;
-    char line[128];
-    while (std::fgets(line, sizeof line, f)) {
-        long long kib = 0;
-        if (std::sscanf(line, "MemAvailable: %lld kB", &kib) == 1)
-            available = qint64(kib) * 1024;
-        else if (std::sscanf(line, "SwapFree: %lld kB", &kib) == 1)
-            swap = qint64(kib) * 1024;
+    qint64 value = -1;
+    char line[256];
+    const size_t keyLength = std::strlen(key);
+    while (value < 0 && std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, key, keyLength) != 0)
+            continue;
+        long long n = 0;
+        if (std::sscanf(line + keyLength, " %lld", &n) == 1)
+            value = qint64(n) * unit;
     }
     std::fclose(f);
-    return available < 0 ? -1 : available + swap;
+    return value;
+}
+
+// Room left under a limit, or -1 when there is no limit (or it cannot be read).
+qint64 roomUnder(qint64 limit, qint64 used) {
+    if (limit < 0 || used < 0 || limit >= (qint64(1) << 60))
+        return -1;
+    return std::max<qint64>(limit - used, 0);
+}
+
+// Room left in the memory control group (version 2, else version 1), or -1.
+qint64 controlGroupRoom() {
+    std::FILE* f = std::fopen("/proc/self/cgroup", "re");
+    if (!f)
+        return -1;
+    char line[512];
+    QByteArray v2;
+    QByteArray v1;
+    while (std::fgets(line, sizeof line, f)) {
+        const QByteArray l = QByteArray(line).trimmed();
+        if (l.startsWith("0::"))
+            v2 = l.mid(3);
+        else if (l.contains(":memory:"))
+            v1 = l.mid(l.indexOf(":memory:") + 8);
+    }
+    std::fclose(f);
+    const auto room = [](const QByteArray& folder, const char* limit, const char* usage) {
+        const QByteArray l = folder + limit;
+        const QByteArray u = folder + usage;
+        return roomUnder(numberIn(l.constData(), ""), numberIn(u.constData(), ""));
+    };
+    if (!v2.isEmpty()) {
+        if (const qint64 r = room("/sys/fs/cgroup" + v2 + "/", "memory.max", "memory.current");
+            r >= 0)
+            return r;
+    }
+    if (!v1.isEmpty()) {
+        // Inside a namespace the group's own folder is the hierarchy's root.
+        for (const QByteArray& folder :
+             {QByteArray("/sys/fs/cgroup/memory" + v1 + "/"), QByteArray("/sys/fs/cgroup/memory/")})
+            if (const qint64 r = room(folder, "memory.limit_in_bytes", "memory.usage_in_bytes");
+                r >= 0)
+                return r;
+    }
+    return -1;
+}
+#endif
+
+// The memory the system can still give the program, in bytes, or -1 when it does not say:
+// what the system has free, within the program's address-space limit and its control group's.
+qint64 availableMemory() {
+#ifdef __linux__
+    const qint64 available = numberIn("/proc/meminfo", "MemAvailable:", 1024);
+    if (available < 0)
+        return -1;
+    qint64 room = available + std::max<qint64>(numberIn("/proc/meminfo", "SwapFree:", 1024), 0);
+    const qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
+                                   numberIn("/proc/self/status", "VmSize:", 1024));
+    for (const qint64 r : {space, controlGroupRoom()})
+        if (r >= 0)
+            room = std::min(room, r);
+    return room;
 #else
     return -1;
 #endif
 }
 
+// The text a load may hold: the bytes its pane takes, and what the memory allows (the text and
+// its line index take about an eighth more than its bytes). < 0: no limit.
+struct Budget {
+    qsizetype bytes = -1;
+    qint64 memory = -1;
+};
+
 // Reads the regular file open on `fd` to its end (a file that grows or shrinks meanwhile gives
-// what was read), one piece at a time into the assembler.
-TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName,
-                               qsizetype maxLines) {
+// what was read), one piece at a time into the assembler. The bytes are counted as they come,
+// whatever the file said of its size: past the budget the load stops. The file stays open
+// without waiting, so a file whose read would wait for data (/proc/kmsg) is refused at once.
+TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName, qsizetype maxLines,
+                               const Budget& budget) {
     TextAssembler assembler(size, maxLines);
     for (;;) {
 #ifdef _WIN32
@@ -114,6 +184,11 @@ TextAssembler::Result readText(int fd, qsizetype size, const QString& fileName,
 #endif
         if (got > 0) {
             assembler.feed(qsizetype(got));
+            if (budget.bytes >= 0 && assembler.consumed() > budget.bytes)
+                throw UserError(kOverCapacity);
+            const qint64 written = assembler.written();
+            if (budget.memory >= 0 && written + written / 8 > budget.memory)
+                throw UserError(kOutOfMemory);
             continue;
         }
         if (got == 0)
@@ -271,8 +346,14 @@ QByteArray loadTextFile(const QString& fileName) {
 TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     errno = 0;
     const Descriptor file(openForReading(fileName));
-    if (file.get() < 0)
-        raiseOpenError(fileName, errno != 0 ? errno : EIO);
+    if (file.get() < 0) {
+        const int error = errno != 0 ? errno : EIO;
+        // A socket cannot be opened at all: it is refused as the other files that are not.
+        const QFileInfo info(fileName);
+        if (error == ENXIO && info.exists() && !info.isFile() && !info.isDir())
+            raiseOpenError(fileName, kNotRegular);
+        raiseOpenError(fileName, error);
+    }
 #ifdef _WIN32
     struct _stat64 st;
     const bool statOk = ::_fstat64(file.get(), &st) == 0;
@@ -291,13 +372,8 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     // Devices, pipes and sockets have no end one can wait for: refused before any read.
     if (!regular)
         raiseOpenError(fileName, kNotRegular);
-#ifndef _WIN32
-    const int flags = ::fcntl(file.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
-#ifdef POSIX_FADV_SEQUENTIAL
+#if !defined(_WIN32) && defined(POSIX_FADV_SEQUENTIAL)
     ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-#endif
 #endif
     const qsizetype size = qsizetype(std::max<qint64>(st.st_size, 0));
     if (capacity.bytes >= 0 && size > capacity.bytes)
@@ -308,7 +384,8 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     if (available >= 0 && qint64(size) + qint64(size) / 8 > available)
         throw UserError(kOutOfMemory);
     try {
-        return decodedText(readText(file.get(), size, fileName, capacity.lines));
+        return decodedText(
+            readText(file.get(), size, fileName, capacity.lines, {capacity.bytes, available}));
     } catch (const TextAssembler::TooManyLines&) {
         throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {
