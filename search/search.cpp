@@ -162,8 +162,10 @@ qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     Matcher& m = m_matchers.front();
     const qsizetype span = m.maxLength();
     for (;;) {
-        const qsizetype lineStart = m_options.wholeLine ? m_text.lineStart(m_text.lineOf(x)) : x;
-        const qsizetype from = std::max<qsizetype>(0, lineStart - span + 1);
+        // Such an occurrence ends after x (on x's line, with the whole line): it starts there
+        // or up to a search text's length before.
+        const qsizetype from = std::max<qsizetype>(
+            0, m_options.wholeLine ? m_text.lineStart(m_text.lineOf(x)) - span : x - span + 1);
         qsizetype across = -1;
         m.forEach(m_text.view(), from, std::min(m_text.size(), x + span), [&](Occurrence o) {
             if (o.start >= x)
