@@ -320,12 +320,18 @@ void TForm1::searchStepFrom(bool backwards) {
     }
     const TextBuffer& pane = RichEdit1->text();
     auto session = std::make_shared<SearchSession>(pane, text, options);
-    const std::optional<Selection> found =
-        backwards ? session->previous(current) : session->next(current);
     // The counter's one pass over the text, once per search text and options: what a moment
     // counts is shown with the step, the rest as the pass goes on between the window's events.
     if (!m_counter || !m_counter->counts(pane, text, options))
         m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
+    std::optional<Selection> found;
+    if (!backwards)
+        found = session->next(current);
+    else if (const auto known =
+                 m_counter->previousOf(std::clamp<qsizetype>(current.start, 0, pane.size())))
+        found = *known; // from the counter's resting points: never a long walk back
+    else
+        found = session->previous(current);
     m_lastStep = found;
     m_lastStepBackwards = backwards;
     if (!m_counter->advance(QDeadlineTimer(kCountAtOnceMs)))

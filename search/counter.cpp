@@ -79,6 +79,35 @@ std::optional<qsizetype> OccurrenceCounter::rankOf(Selection found) {
     return m_done ? std::min(count + 1, std::max<qsizetype>(m_total, 1)) : count + 1;
 }
 
+std::optional<std::optional<Selection>> OccurrenceCounter::previousOf(qsizetype before) {
+    if (countsLines() || (!m_done && m_from < before))
+        return std::nullopt;
+    auto point = std::upper_bound(m_points.begin(), m_points.end(), before,
+                                  [](qsizetype p, const RestingPoint& r) { return p < r.from; });
+    // From each resting point, the steps up to `until`; nothing there: the point before it.
+    for (qsizetype until = before; point != m_points.begin(); until = point->from) {
+        --point;
+        std::optional<Selection> last;
+        for (qsizetype from = point->from; from < until;) {
+            const SearchSession::Partial r =
+                m_session.nextWithin(from, std::min(m_text.size(), from + kStretch));
+            if (r.found) {
+                if (r.found->start + r.found->length > before)
+                    break;
+                last = r.found;
+                from = r.found->start + r.found->length;
+            } else if (r.resume < 0) {
+                break;
+            } else {
+                from = r.resume;
+            }
+        }
+        if (last)
+            return last;
+    }
+    return std::optional<Selection>{};
+}
+
 QString OccurrenceCounter::stepText(std::optional<qsizetype> rank) const {
     const QString unknown = QStringLiteral("…");
     return QStringLiteral("%1 %2 sur %3")

@@ -468,6 +468,23 @@ void TestSearchOptions::counter() {
     QCOMPARE(codes.total(), 5000);
     QCOMPARE(codes.rankOf({11 * 4321, 4}), 4322);
     QCOMPARE(codes.stepText(4322), u"Occurrence 4322 sur 5000"_qs);
+
+    // Steps backwards from the resting points give what the session gives, also through a run
+    // of overlapping occurrences longer than the points' spacing.
+    QByteArray run = QByteArray(3000, 'a') + " b aaa " + QByteArray(3001, 'a');
+    const TextBuffer runs(run);
+    OccurrenceCounter back(runs, u"aa"_qs, none);
+    QCOMPARE(back.previousOf(100), std::nullopt); // not counted yet
+    back.advance();
+    SearchSession session(runs, u"aa"_qs, none);
+    for (qsizetype before : {0, 1, 2, 3, 1500, 2999, 3000, 3004, 3007, 3009, 5000, 6009, 6010}) {
+        const auto known = back.previousOf(before);
+        QVERIFY(known);
+        QCOMPARE(*known, session.previous({before, 0}));
+    }
+    OccurrenceCounter lineByLine(runs, u"aa"_qs, {false, false, true});
+    lineByLine.advance();
+    QCOMPARE(lineByLine.previousOf(100), std::nullopt); // lines: the session's own
 }
 
 // The fast scans, the portable ones and the linear automaton give the same occurrences.
