@@ -239,8 +239,9 @@ QList<QByteArray> wordsOf(std::string_view aiguille) {
     return mots;
 }
 
-// Slightly over 60 lines: the three option families share the text, the reference reading and
-// the report of a mismatch, which read best side by side.
+// About 90 lines: the three option families share the text, the reference readings (each made
+// once for the options that give the same) and the report of a mismatch, which read best side
+// by side.
 // The new options: accents ignored and backwards for one search text, all words for its words.
 void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const QString& saisie,
                      Selection actuelle, bool horsPage, unsigned chosen) {

@@ -172,7 +172,7 @@ void TestHostileFiles::opening_data() {
     }
 }
 
-// Kept whole on purpose (about 120 lines): a row makes its kind of hostile file (the chain of
+// Kept whole on purpose (about 130 lines): a row makes its kind of hostile file (the chain of
 // cases below), opens it through the real window, and every kind shares the checks that follow.
 void TestHostileFiles::opening() {
     QFETCH(QString, sorte);
