@@ -2,7 +2,7 @@
 // step, the occurrence counter's text and the pane painted (the counter shows what it has
 // counted within a moment, « … » for the rest), then, apart, until the counter's total is
 // known (its slices run between the window's events). On the real CCAM export and on 300 MB of
-// its lines, against one memmem pass over the whole text measured in the same run.
+// its lines, against one memchr pass over the whole text measured in the same run.
 //
 // bench_first_enter [--small]   (--small: the CCAM export only)
 
@@ -44,15 +44,16 @@ const Row kRows[] = {
     {"hysteroscopie", "Sans accents, Ligne/Mot", true, true, false},
     {"biopsie endomètre", "Tous les mots, 2 words", false, false, true},
     {"jkhd001 colpectomie", "Tous les mots, never on one line", false, false, true},
-    {"jkhd001 jkfa001 jkqj001 jkqx001 jkha001 jkqj002 jkhd002 jkfa002 jkfa003 jkfa004",
+    // Ten codes of the export: each is there, never two on one line.
+    {"jaca001 jafc001 janj002 jbqh003 jcfc001 jcma005 jdda008 jdje001 jdqx004 jegb005",
      "Tous les mots, 10 codes", false, false, true},
 };
 
-// One memmem pass over the whole text for a text it does not hold (its first byte is in no
-// text: memmem runs at memchr's speed), the floor of any search.
+// One pass over the whole text at the memory's speed (memchr for a byte no text holds), the
+// floor of any search.
 double passMs(const QByteArray& text) {
     return benchsupport::bestMs(
-        3, [&] { return memmem(text.constData(), size_t(text.size()), "\x01zq", 3) != nullptr; });
+        3, [&] { return std::memchr(text.constData(), 1, size_t(text.size())) != nullptr; });
 }
 
 void press(QWidget* target, int key) {
@@ -66,7 +67,7 @@ void press(QWidget* target, int key) {
 void runRows(const char* textName, TForm1& form) {
     const QByteArray& text = form.RichEdit1->text().bytes();
     const double floorMs = passMs(text);
-    std::printf("\n%s: %lld bytes; one memmem pass %.1f ms\n", textName, (long long)text.size(),
+    std::printf("\n%s: %lld bytes; one memchr pass %.1f ms\n", textName, (long long)text.size(),
                 floorMs);
     std::printf("%-34s %11s %8s %8s %14s %8s\n", "search", "first Enter", "x pass", "< 100 ms",
                 "count known", "x pass");
