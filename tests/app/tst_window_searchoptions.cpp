@@ -376,8 +376,8 @@ void TestWindowSearchOptions::linesCounted() {
 void TestWindowSearchOptions::counterBetweenEvents() {
     const QByteArray line = QByteArray(98, 'e') + "\r\n";
     QByteArray text;
-    text.reserve(line.size() * 20000);
-    for (int i = 0; i < 20000; ++i)
+    text.reserve(line.size() * 40000);
+    for (int i = 0; i < 40000; ++i)
         text += line;
     WindowBench f(text, crLfFile({QStringLiteral("JKHD001")}));
     QVERIFY(f.show());
@@ -388,10 +388,10 @@ void TestWindowSearchOptions::counterBetweenEvents() {
     QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
     QTest::keyClick(f.view(), Qt::Key_Return);
     QCOMPARE(f.selection(), (Sel{1, 1}));
-    QTRY_COMPARE_WITH_TIMEOUT(counter(w), QStringLiteral("Occurrence 2 sur 1960000"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(counter(w), QStringLiteral("Occurrence 2 sur 3920000"), 60000);
     // A new search text stops the count.
     QTest::keyClick(w.Edit1, Qt::Key_Return, Qt::ShiftModifier);
-    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1960000"));
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 3920000"));
     w.Edit1->setText(QStringLiteral("ee"));
     QCOMPARE(counter(w), QString());
     QTest::keyClick(w.Edit1, Qt::Key_Return);
