@@ -469,6 +469,30 @@ void TestSearchOptions::counter() {
     QCOMPARE(codes.rankOf({11 * 4321, 4}), 4322);
     QCOMPARE(codes.stepText(4322), u"Occurrence 4322 sur 5000"_qs);
 
+    // A count in stretches of the text: occurrences across each stretch's end are not lost,
+    // whole words, accents ignored (œ for oe) and all words alike.
+    QByteArray wide(1 << 20, 'x');
+    for (int i = 0; i < wide.size() - 4096; i += 4096)
+        wide[i] = '\n';
+    const QList<qsizetype> placed = {(1 << 18) - 3, (1 << 18) + 5000, (2 << 18) - 1, (3 << 18) - 6};
+    for (qsizetype p : placed)
+        wide.replace(p - 1, 8, " c\x9Clpo ");
+    wide.replace((3 << 18) + 50, 14, " colpo uterus ");
+    const TextBuffer stretches(wide);
+    for (const SearchOptions& o : {SearchOptions{true, false, false, true},
+                                   SearchOptions{false, false, false, true, true}}) {
+        const QString search = u"coelpo"_qs;
+        OccurrenceCounter c(stretches, search, o);
+        c.advance();
+        QCOMPARE(c.total(), placed.size());
+        const auto fourth = searchStep(stretches, {placed[2], 1}, search, o);
+        QVERIFY(fourth);
+        QCOMPARE(c.rankOf(*fourth), 4);
+    }
+    OccurrenceCounter both(stretches, u"uterus colpo"_qs, {false, false, false, false, true});
+    both.advance();
+    QCOMPARE(both.total(), 1);
+
     // Steps backwards from the resting points give what the session gives, also through a run
     // of overlapping occurrences longer than the points' spacing.
     QByteArray run = QByteArray(3000, 'a') + " b aaa " + QByteArray(3001, 'a');
