@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -38,9 +39,18 @@
 
 namespace {
 
+// How long the occurrence counter counts with a step, and in each slice afterwards.
+constexpr int kCountAtOnceMs = 20;
+constexpr int kCountSliceMs = 15;
+
 // "Exists" for the start-up steps: an existing regular file (an empty name never is).
 bool fileExists(const QString& nom) {
     return !nom.isEmpty() && QFileInfo(nom).isFile();
+}
+
+bool isShiftEnter(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }
 
 } // namespace
@@ -66,6 +76,9 @@ QString TForm1::iniFile() const {
 
 void TForm1::connectEvents() {
     connect(Timer1, &QTimer::timeout, this, [this] { guard([this] { Timer1Timer(Timer1); }); });
+    m_countSlices = new QTimer(this);
+    m_countSlices->setInterval(0);
+    connect(m_countSlices, &QTimer::timeout, this, [this] { guard([this] { countSlice(); }); });
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             [this] { m_clipboardSpent = false; });
     RichEdit1->setSelectionChangedHandler(
@@ -73,18 +86,21 @@ void TForm1::connectEvents() {
     connect(Memo1, &OldListMemo::doubleClicked, this,
             [this] { guard([this] { Memo1DblClick(Memo1); }); });
     // A box set to a state other than the action's counts as a click on it.
-    connect(chk_ligne, &QCheckBox::toggled, this, [this](bool checked) {
-        if (checked != LigneMot->isChecked())
-            LigneMot->trigger();
-    });
+    for (const auto& [box, action] :
+         {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
+          std::pair{chk_tousmots, TousLesMots}})
+        connect(box, &QCheckBox::toggled, this, [action](bool checked) {
+            if (checked != action->isChecked())
+                action->trigger();
+        });
 
     // A new search text or option makes the counter and the marks stale.
     connect(Edit1, &QLineEdit::textChanged, this, [this] { forgetOccurrences(); });
-    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents})
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents, chk_tousmots})
         connect(c, &QCheckBox::toggled, this, [this] { forgetOccurrences(); });
 
-    m_controls = {Edit1,    chk_word,    chk_match,           chk_ligne,
-                  chk_clip, chk_accents, RichEdit1->widget(), Memo1};
+    m_controls = {Edit1,       chk_word,     chk_match,           chk_ligne, chk_clip,
+                  chk_accents, chk_tousmots, RichEdit1->widget(), Memo1};
     for (QWidget* w : std::as_const(m_controls))
         w->installEventFilter(this);
 }
@@ -112,10 +128,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         // Key preview: the window sees each typed character before the control does.
         auto* ke = static_cast<QKeyEvent*>(event);
-        // Shift+Enter in the search box steps back, instead of the Enter of the key preview.
-        if (watched == Edit1 && ke->modifiers() == Qt::ShiftModifier &&
-            (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)) {
-            guard([this] { OccurrencePrecedenteExecute(Edit1); });
+        // Shift+Enter (the keypad's too) steps back wherever Enter steps forward, instead of
+        // the Enter of the key preview; in the old list it stays a line break.
+        if (watched != Memo1 && isShiftEnter(ke)) {
+            guard([this] { OccurrencePrecedenteExecute(nullptr); });
             return true;
         }
         if (!ke->text().isEmpty()) {
@@ -163,7 +179,7 @@ void TForm1::FormCreate(QObject*) {
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("AUTOCLIP"), true, ini));
     chk_accents->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), false, ini));
-    TousLesMots->setChecked(
+    chk_tousmots->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), false, ini));
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
@@ -198,7 +214,7 @@ bool TForm1::FormClose(QObject*) {
                   ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), chk_accents->isChecked(),
                   ini);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), TousLesMots->isChecked(),
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), chk_tousmots->isChecked(),
                   ini);
     storeCompareSettings(ini);
     return true;
@@ -260,12 +276,21 @@ void TForm1::OccurrencePrecedenteExecute(QObject*) {
 }
 
 void TForm1::TousLesMotsExecute(QObject*) {
+    // The action has inverted its own check state; the box shows it without running it again.
+    const QSignalBlocker blocker(chk_tousmots);
+    chk_tousmots->setChecked(TousLesMots->isChecked());
+    forgetOccurrences();
+}
+
+void TForm1::SansAccentsExecute(QObject*) {
+    const QSignalBlocker blocker(chk_accents);
+    chk_accents->setChecked(SansAccents->isChecked());
     forgetOccurrences();
 }
 
 SearchOptions TForm1::searchOptions() const {
     return {chk_word->isChecked(), chk_match->isChecked(), chk_ligne->isChecked(),
-            chk_accents->isChecked(), TousLesMots->isChecked()};
+            chk_accents->isChecked(), chk_tousmots->isChecked()};
 }
 
 void TForm1::searchStepFrom(bool backwards) {
@@ -277,21 +302,38 @@ void TForm1::searchStepFrom(bool backwards) {
     }
     const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
     const SearchOptions options = searchOptions();
+    if (options.allWords) {
+        if (const QString notice = tooManyWordsNotice(text); !notice.isEmpty()) {
+            m_platform.notice(this, notice);
+            return;
+        }
+    }
     const TextBuffer& pane = RichEdit1->text();
     auto session = std::make_shared<SearchSession>(pane, text, options);
-    const std::optional<Selection> found =
-        backwards ? session->previous(current) : session->next(current);
-    // The counter's one pass over the text, once per search text and options.
+    // The counter's one pass over the text, once per search text and options: what a moment
+    // counts is shown with the step, the rest as the pass goes on between the window's events.
     if (!m_counter || !m_counter->counts(pane, text, options))
         m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
+    std::optional<Selection> found;
+    if (!backwards)
+        found = session->next(current);
+    else if (const auto known =
+                 m_counter->previousOf(std::clamp<qsizetype>(current.start, 0, pane.size())))
+        found = *known; // from the counter's resting points: never a long walk back
+    else
+        found = session->previous(current);
+    m_lastStep = found;
+    m_lastStepBackwards = backwards;
+    if (!m_counter->advance(QDeadlineTimer(kCountAtOnceMs)))
+        m_countSlices->start();
     if (!found) {
-        showCounter(OccurrenceCounter::endText(m_counter->total(), backwards));
+        showStepCount();
         m_platform.beep();
         return;
     }
     RichEdit1->giveFocus();
     RichEdit1->setSelection(found->start, found->length);
-    showCounter(OccurrenceCounter::stepText(m_counter->rankOf(*found), m_counter->total()));
+    showStepCount();
     if (m_marks)
         return; // the same search text and options: the marks stay
     m_marks = session;
@@ -303,6 +345,19 @@ void TForm1::searchStepFrom(bool backwards) {
     });
 }
 
+void TForm1::showStepCount() {
+    if (!m_counter)
+        return;
+    showCounter(m_lastStep ? m_counter->stepText(m_counter->rankOf(*m_lastStep))
+                           : m_counter->endText(m_lastStepBackwards));
+}
+
+void TForm1::countSlice() {
+    if (!m_counter || m_counter->advance(QDeadlineTimer(kCountSliceMs)))
+        m_countSlices->stop();
+    showStepCount();
+}
+
 void TForm1::showCounter(const QString& text) {
     StatusCounter->setText(text);
     StatusCounter->setVisible(!text.isEmpty());
@@ -310,6 +365,7 @@ void TForm1::showCounter(const QString& text) {
 
 void TForm1::forgetOccurrences() {
     showCounter({});
+    m_countSlices->stop();
     m_counter.reset();
     if (m_marks) {
         m_marks.reset();

@@ -2,6 +2,7 @@
 
 #include "comparesource.h"
 #include "platform.h"
+#include "search.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -25,8 +26,6 @@ class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
 class OccurrenceCounter;
-class SearchSession;
-struct SearchOptions;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -49,6 +48,8 @@ public:
     QCheckBox* chk_clip = nullptr;
     /// "Sans accents": letters match whatever their accents.
     QCheckBox* chk_accents = nullptr;
+    /// "Tous les mots": the box of the action TousLesMots.
+    QCheckBox* chk_tousmots = nullptr;
     OldListMemo* Memo1 = nullptr;
     PaneSplitter* Splitter1 = nullptr;
     NomenclaturePane* RichEdit1 = nullptr;
@@ -82,6 +83,8 @@ public:
     QAction* OccurrencePrecedente = nullptr;
     /// "Tous les mots": a line holding every word of the search text is found.
     QAction* TousLesMots = nullptr;
+    /// "Sans accents" in the Edition menu, in step with its box.
+    QAction* SansAccents = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -96,6 +99,7 @@ public:
     void ChercherExecute(QObject* Sender);
     void OccurrencePrecedenteExecute(QObject* Sender);
     void TousLesMotsExecute(QObject* Sender);
+    void SansAccentsExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
@@ -155,6 +159,10 @@ private:
     SearchOptions searchOptions() const;
     /// One step forwards or backwards, with the counter and the marks of the occurrences.
     void searchStepFrom(bool backwards);
+    /// The counter's text for the last step, with what the count knows so far.
+    void showStepCount();
+    /// Counts on for a moment between the window's events.
+    void countSlice();
     void showCounter(const QString& text);
     /// Empties the counter and takes the marks away.
     void forgetOccurrences();
@@ -166,6 +174,9 @@ private:
     bool m_shown = false;                         // the window has been shown once
     std::unique_ptr<OccurrenceCounter> m_counter; // of the last search text and options
     std::shared_ptr<SearchSession> m_marks;       // finds the occurrences on screen
+    QTimer* m_countSlices = nullptr;              // the counter's slices, until it is done
+    std::optional<Selection> m_lastStep;          // what the last step selected, if anything
+    bool m_lastStepBackwards = false;
     // The clipboard watch's last paste left the search box empty, and neither the clipboard
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;

@@ -89,8 +89,10 @@ struct CommandTable {
             {&TForm1::OccurrencePrecedente, "OccurrencePrecedente",
              QStringLiteral("Occurrence précédente"), "Shift+Ctrl+F", -1,
              &TForm1::OccurrencePrecedenteExecute, false},
-            {&TForm1::TousLesMots, "TousLesMots", QStringLiteral("Tous les mots"), "", -1,
+            {&TForm1::TousLesMots, "TousLesMots", QStringLiteral("Tous les mots"), "Ctrl+T", -1,
              &TForm1::TousLesMotsExecute, true},
+            {&TForm1::SansAccents, "SansAccents", QStringLiteral("Sans accents"), "Ctrl+E", -1,
+             &TForm1::SansAccentsExecute, true},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
@@ -140,8 +142,8 @@ struct CommandTable {
             {"Edition1",
              "&Edition",
              {&TForm1::Annuler1, nullptr, &TForm1::Chercher, &TForm1::OccurrencePrecedente, nullptr,
-              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::TousLesMots,
-              nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
+              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents,
+              &TForm1::TousLesMots, nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
             {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };

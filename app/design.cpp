@@ -72,7 +72,8 @@ void TForm1::buildDesign() {
     setTabOrder(chk_match, chk_ligne);
     setTabOrder(chk_ligne, chk_clip);
     setTabOrder(chk_clip, chk_accents);
-    setTabOrder(chk_accents, RichEdit1->widget());
+    setTabOrder(chk_accents, chk_tousmots);
+    setTabOrder(chk_tousmots, RichEdit1->widget());
     setTabOrder(RichEdit1->widget(), Memo1);
     setTabOrder(Memo1, Edit1);
     Edit1->setFocus();
@@ -128,7 +129,7 @@ void TForm1::buildToolBar() {
     ToolBar1->addWidget(ToolButton1);
 }
 
-// The four option boxes at the end of the tool bar.
+// The option boxes at the end of the tool bar.
 void TForm1::buildOptionBoxes() {
     chk_word = checkBox(
         QStringLiteral("chk_word"), QStringLiteral("Mot Exact"),
@@ -147,7 +148,11 @@ void TForm1::buildOptionBoxes() {
     chk_accents = checkBox(
         QStringLiteral("chk_accents"), QStringLiteral("Sans accents"),
         QStringLiteral("Trouver aussi les mots écrits sans accents (e = é è ê ë, oe = œ)"), 88);
-    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip, chk_accents})
+    chk_tousmots = checkBox(
+        QStringLiteral("chk_tousmots"), TousLesMots->text(),
+        QStringLiteral("Trouver une ligne qui contient tous les mots, dans n'importe quel ordre"),
+        84);
+    for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_clip, chk_accents, chk_tousmots})
         ToolBar1->addWidget(c);
 }
 

@@ -1,8 +1,10 @@
 #include "windowplacement.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMargins>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,6 +26,18 @@ int coordinate(qint64 value) {
 
 int extent(qint64 value, int desktop) {
     return int(std::clamp(value, qint64(0), 2 * qint64(desktop)));
+}
+
+// The least of a title bar a screen must show for the window to be dragged from there.
+constexpr int kGrip = 100;
+
+// Distance from `p` to `area` (0 inside), in 64 bits: the stored placement may be far out.
+qint64 distance(QPoint p, const QRect& area) {
+    const qint64 dx =
+        std::max<qint64>({0, qint64(area.left()) - p.x(), p.x() - qint64(area.right())});
+    const qint64 dy =
+        std::max<qint64>({0, qint64(area.top()) - p.y(), p.y() - qint64(area.bottom())});
+    return dx * dx + dy * dy;
 }
 
 QSize desktopSize(const QWidget* window) {
@@ -75,6 +89,33 @@ void WindowPlacement::setHeight(int value) {
     apply(r);
 }
 
+QRect WindowPlacement::reachable(QRect outer) const {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.isEmpty())
+        return outer;
+    int title = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_window);
+    if (m_exposed && m_window->windowHandle())
+        title = std::max(title, m_window->windowHandle()->frameMargins().top());
+    // Enough of the title bar on one screen: as stored, partly off-screen as a maximized frame.
+    const QRect bar(outer.left(), outer.top(), outer.width(), title);
+    for (const QScreen* screen : screens) {
+        const QRect shown = bar & screen->geometry();
+        if (shown.height() >= (title + 1) / 2 && shown.width() >= std::min(outer.width(), kGrip))
+            return outer;
+    }
+    // Otherwise the nearest screen takes it whole, as large as it may hold.
+    const QScreen* nearest = screens.front();
+    for (const QScreen* screen : screens)
+        if (distance(bar.center(), screen->geometry()) <
+            distance(bar.center(), nearest->geometry()))
+            nearest = screen;
+    const QRect area = nearest->availableGeometry();
+    QRect r(outer.topLeft(), outer.size().boundedTo(area.size()));
+    r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
+    r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));
+    return r;
+}
+
 void WindowPlacement::apply(QRect outer) {
     m_pending = outer;
     QMargins m;
@@ -99,6 +140,8 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
     } else if (watched == m_window && event->type() == QEvent::Show && !m_exposed) {
         if (QWindow* handle = m_window->windowHandle())
             handle->installEventFilter(this);
+        // A stored placement no screen shows the title bar of comes onto the nearest screen.
+        apply(reachable(m_pending));
     } else if (event->type() == QEvent::Expose && !m_exposed && watched != m_window) {
         auto* handle = static_cast<QWindow*>(watched);
         if (handle->isExposed()) {

@@ -9,7 +9,8 @@ class QWidget;
 
 /// The main window's outer bounds (frame and title bar included) for the placement store.
 /// Frame margins are known only once the window is mapped: until then the bounds are kept
-/// aside and applied, exactly, when the window is first exposed.
+/// aside and applied, exactly, when the window is first exposed. Bounds that would leave the
+/// title bar on no screen are brought onto the nearest one when the window is first shown.
 class WindowPlacement : public QObject, public PlacedWindow {
 public:
     WindowPlacement(QWidget* window, QRect designBounds);
@@ -30,6 +31,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// `outer`, or, when no screen would show enough of its title bar to drag it, the same
+    /// size (as much as fits) on the nearest screen.
+    QRect reachable(QRect outer) const;
     void apply(QRect outer);
     void watchWindow();
 

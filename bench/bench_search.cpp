@@ -126,6 +126,7 @@ void runCounter(const char* textName, const TextBuffer& text, const QString& nee
     qsizetype total = 0;
     const double passMs = bestMs(runs, [&] {
         OccurrenceCounter counter(text, needle, SearchOptions{false, false, true, true, false});
+        counter.advance();
         total = counter.total();
         return total;
     });
@@ -195,5 +196,9 @@ int main() {
         run("abab", repetitive, adversarial, 5, accents);
     run("abab", repetitive, QStringLiteral("abab abab"), 5, false, true);
     runBack("abab", repetitive, adversarial, 5, {false, false, false, false});
+    // Backwards through 2.5 MB of overlapping occurrences: the forward steps from the text's
+    // start are walked again from the run's start.
+    const TextBuffer overlapping(QByteArray(2'500'000, 'a'));
+    runBack("aaaa", overlapping, QStringLiteral("aa"), 5, {false, false, false, false});
     return int(benchsupport::g_sink & 0);
 }

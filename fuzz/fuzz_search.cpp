@@ -1,11 +1,13 @@
-// The search, differential: findOccurrence, its portable scan and searchStep, for every combination
-// of the options, against a naive scan that tries each position in turn. The case folding and the
+// The search, differential: findOccurrence, its portable scan and searchStep, for the whole word
+// and match case the input's flags choose and every other option, against a naive scan that
+// tries each position in turn. The case folding and the
 // word characters of the reference come from Unicode (QChar), not from the search's tables.
 // Then the steps with accents ignored, with all words, and backwards, against a naive reading of
 // every occurrence; the letters without accents also come from Unicode (decomposition).
 //
-// Input: [0] flags, [1..2] start position (int16, little-endian), [3] needle length,
-// [4] selection length, then the needle, then the text.
+// Input: [0] flags (bit 0: an empty selection, 1: a character Windows-1252 lacks, 2: whole
+// word, 3: match case, 4..7: where that character goes), [1..2] start position (int16,
+// little-endian), [3] needle length, [4] selection length, then the needle, then the text.
 
 #include "cp1252.h"
 #include "reference.h"
@@ -24,6 +26,10 @@
 #include <string_view>
 
 namespace {
+
+// The plain readings are not what the fuzzer should steer by, and their compares, traced for it,
+// cost most of a run: they go without the coverage feedback.
+#define VANTORI_REFERENCE __attribute__((no_sanitize("coverage")))
 
 struct Tables {
     std::array<unsigned char, 256> minuscule{};
@@ -55,8 +61,8 @@ const Tables& tables() {
     return t;
 }
 
-qsizetype naiveFind(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-                    bool casse) {
+VANTORI_REFERENCE qsizetype naiveFind(std::string_view texte, qsizetype depuis,
+                                      std::string_view aiguille, bool mot, bool casse) {
     const Tables& t = tables();
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
     const qsizetype n = qsizetype(texte.size());
@@ -149,6 +155,17 @@ QString folded(unsigned char byte, bool casse, bool accents) {
     return casse ? f : f.toLower();
 }
 
+// The folded characters of every byte, worked out once: Unicode's decomposition is slow.
+const QString& foldedByte(unsigned char byte, bool casse, bool accents) {
+    static const std::array<QString, 1024> table = [] {
+        std::array<QString, 1024> t;
+        for (int i = 0; i < 1024; ++i)
+            t[size_t(i)] = folded(static_cast<unsigned char>(i & 255), i & 256, i & 512);
+        return t;
+    }();
+    return table[size_t(byte | (casse ? 256 : 0) | (accents ? 512 : 0))];
+}
+
 struct Found {
     qsizetype start;
     qsizetype end;
@@ -156,22 +173,31 @@ struct Found {
 
 // Every occurrence, overlapping ones too: from each start, the text's folded characters taken
 // whole until they spell the needle's.
-QList<Found> everyOccurrence(std::string_view texte, std::string_view aiguille, bool mot,
-                             bool casse, bool accents) {
+VANTORI_REFERENCE QList<Found> everyOccurrence(std::string_view texte, std::string_view aiguille,
+                                               bool mot, bool casse, bool accents) {
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
     QString cible;
     for (char c : aiguille)
-        cible += folded(u(c), casse, accents);
+        cible += foldedByte(u(c), casse, accents);
     QList<Found> tout;
     const qsizetype n = qsizetype(texte.size());
     if (cible.isEmpty())
         return tout;
     for (qsizetype p = 0; p < n; ++p) {
-        QString lu;
+        // The folded characters from p, each taken whole, while they spell the needle's start.
+        qsizetype spelt = 0;
         qsizetype e = p;
-        while (e < n && lu.size() < cible.size() && cible.startsWith(lu))
-            lu += folded(u(texte[size_t(e++)]), casse, accents);
-        if (lu != cible)
+        while (e < n && spelt < cible.size()) {
+            const QString& f = foldedByte(u(texte[size_t(e)]), casse, accents);
+            bool same = spelt + f.size() <= cible.size();
+            for (qsizetype i = 0; same && i < f.size(); ++i)
+                same = cible[spelt + i] == f[i];
+            if (!same)
+                break;
+            spelt += f.size();
+            ++e;
+        }
+        if (spelt != cible.size())
             continue;
         if (mot && ((p > 0 && tables().mot[u(texte[size_t(p - 1)])]) ||
                     (e < n && tables().mot[u(texte[size_t(e)])])))
@@ -213,23 +239,32 @@ QList<QByteArray> wordsOf(std::string_view aiguille) {
     return mots;
 }
 
-// Slightly over 60 lines: the three option families share the text, the reference reading and
-// the report of a mismatch, which read best side by side.
+// About 90 lines: the three option families share the text, the reference readings (each made
+// once for the options that give the same) and the report of a mismatch, which read best side
+// by side.
 // The new options: accents ignored and backwards for one search text, all words for its words.
 void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const QString& saisie,
-                     Selection actuelle, bool horsPage) {
+                     Selection actuelle, bool horsPage, unsigned chosen) {
     const std::string_view vue(octets.constData(), size_t(octets.size()));
     const TextBuffer texte(octets);
     const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
     const QList<QByteArray> mots = wordsOf(aiguille);
-    for (int options = 0; options < 16; ++options) {
+    // The occurrences do not depend on the whole line: read once for both.
+    std::array<std::optional<QList<Found>>, 8> read;
+    std::array<std::optional<QList<int>>, 8> readWords;
+    for (int options = int(chosen & 3); options < 16; options += 4) {
         const bool mot = options & 1, casse = options & 2, ligne = options & 4,
                    accents = options & 8;
-        const QByteArray detail = describe(vue, a, aiguille, mot, casse) + " ligne " +
-                                  QByteArray::number(ligne) + " accents " +
-                                  QByteArray::number(accents);
-        const QList<Found> tout =
-            horsPage ? QList<Found>{} : everyOccurrence(vue, aiguille, mot, casse, accents);
+        const size_t key = size_t((options & 3) | (options & 8) >> 1);
+        // Written out only when a check fails: the text in hexadecimal is long.
+        const auto detail = [&] {
+            return describe(vue, a, aiguille, mot, casse) + " ligne " + QByteArray::number(ligne) +
+                   " accents " + QByteArray::number(accents);
+        };
+        if (!read[key])
+            read[key] =
+                horsPage ? QList<Found>{} : everyOccurrence(vue, aiguille, mot, casse, accents);
+        const QList<Found>& tout = *read[key];
         // Forwards: the first starting at or after a.
         std::optional<Selection> attendu;
         for (const Found& f : tout)
@@ -238,35 +273,58 @@ void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const 
                 break;
             }
         const SearchOptions choix{mot, casse, ligne, accents, false};
-        CHECK_DETAIL(searchStep(texte, actuelle, saisie, choix) == attendu, detail);
-        // Backwards: the last ending at or before the selection's start.
+        SearchSession session(texte, saisie, choix);
+        CHECK_DETAIL(session.next(actuelle) == attendu, detail());
+        // Backwards: of the occurrences the steps from the start select, the last ending at or
+        // before the selection's start.
         std::optional<Selection> avant;
-        for (const Found& f : tout)
+        qsizetype chain = 0;
+        for (const Found& f : tout) {
+            if (f.start < chain)
+                continue;
+            const Selection s = selected(octets, f, ligne);
             if (f.end <= actuelle.start)
-                avant = selected(octets, f, ligne);
-        CHECK_DETAIL(searchStepBack(texte, actuelle, saisie, choix) == avant, detail + " arrière");
+                avant = s;
+            chain = s.start + s.length;
+        }
+        CHECK_DETAIL(session.previous(actuelle) == avant, detail() + " arrière");
+        // All words with no inner blank: the text searched whole, its line selected.
+        if (mots.isEmpty()) {
+            const SearchOptions asLines{mot, casse, true, accents, false};
+            const SearchOptions oneWord{mot, casse, ligne, accents, true};
+            CHECK_DETAIL(searchStep(texte, actuelle, saisie, oneWord) ==
+                             searchStep(texte, actuelle, saisie, asLines),
+                         detail() + " un seul mot");
+        }
 
         // All words: the first line starting at or after a holding every word. (A search box
         // holds one line: words never hold a line break.)
         if (mots.isEmpty() || horsPage || aiguille.find_first_of("\r\n") != std::string_view::npos)
             continue;
-        QList<QList<Found>> parMot;
-        for (const QByteArray& m : mots)
-            parMot.push_back(
-                everyOccurrence(vue, {m.constData(), size_t(m.size())}, mot, casse, accents));
+        // The lines holding each word: an occurrence within a line, from its start to its end.
+        const bool tooManyWords = size_t(mots.size()) > kMostWords;
+        if (!readWords[key]) {
+            QList<int> counts(tooManyWords ? 0 : texte.lineCount(), 0);
+            for (const QByteArray& m : tooManyWords ? QList<QByteArray>{} : mots) {
+                QList<bool> here(texte.lineCount(), false);
+                for (const Found& f :
+                     everyOccurrence(vue, {m.constData(), size_t(m.size())}, mot, casse, accents)) {
+                    const qsizetype l = texte.lineOf(f.start);
+                    if (f.end <= texte.lineEnd(l))
+                        here[l] = true;
+                }
+                for (qsizetype l = 0; l < texte.lineCount(); ++l)
+                    counts[l] += here[l];
+            }
+            readWords[key] = std::move(counts);
+        }
+        const QList<int>& wordsOnLine = *readWords[key];
         std::optional<Selection> ligneAttendue;
         std::optional<Selection> derniere;
-        for (qsizetype l = 0; l < texte.lineCount(); ++l) {
+        for (qsizetype l = 0; l < wordsOnLine.size(); ++l) {
             const qsizetype debut = texte.lineStart(l);
             const qsizetype fin = texte.lineEnd(l);
-            bool tous = true;
-            for (const QList<Found>& occ : parMot) {
-                bool ici = false;
-                for (const Found& f : occ)
-                    ici = ici || (f.start >= debut && f.end <= fin);
-                tous = tous && ici;
-            }
-            if (!tous)
+            if (wordsOnLine[l] != mots.size())
                 continue;
             const Selection s = lineOf(octets, debut);
             if (debut >= a && !ligneAttendue)
@@ -274,11 +332,9 @@ void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const 
             if (fin <= actuelle.start)
                 derniere = s;
         }
-        const SearchOptions tousMots{mot, casse, ligne, accents, true};
-        CHECK_DETAIL(searchStep(texte, actuelle, saisie, tousMots) == ligneAttendue,
-                     detail + " tous les mots");
-        CHECK_DETAIL(searchStepBack(texte, actuelle, saisie, tousMots) == derniere,
-                     detail + " tous les mots arrière");
+        SearchSession allWords(texte, saisie, {mot, casse, ligne, accents, true});
+        CHECK_DETAIL(allWords.next(actuelle) == ligneAttendue, detail() + " tous les mots");
+        CHECK_DETAIL(allWords.previous(actuelle) == derniere, detail() + " tous les mots arrière");
     }
 }
 
@@ -294,14 +350,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view aiguille(reinterpret_cast<const char*>(data) + 5, m);
     const std::string_view vue(reinterpret_cast<const char*>(data) + 5 + m, size - 5 - m);
 
-    for (int options = 0; options < 4; ++options) {
-        const bool mot = options & 1;
-        const bool casse = options & 2;
+    // Whole word and match case as the flags say (the fuzzer tries them all): every combination
+    // on each input would cost four times as much per input.
+    const unsigned chosen = (drapeaux >> 2) & 3;
+    {
+        const bool mot = chosen & 1;
+        const bool casse = chosen & 2;
         const qsizetype attendu = naiveFind(vue, depuis, aiguille, mot, casse);
-        const QByteArray detail = describe(vue, depuis, aiguille, mot, casse);
-        CHECK_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail);
+        const auto detail = [&] { return describe(vue, depuis, aiguille, mot, casse); };
+        CHECK_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail());
         CHECK_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
-                     detail);
+                     detail());
     }
 
     // searchStep on the same text, from a selection inside it, with the needle as typed text.
@@ -317,22 +376,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         saisie.insert(saisie.isEmpty() ? 0 : qsizetype(drapeaux >> 4) % saisie.size(),
                       QChar(u'\u2264'));
     const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
-    for (int options = 0; options < 8; ++options) {
+    for (int options = int(chosen); options < 8; options += 4) {
         const SearchOptions choix{bool(options & 1), bool(options & 2), bool(options & 4)};
         const std::optional<Selection> obtenu = searchStep(texte, actuelle, saisie, choix);
         const qsizetype p =
             horsPage ? -1 : naiveFind(vue, a, aiguille, choix.wholeWord, choix.matchCase);
-        const QByteArray detail = describe(vue, a, aiguille, choix.wholeWord, choix.matchCase) +
-                                  " ligne " + QByteArray::number(choix.wholeLine);
+        const auto detail = [&] {
+            return describe(vue, a, aiguille, choix.wholeWord, choix.matchCase) + " ligne " +
+                   QByteArray::number(choix.wholeLine);
+        };
         if (p < 0) {
-            CHECK_DETAIL(!obtenu, detail);
+            CHECK_DETAIL(!obtenu, detail());
             continue;
         }
-        CHECK_DETAIL(obtenu.has_value(), detail);
+        CHECK_DETAIL(obtenu.has_value(), detail());
         const Selection attendu =
             choix.wholeLine ? lineOf(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
-        CHECK_DETAIL(*obtenu == attendu, detail);
+        CHECK_DETAIL(*obtenu == attendu, detail());
     }
-    checkNewOptions(octets, aiguille, saisie, actuelle, horsPage);
+    checkNewOptions(octets, aiguille, saisie, actuelle, horsPage, chosen);
     return 0;
 }

@@ -36,6 +36,15 @@ std::vector<QString> searchWords(const QString& searchText) {
     return words;
 }
 
+QString tooManyWordsNotice(const QString& searchText) {
+    const size_t n = searchWords(searchText).size();
+    if (n <= kMostWords)
+        return {};
+    return QStringLiteral("Tous les mots : %1 mots au plus (la recherche en compte %2)")
+        .arg(kMostWords)
+        .arg(n);
+}
+
 // With all words: the first occurrence of each word found so far, and where its search began
 // and ended, so that moving on through the lines never scans a stretch twice.
 struct SearchSession::Words {
@@ -86,9 +95,14 @@ qsizetype SearchSession::Words::firstLine(SearchSession& s, qsizetype line, qsiz
 SearchSession::SearchSession(const TextBuffer& text, const QString& searchText,
                              SearchOptions options)
     : m_text(text), m_options(options) {
+    // All words selects lines, also when the search text is one word.
+    if (options.allWords)
+        m_options.wholeLine = true;
     const MatchRules rules{options.wholeWord, options.matchCase, options.ignoreAccents};
     const std::vector<QString> words =
         options.allWords ? searchWords(searchText) : std::vector<QString>{};
+    if (words.size() > kMostWords)
+        return; // finds nothing
     for (const QString& w : words.empty() ? std::vector<QString>{searchText} : words) {
         const std::optional<QByteArray> bytes = cp1252::encode(w);
         if (!bytes || bytes->isEmpty()) { // a character the text cannot hold: nothing is found
@@ -142,16 +156,95 @@ std::optional<Selection> SearchSession::next(Selection current) {
     return selectionOf(o);
 }
 
+qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
+    // x is one when no occurrence starting before it has a selection reaching past it: the
+    // steps from the text's start then meet the steps from x at the first occurrence from x.
+    Matcher& m = m_matchers.front();
+    const qsizetype span = m.maxLength();
+    for (;;) {
+        // Such an occurrence ends after x (on x's line, with the whole line): it starts there
+        // or up to a search text's length before.
+        const qsizetype from = std::max<qsizetype>(
+            0, m_options.wholeLine ? m_text.lineStart(m_text.lineOf(x)) - span : x - span + 1);
+        qsizetype across = -1;
+        m.forEach(m_text.view(), from, std::min(m_text.size(), x + span), [&](Occurrence o) {
+            if (o.start >= x)
+                return false;
+            const Selection s = selectionOf(o);
+            if (s.start + s.length <= x)
+                return true;
+            across = o.start;
+            return false;
+        });
+        if (across < 0)
+            return x;
+        x = across;
+    }
+}
+
+// The steps from the text's start, taken back: the last of them whose occurrence ends at or
+// before `before`. A sync point behind the last occurrence there lets the steps be walked
+// again from it instead of from the start.
+std::optional<Selection> SearchSession::previousStep(qsizetype before) {
+    Matcher& m = m_matchers.front();
+    while (before > 0) {
+        const Occurrence candidate = m.findLast(m_text.view(), 0, before);
+        if (!candidate.found())
+            return std::nullopt;
+        const qsizetype x = syncPointAtOrBefore(candidate.start);
+        // An occurrence starting before `before` ends before this limit.
+        const qsizetype limit = std::min(m_text.size(), before + m.maxLength());
+        std::optional<Selection> last;
+        for (qsizetype p = x;;) {
+            const Occurrence o = m.find(m_text.view(), p, limit);
+            if (!o.found() || o.end > before)
+                break;
+            last = selectionOf(o);
+            p = last->start + last->length;
+        }
+        if (last)
+            return last;
+        // The steps from x pass over the candidate; those before x end at or before x.
+        before = x;
+    }
+    return std::nullopt;
+}
+
+SearchSession::Partial SearchSession::nextWithin(qsizetype from, qsizetype limit) {
+    const qsizetype size = m_text.size();
+    if (m_matchers.empty() || from >= size)
+        return {};
+    if (m_words) {
+        // Whole lines only, at least one: the first line starting at or after `from`.
+        qsizetype line = m_text.lineOf(from);
+        if (m_text.lineStart(line) < from)
+            ++line;
+        if (line >= m_text.lineCount())
+            return {};
+        qsizetype last = m_text.lineOf(std::min(limit, size));
+        if (last > line && m_text.lineEnd(last) > limit)
+            --last;
+        const qsizetype found = m_words->firstLine(*this, line, last);
+        if (found >= 0)
+            return {lineSelection(found), -1};
+        return {std::nullopt, last + 1 < m_text.lineCount() ? m_text.lineStart(last + 1) : -1};
+    }
+    Matcher& m = m_matchers.front();
+    // Every occurrence starting at or before `sure` ends before `limit`.
+    limit = std::min(size, std::max(limit, from + 2 * m.maxLength()));
+    const qsizetype sure = limit == size ? size : limit - m.maxLength();
+    const Occurrence o = m.find(m_text.view(), from, limit);
+    if (o.found() && o.start <= sure)
+        return {selectionOf(o), -1};
+    return {std::nullopt, limit == size ? -1 : sure + 1};
+}
+
 std::optional<Selection> SearchSession::previous(Selection current) {
     if (m_matchers.empty())
         return std::nullopt;
     const qsizetype before = std::clamp<qsizetype>(current.start, 0, m_text.size());
-    if (!m_words) {
-        const Occurrence o = m_matchers.front().findLast(m_text.view(), 0, before);
-        if (!o.found())
-            return std::nullopt;
-        return selectionOf(o);
-    }
+    if (!m_words)
+        return previousStep(before);
     // The last line ending at or before the start.
     qsizetype lastLine = m_text.lineOf(before);
     if (m_text.lineEnd(lastLine) > before)

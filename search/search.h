@@ -46,9 +46,19 @@ public:
     /// The selection of the next step: the first occurrence at or after the end of a non-empty
     /// selection (from 0 after an empty one), or nothing.
     std::optional<Selection> next(Selection current);
-    /// The selection of a step backwards: the last occurrence ending at or before the
-    /// selection's start, or nothing.
+    /// The selection of a step backwards: of the occurrences the steps from the text's start
+    /// select, the last ending at or before the selection's start (with all words: the last line
+    /// holding every word that ends there), or nothing. Backwards and forwards visit the same
+    /// occurrences, those the counter counts.
     std::optional<Selection> previous(Selection current);
+    /// A step from the position `from` (0: the text's start) that looks at the text before
+    /// `limit` only: the selection the whole step would give, or, when that lies further on,
+    /// where the step can go on (`resume`, -1 at the text's end): nothing is found before it.
+    struct Partial {
+        std::optional<Selection> found;
+        qsizetype resume = -1;
+    };
+    Partial nextWithin(qsizetype from, qsizetype limit);
     /// Appends the occurrences that meet [from, to), a stretch of one line, to `out`, one after
     /// the other without overlaps (with all words: each word's, on a line holding all words).
     void occurrencesIn(qsizetype from, qsizetype to, std::vector<Selection>& out);
@@ -58,6 +68,8 @@ public:
 private:
     struct Words;
     Selection selectionOf(Occurrence o) const;
+    qsizetype syncPointAtOrBefore(qsizetype x);
+    std::optional<Selection> previousStep(qsizetype before);
     Selection lineSelection(qsizetype line) const;
 
     const TextBuffer& m_text;
@@ -82,6 +94,12 @@ std::optional<Selection> searchStepBack(const TextBuffer& text, Selection curren
 /// each distinct word once. Empty when the text has no blank between two characters (it is
 /// then searched whole).
 std::vector<QString> searchWords(const QString& searchText);
+
+/// The most words all words looks for: each word costs a pass over the text. A search text of
+/// more words finds nothing with all words.
+inline constexpr size_t kMostWords = 10;
+/// The notice for a search text of more than kMostWords words with all words; empty otherwise.
+QString tooManyWordsNotice(const QString& searchText);
 
 /// Position of the first occurrence of `needle` starting at or after `from` in `text`, or -1.
 /// An empty needle is never found.

@@ -23,7 +23,8 @@ public:
     int error() const { return m_error; }
     /// What the open file is and the size it reports; false when the system cannot tell.
     bool inspect(Kind& kind, qint64& size);
-    /// Makes the reads of a regular file wait for their bytes, read from its start to its end.
+    /// Tells the system a regular file is read from its start to its end. The reads never wait:
+    /// one that would returns -1 with EAGAIN.
     void prepareSequential();
     /// Reads up to `n` bytes: how many, 0 at the end, -1 on a failure (interrupted calls are
     /// made again).
@@ -39,7 +40,7 @@ private:
 /// Unix systems.
 QString systemName(const QString& fileName);
 
-/// The memory the system can still give, in bytes, or -1 when it does not say.
+/// The memory the system can still give the program, in bytes, or -1 when it does not say.
 qint64 availableMemory();
 
 /// The errno value that words a Windows error code met on `path` (EIO for those without one): a

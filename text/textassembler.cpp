@@ -117,7 +117,9 @@ void TextAssembler::ensureRoom(qsizetype n) {
 void TextAssembler::lineBreak(qsizetype lineEnd, qsizetype tabsBefore) {
     m_lines.lineBreak(lineEnd, lineEnd + 2, tabsBefore - m_lineTabs);
     m_lineTabs = tabsBefore;
-    if (m_maxLines >= 0 && m_lines.lineCount() > m_maxLines)
+    m_lineStart = lineEnd + 2;
+    // The lines ended so far: the one the break opens counts once it holds something.
+    if (m_maxLines >= 0 && m_lines.lineCount() - 1 > m_maxLines)
         throw TooManyLines();
 }
 
@@ -220,6 +222,8 @@ TextAssembler::Result TextAssembler::finish() {
         ensureRoom(2);
         endPendingCr();
     }
+    if (m_maxLines >= 0 && m_written > m_lineStart && m_lines.lineCount() > m_maxLines)
+        throw TooManyLines();
     Result result;
     result.index = m_lines.finish(m_written, m_tabs - m_lineTabs);
     m_bytes.resize(m_written);

@@ -14,7 +14,8 @@
 /// place only when the line breaks need more room.
 class TextAssembler {
 public:
-    /// Raised by feed() when the text holds more than the lines allowed.
+    /// Raised by feed() or finish() when the text holds more than the lines allowed (a final
+    /// line break opens no further line).
     struct TooManyLines : std::runtime_error {
         TooManyLines() : std::runtime_error("too many lines") {}
     };
@@ -41,6 +42,10 @@ public:
     /// Takes `n` bytes from memory (in pieces).
     void feed(const char* data, qsizetype n);
 
+    /// Bytes of the file taken so far, and of the text they made.
+    qsizetype consumed() const { return m_consumed; }
+    qsizetype written() const { return m_written; }
+
     /// The text and its index; the assembler is spent.
     Result finish();
 
@@ -61,6 +66,7 @@ private:
     qsizetype m_consumed = 0;  // bytes of the file so far
     qsizetype m_tabs = 0;      // tabs in the file so far
     qsizetype m_lineTabs = 0;  // tabs before the current line
+    qsizetype m_lineStart = 0; // where the current line starts in the text
     qsizetype m_firstHigh = -1;
     bool m_pendingCr = false; // the last piece ended with a CR not yet written
 };

@@ -35,15 +35,29 @@ QString openMessage(const QString& fileName, const QString& reason) {
     raiseOpenError(fileName, textload::systemReason(errorNumber));
 }
 
+// The text a load may hold: the bytes its pane takes, and what the memory allows (the text and
+// its line index take about an eighth more than its bytes). < 0: no limit.
+struct Budget {
+    qsizetype bytes = -1;
+    qint64 memory = -1;
+};
+
 // Reads the regular file open in `file` to its end (a file that grows or shrinks meanwhile gives
-// what was read), one piece at a time into the assembler.
+// what was read), one piece at a time into the assembler. The bytes are counted as they come,
+// whatever the file said of its size: past the budget the load stops. The file stays open
+// without waiting, so a file whose read would wait for data (/proc/kmsg) is refused at once.
 TextAssembler::Result readText(fileread::InputFile& file, qsizetype size, const QString& fileName,
-                               qsizetype maxLines) {
+                               qsizetype maxLines, const Budget& budget) {
     TextAssembler assembler(size, maxLines);
     for (;;) {
         const qint64 got = file.read(assembler.piece(), assembler.pieceSize());
         if (got > 0) {
             assembler.feed(qsizetype(got));
+            if (budget.bytes >= 0 && assembler.consumed() > budget.bytes)
+                throw UserError(kOverCapacity);
+            const qint64 written = assembler.written();
+            if (budget.memory >= 0 && written + written / 8 > budget.memory)
+                throw UserError(kOutOfMemory);
             continue;
         }
         if (got == 0)
@@ -199,8 +213,13 @@ QByteArray loadTextFile(const QString& fileName) {
 
 TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     fileread::InputFile file(fileName);
-    if (!file.isOpen())
+    if (!file.isOpen()) {
+        // A socket cannot be opened at all: it is refused as the other files that are not.
+        const QFileInfo info(fileName);
+        if (file.error() == ENXIO && info.exists() && !info.isFile() && !info.isDir())
+            raiseOpenError(fileName, kNotRegular);
         raiseOpenError(fileName, file.error());
+    }
     fileread::InputFile::Kind kind;
     qint64 reported = 0;
     if (!file.inspect(kind, reported))
@@ -220,7 +239,8 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
     if (available >= 0 && qint64(size) + qint64(size) / 8 > available)
         throw UserError(kOutOfMemory);
     try {
-        return decodedText(readText(file, size, fileName, capacity.lines));
+        return decodedText(
+            readText(file, size, fileName, capacity.lines, {capacity.bytes, available}));
     } catch (const TextAssembler::TooManyLines&) {
         throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {

@@ -19,7 +19,10 @@ namespace textload {
 QByteArray loadTextFile(const QString& fileName);
 
 /// What a pane can take: beyond either, UserError "Le texte dépasse la capacité du mémo", raised
-/// from the file's size before reading, or as soon as the lines counted pass the limit.
+/// from the file's size before reading, or as soon as the bytes read or the lines counted pass
+/// the limit (a final line break opens no further line). The memory is judged the same way:
+/// "Mémoire insuffisante" before the read, or once the text read outgrows what the system can
+/// still give, whatever the file said of its size.
 struct Capacity {
     qsizetype bytes = -1; // bytes of the file; < 0: no limit
     qsizetype lines = -1; // lines; < 0: no limit

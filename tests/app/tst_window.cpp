@@ -138,7 +138,8 @@ private slots:
                            "Casse Exacte\tCtrl+K",
                            "Mot Exact\tCtrl+M",
                            "Ligne/Mot [coche]",
-                           "Tous les mots [coche]",
+                           "Sans accents\tCtrl+E [coche]",
+                           "Tous les mots\tCtrl+T [coche]",
                            "-",
                            "&Copier\tCtrl+C",
                            "-",
@@ -220,11 +221,13 @@ private slots:
         QTest::addColumn<bool>("enAvant");
         QTest::addColumn<QStringList>("visites");
         QTest::newRow("Tab: boxes, nomenclature, old list, back to the search box")
-            << true << QStringList{"chk_word",    "chk_match", "chk_ligne", "chk_clip",
-                                   "chk_accents", "RichEdit1", "Memo1",     "Edit1"};
+            << true
+            << QStringList{"chk_word",     "chk_match", "chk_ligne", "chk_clip", "chk_accents",
+                           "chk_tousmots", "RichEdit1", "Memo1",     "Edit1"};
         QTest::newRow("Shift+Tab: the same way backwards")
-            << false << QStringList{"Memo1",     "RichEdit1", "chk_accents", "chk_clip",
-                                    "chk_ligne", "chk_match", "chk_word",    "Edit1"};
+            << false
+            << QStringList{"Memo1",     "RichEdit1", "chk_tousmots", "chk_accents", "chk_clip",
+                           "chk_ligne", "chk_match", "chk_word",     "Edit1"};
     }
     void tabOrder() {
         QFETCH(bool, enAvant);

@@ -6,6 +6,8 @@
 
 #include <QScreen>
 
+#include <algorithm>
+
 using namespace windowtest;
 
 namespace {
@@ -22,8 +24,10 @@ class TestWindowPlacement : public QObject {
 private slots:
     // Placement values anyone can type: positions are kept within what a window system
     // addresses (-32768 to 32767), sizes within twice the virtual desktop (the smallest window
-    // at the other end); inside those bounds a placement applies as stored. The close stores
-    // the frame the window really has.
+    // at the other end); inside those bounds a placement applies as stored while a screen shows
+    // enough of its title bar to drag it (a maximized frame hangs past the edges), else
+    // ("fit") the window comes onto the nearest screen, as large as it may hold. The close
+    // stores the frame the window really has.
     void extremePlacements_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("applied"); // "W" and "H": twice the desktop; "min": the least
@@ -32,20 +36,29 @@ private slots:
         QTest::newRow("a maximized frame past the edges") << "-4:-4:1288:1002"
                                                           << "-4:-4:1288:1002";
         QTest::newRow("the largest 32-bit values") << "2147483647:2147483647:2147483647:2147483647"
-                                                   << "32767:32767:W:H";
+                                                   << "fit 32767:32767:W:H";
         QTest::newRow("the smallest 32-bit value on the left") << "-2147483648:0:800:600"
-                                                               << "-32768:0:800:600";
+                                                               << "fit -32768:0:800:600";
         QTest::newRow("the smallest 32-bit values")
             << "-2147483648:-2147483648:-2147483648:-2147483648"
-            << "-32768:-32768:min:min";
+            << "fit -32768:-32768:min:min";
         QTest::newRow("a huge size") << "0:0:100000:100000"
                                      << "0:0:W:H";
         QTest::newRow("just inside the bounds") << "32767:-32768:W:H"
-                                                << "32767:-32768:W:H";
+                                                << "fit 32767:-32768:W:H";
         QTest::newRow("just outside the bounds") << "32768:-32769:W+1:H+1"
-                                                 << "32767:-32768:W:H";
+                                                 << "fit 32767:-32768:W:H";
         QTest::newRow("hexadecimal, past 16 bits") << "0x10000:-0x10000:0x7fffffff:0"
-                                                   << "32767:-32768:W:min";
+                                                   << "fit 32767:-32768:W:min";
+        QTest::newRow("far below and to the right") << "5000:4000:800:500"
+                                                    << "fit 5000:4000:800:500";
+        QTest::newRow("150 pixels of the title bar on screen, at the right") << "-650:100:800:500"
+                                                                             << "-650:100:800:500";
+        QTest::newRow("50 pixels of the title bar on screen, at the left")
+            << "-750:100:800:500"
+            << "fit -750:100:800:500";
+        QTest::newRow("the title bar above the screen") << "100:-300:300:500"
+                                                        << "fit 100:-300:300:500";
     }
     void extremePlacements() {
         QFETCH(QString, stored);
@@ -65,7 +78,8 @@ private slots:
         QVERIFY(b.platform.calls.isEmpty());
         const QSize frame = f.frameGeometry().size() - f.size();
         const QSize least = f.minimumSize() + frame;
-        const QStringList v = fill(applied).split(QLatin1Char(':'));
+        const bool fit = applied.startsWith(QLatin1String("fit "));
+        const QStringList v = fill(applied.mid(fit ? 4 : 0)).split(QLatin1Char(':'));
         const auto value = [&](int i, int smallest) {
             return v[i] == QLatin1String("min") ? smallest : v[i].toInt();
         };
@@ -77,8 +91,17 @@ private slots:
             const int p = value(i, 0);
             return offscreen && p < 0 ? p + margin : p;
         };
-        const QRect expected(position(0, margins.left()), position(1, margins.top()),
-                             value(2, least.width()), value(3, least.height()));
+        QRect expected(position(0, margins.left()), position(1, margins.top()),
+                       value(2, least.width()), value(3, least.height()));
+        if (fit) {
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            expected = QRect(QPoint(value(0, 0), value(1, 0)),
+                             expected.size().boundedTo(area.size()).expandedTo(least));
+            expected.moveLeft(
+                std::clamp(expected.left(), area.left(), area.right() + 1 - expected.width()));
+            expected.moveTop(
+                std::clamp(expected.top(), area.top(), area.bottom() + 1 - expected.height()));
+        }
         QTRY_COMPARE(f.frameGeometry(), expected);
         QVERIFY(f.close());
         QCOMPARE(b.read(FonctionsINI::NomProgramme(), "POSITION"), placement(expected));

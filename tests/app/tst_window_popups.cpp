@@ -285,7 +285,8 @@ private slots:
         for (QWidget* c : {static_cast<QWidget*>(f.Panel1), static_cast<QWidget*>(f.Edit1),
                            static_cast<QWidget*>(f.btnChercher), static_cast<QWidget*>(f.chk_word),
                            static_cast<QWidget*>(f.chk_match), static_cast<QWidget*>(f.chk_ligne),
-                           static_cast<QWidget*>(f.chk_clip)}) {
+                           static_cast<QWidget*>(f.chk_clip), static_cast<QWidget*>(f.chk_accents),
+                           static_cast<QWidget*>(f.chk_tousmots)}) {
             QCOMPARE(c->mapTo(f.ToolBar1, QPoint(0, 0)).y(), 2);
             QCOMPARE(c->height(), 22);
         }

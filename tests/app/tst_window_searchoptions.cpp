@@ -7,10 +7,12 @@
 #include "windowbench.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolBar>
 
 using namespace windowtest;
 
@@ -67,10 +69,18 @@ class TestWindowSearchOptions : public QObject {
 
 private slots:
     void design();
+    void optionShortcuts_data();
+    void optionShortcuts();
+    void shiftEnterStepsBack_data();
+    void shiftEnterStepsBack();
     void counterForwardsAndBackwards();
     void counterEmptied_data();
     void counterEmptied();
     void allWordsFromTheMenu();
+    void linesCounted_data();
+    void linesCounted();
+    void counterBetweenEvents();
+    void allWordsOfAParagraph();
     void marksOnScreen();
     void marksFollowTheScroll();
     void optionsInTheSettingsFile();
@@ -87,6 +97,20 @@ void TestWindowSearchOptions::design() {
     QVERIFY(w.chk_accents->x() > w.chk_clip->x());
     QCOMPARE(w.TousLesMots->text(), QStringLiteral("Tous les mots"));
     QVERIFY(w.TousLesMots->isCheckable() && !w.TousLesMots->isChecked());
+    // Tous les mots is the sixth box, after Sans accents, whole inside the design's 783 pixels
+    // (the tool bar would hide it behind its extension button otherwise).
+    QCOMPARE(w.chk_tousmots->text(), QStringLiteral("Tous les mots"));
+    QVERIFY(!w.chk_tousmots->isChecked());
+    QCOMPARE(w.frameGeometry().width(), 783);
+    QVERIFY(w.chk_tousmots->isVisible());
+    QVERIFY(w.chk_tousmots->x() > w.chk_accents->geometry().right());
+    QVERIFY2(w.chk_tousmots->geometry().right() < w.ToolBar1->contentsRect().right(),
+             qPrintable(QStringLiteral("%1 / %2")
+                            .arg(w.chk_tousmots->geometry().right())
+                            .arg(w.ToolBar1->contentsRect().right())));
+    QCOMPARE(w.chk_tousmots->mapTo(w.ToolBar1, QPoint(0, 0)).y(), 2);
+    QCOMPARE(w.SansAccents->shortcut(), QKeySequence(QStringLiteral("Ctrl+E")));
+    QCOMPARE(w.TousLesMots->shortcut(), QKeySequence(QStringLiteral("Ctrl+T")));
     QCOMPARE(w.OccurrencePrecedente->shortcut(), QKeySequence(QStringLiteral("Shift+Ctrl+F")));
     // The counter's section stands at the right of the readout.
     QVERIFY(!w.StatusCounter->isVisible());
@@ -96,6 +120,91 @@ void TestWindowSearchOptions::design() {
     QVERIFY(w.StatusCounter->x() > w.StatusPanel->geometry().right());
     QCOMPARE(w.StatusPanel->text(),
              QStringLiteral("Ligne 2 : Colonne 8 : Caractère %1").arg(lineStart(1)));
+}
+
+// The two options reached from the keyboard, the menu and their boxes, always in step; Ctrl+E
+// is the window's also in the search box (End still goes to the end of the line there).
+void TestWindowSearchOptions::optionShortcuts_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("Ctrl+E in the search box") << "chk_accents" << int(Qt::Key_E) << "Edit1";
+    QTest::newRow("Ctrl+E in the nomenclature") << "chk_accents" << int(Qt::Key_E) << "RichEdit1";
+    QTest::newRow("Ctrl+T in the search box") << "chk_tousmots" << int(Qt::Key_T) << "Edit1";
+    QTest::newRow("Ctrl+T in the old list") << "chk_tousmots" << int(Qt::Key_T) << "Memo1";
+}
+
+void TestWindowSearchOptions::optionShortcuts() {
+    QFETCH(QString, box);
+    QFETCH(int, key);
+    QFETCH(QString, where);
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    auto* check = w.findChild<QCheckBox*>(box);
+    QAction* action = check == w.chk_accents ? w.SansAccents : w.TousLesMots;
+    auto* focus = w.findChild<QWidget*>(where);
+    QVERIFY(check && focus);
+    w.Edit1->setText(QStringLiteral("hystero"));
+    w.Edit1->setCursorPosition(2);
+    QVERIFY(WindowBench::giveFocus(focus));
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(check->isChecked());
+    QVERIFY(action->isChecked());
+    QCOMPARE(w.Edit1->cursorPosition(), 2);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("hystero"));
+    // The menu item unticks both, the box ticks both again.
+    QVERIFY(f.choose("Edition1", action));
+    QVERIFY(!check->isChecked() && !action->isChecked());
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(check->isChecked() && action->isChecked());
+    QTest::keyClick(focus, Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(!check->isChecked() && !action->isChecked());
+    QTest::keyClick(w.Edit1, Qt::Key_End);
+    QCOMPARE(w.Edit1->cursorPosition(), 7);
+}
+
+// Shift+Enter steps back wherever Enter steps forward (the keypad's Enter too); in the old list
+// it stays the line break it is, and its Enter searches forwards.
+void TestWindowSearchOptions::shiftEnterStepsBack_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<bool>("keypad");
+    QTest::addColumn<int>("rank");
+    QTest::newRow("the search box") << "Edit1" << false << 2;
+    QTest::newRow("the search box, keypad") << "Edit1" << true << 2;
+    QTest::newRow("the nomenclature, where the steps leave the focus") << "RichEdit1" << false << 2;
+    QTest::newRow("the nomenclature, keypad") << "RichEdit1" << true << 2;
+    QTest::newRow("Mot Exact") << "chk_word" << false << 2;
+    QTest::newRow("Tous les mots, keypad") << "chk_tousmots" << true << 2;
+    QTest::newRow("the old list: a line break, and forwards") << "Memo1" << false << 4;
+}
+
+void TestWindowSearchOptions::shiftEnterStepsBack() {
+    QFETCH(QString, where);
+    QFETCH(bool, keypad);
+    QFETCH(int, rank);
+    QStringList lines;
+    for (int i = 0; i < 5; ++i)
+        lines << QStringLiteral("JKHD00%1\tColposcopie\t30,00").arg(i);
+    WindowBench f(crLfFile(lines), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(QStringLiteral("colpo"));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 3 sur 5"));
+    auto* focus = w.findChild<QWidget*>(where);
+    QVERIFY(focus);
+    if (focus != f.view())
+        QVERIFY(WindowBench::giveFocus(focus));
+    const Qt::KeyboardModifiers shift =
+        keypad ? Qt::ShiftModifier | Qt::KeypadModifier : Qt::ShiftModifier;
+    QTest::keyClick(focus, keypad ? Qt::Key_Enter : Qt::Key_Return, shift);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence %1 sur 5").arg(rank));
+    const qsizetype line = rank - 1;
+    QCOMPARE(f.selection(), (Sel{line * (lines[0].size() + 2) + 8, 5}));
+    QCOMPARE(w.Memo1->rawText().count(QLatin1Char('\n')), focus == w.Memo1 ? 2 : 1);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("colpo"));
 }
 
 void TestWindowSearchOptions::counterForwardsAndBackwards() {
@@ -204,12 +313,115 @@ void TestWindowSearchOptions::allWordsFromTheMenu() {
     w.Edit1->setText(QStringLiteral("endomètre biopsie"));
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     QCOMPARE(f.selection(), (Sel{lineStart(3), lineStart(4) - lineStart(3)}));
-    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 1"));
+    QCOMPARE(counter(w), QStringLiteral("Ligne 1 sur 1"));
     // Each word's occurrences on the lines holding all of them are marked, and only those.
     const NomenclaturePane::Marks marks = viewOf(w).visibleMarks();
     QCOMPARE(marks.size(), size_t(2));
     QTest::keyClick(f.view(), Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(counter(w), QStringLiteral("Fin du texte (1 occurrence)"));
+    QCOMPARE(counter(w), QStringLiteral("Fin du texte (1 ligne)"));
+}
+
+// One rule for any number of words: with Tous les mots, one word selects its line as well; and
+// whenever lines are selected, the counter counts lines, backwards as forwards.
+void TestWindowSearchOptions::linesCounted_data() {
+    QTest::addColumn<bool>("allWords");
+    QTest::addColumn<bool>("wholeLine");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QStringList>("counts");
+    QTest::newRow("word by word") << false << false << "endomètre"
+                                  << QStringList{"Occurrence 1 sur 3", "Occurrence 2 sur 3",
+                                                 "Occurrence 3 sur 3", "Occurrence 2 sur 3"};
+    QTest::newRow("Ligne/Mot") << false << true << "endomètre"
+                               << QStringList{"Ligne 1 sur 2", "Ligne 2 sur 2",
+                                              "Fin du texte (2 lignes)", "Ligne 1 sur 2"};
+    QTest::newRow("Tous les mots, one word")
+        << true << false << "endomètre"
+        << QStringList{"Ligne 1 sur 2", "Ligne 2 sur 2", "Fin du texte (2 lignes)",
+                       "Ligne 1 sur 2"};
+    QTest::newRow("Tous les mots, two words")
+        << true << false << "endomètre biopsie"
+        << QStringList{"Ligne 1 sur 1", "Fin du texte (1 ligne)", "Fin du texte (1 ligne)",
+                       "Début du texte (1 ligne)"};
+}
+
+void TestWindowSearchOptions::linesCounted() {
+    QFETCH(bool, allWords);
+    QFETCH(bool, wholeLine);
+    QFETCH(QString, search);
+    QFETCH(QStringList, counts);
+    QStringList lines = nomenclatureLines();
+    lines[5] = QStringLiteral("JKFA001\tEndomètre : résection de l'endomètre\t12,00");
+    WindowBench f(crLfFile(lines), crLfFile({QStringLiteral("JKHD001")}),
+                  Options{false, false, wholeLine, false});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    if (allWords)
+        QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    QCOMPARE(w.TousLesMots->isChecked(), allWords);
+    w.Edit1->setText(search);
+    QStringList seen;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        seen << counter(w);
+        if (i == 0 && (allWords || wholeLine)) // the line, from its start to the next one's
+            QCOMPARE(f.selection(), (Sel{lineStart(3), lineStart(4) - lineStart(3)}));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    seen << counter(w);
+    QCOMPARE(seen, counts);
+}
+
+// A count longer than a moment never holds the window: the step is shown at once with what is
+// counted so far, and the count comes between the window's events.
+void TestWindowSearchOptions::counterBetweenEvents() {
+    const QByteArray line = QByteArray(98, 'e') + "\r\n";
+    QByteArray text;
+    text.reserve(line.size() * 40000);
+    for (int i = 0; i < 40000; ++i)
+        text += line;
+    WindowBench f(text, crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    w.Edit1->setText(QStringLiteral("e"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), (Sel{0, 1}));
+    QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
+    QTest::keyClick(f.view(), Qt::Key_Return);
+    QCOMPARE(f.selection(), (Sel{1, 1}));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(w), QStringLiteral("Occurrence 2 sur 3920000"), 60000);
+    // A new search text stops the count.
+    QTest::keyClick(w.Edit1, Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(counter(w), QStringLiteral("Occurrence 1 sur 3920000"));
+    w.Edit1->setText(QStringLiteral("ee"));
+    QCOMPARE(counter(w), QString());
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
+    QTest::keyClick(f.view(), Qt::Key_Escape);
+    QTest::qWait(50);
+    QCOMPARE(counter(w), QString());
+}
+
+// A copied paragraph with Tous les mots and AutoClip: a notice, once, instead of a search that
+// would cost a pass over the text per word.
+void TestWindowSearchOptions::allWordsOfAParagraph() {
+    WindowBench f(crLfFile(nomenclatureLines()), crLfFile({QStringLiteral("JKHD001")}),
+                  Options{false, false, false, true});
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    const QString paragraph =
+        QStringLiteral("Biopsie ou frottis de l'endomètre par hystéroscopie, sous anesthésie "
+                       "générale, avec examen du col");
+    QGuiApplication::clipboard()->setText(paragraph);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), paragraph, 5000);
+    QTest::qWait(1100); // another tick of the watch: the box is full, nothing more happens
+    QCOMPARE(f.platform.texts(QStringLiteral("notice")),
+             QStringList{QStringLiteral("Tous les mots : 10 mots au plus (la recherche en compte "
+                                        "14)")});
+    QCOMPARE(f.selection(), (Sel{0, 0}));
+    QCOMPARE(counter(w), QString());
+    QCOMPARE(f.platform.beeps, 0);
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestWindowSearchOptions::marksOnScreen() {
@@ -278,8 +490,8 @@ void TestWindowSearchOptions::optionsInTheSettingsFile() {
         {QStringLiteral("[OPTIONS]"), QStringLiteral("ACCENTS=1"), QStringLiteral("TOUSMOTS=1")}));
     TForm1& w = f.build();
     QVERIFY(f.show());
-    QVERIFY(w.chk_accents->isChecked());
-    QVERIFY(w.TousLesMots->isChecked());
+    QVERIFY(w.chk_accents->isChecked() && w.SansAccents->isChecked());
+    QVERIFY(w.TousLesMots->isChecked() && w.chk_tousmots->isChecked());
     // Quitter stores nothing.
     QTest::mouseClick(w.chk_accents, Qt::LeftButton);
     w.QuitterExecute(nullptr);

@@ -25,7 +25,9 @@
 #include <memory>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace windowtest;
@@ -42,6 +44,22 @@ QByteArray atRandom(qsizetype taille, quint32 graine) {
 }
 
 // A text as the export writes it, repeated up to `taille` bytes without any line break.
+// A Unix socket bound at `path` (left there once its descriptor is closed).
+bool bindSocket(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound =
+        fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
 QByteArray withoutLineBreak(qsizetype taille) {
     const QByteArray motif = cp1252::encodeLossy(QStringLiteral("JKHD001\tColposcopie\t30,00\t"));
     QByteArray octets(taille, Qt::Uninitialized);
@@ -134,18 +152,27 @@ void TestHostileFiles::opening_data() {
         {"/dev/urandom", "urandom", "ordinaire", "ordinaire", 0},
         {"fichier creux de 4 Tio", "creux", "memoire", "capacite", 0},
         {"99 999 sauts de ligne (100 000 lignes)", "lignes-max", "texte", "texte", 0},
-        {"100 000 sauts de ligne (100 001 lignes)", "lignes-trop", "texte", "capacite", 0},
+        // A final line break opens no further line.
+        {"100 000 lignes finies par CR LF", "lignes-crlf", "texte", "texte", 0},
+        {"100 000 lignes finies par CR LF, et une de plus sans saut", "lignes-crlf-plus", "texte",
+         "capacite", 0},
+        {"100 001 sauts de ligne", "lignes-trop", "texte", "capacite", 0},
+        {"une prise Unix", "prise", "ordinaire", "ordinaire", 0},
+        // Its size says 0, its read gives gigabytes: the old list stops at its capacity. (The
+        // nomenclature stops at the memory the system can give: tst_memory_limit.)
+        {"/proc/self/pagemap", "pagemap", "", "capacite", 0},
     };
     for (const Row& l : lignes) {
-        QTest::addRow("%s, nomenclature", l.nom)
-            << l.sorte << false << l.nomenclature
-            << (QLatin1String(l.nomenclature) == "ouverture" ? l.erreur : 0);
+        if (*l.nomenclature)
+            QTest::addRow("%s, nomenclature", l.nom)
+                << l.sorte << false << l.nomenclature
+                << (QLatin1String(l.nomenclature) == "ouverture" ? l.erreur : 0);
         QTest::addRow("%s, ancienne liste", l.nom)
             << l.sorte << true << l.liste << (QLatin1String(l.liste) == "ouverture" ? l.erreur : 0);
     }
 }
 
-// Kept whole on purpose (about 120 lines): a row makes its kind of hostile file (the chain of
+// Kept whole on purpose (about 130 lines): a row makes its kind of hostile file (the chain of
 // cases below), opens it through the real window, and every kind shares the checks that follow.
 void TestHostileFiles::opening() {
     QFETCH(QString, sorte);
@@ -184,7 +211,14 @@ void TestHostileFiles::opening() {
     else if (sorte == QLatin1String("lignes-max"))
         contenu = testsupport::withCrLf(QByteArray(99999, '\n'));
     else if (sorte == QLatin1String("lignes-trop"))
-        contenu = testsupport::withCrLf(QByteArray(100000, '\n'));
+        contenu = testsupport::withCrLf(QByteArray(100001, '\n'));
+    else if (sorte.startsWith(QLatin1String("lignes-crlf")))
+        contenu = QByteArray("JKHD001 Colposcopie\r\n").repeated(100000) +
+                  (sorte.endsWith(u"plus") ? "JKHD002" : "");
+    else if (sorte == QLatin1String("pagemap"))
+        chemin = QStringLiteral("/proc/self/pagemap");
+    else if (sorte == QLatin1String("prise"))
+        QVERIFY(bindSocket(chemin));
     else if (sorte == QLatin1String("tube") || sorte == QLatin1String("tube-vide"))
         QCOMPARE(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
     if (sorte == QLatin1String("dossier")) {
@@ -194,7 +228,8 @@ void TestHostileFiles::opening() {
         QFile creux(chemin);
         QVERIFY(creux.open(QIODevice::WriteOnly));
         QVERIFY(creux.resize(qint64(4) << 40));
-    } else if (!sorte.startsWith(QLatin1String("tube")) && !chemin.startsWith(u"/dev/")) {
+    } else if (!sorte.startsWith(QLatin1String("tube")) && !chemin.startsWith(u"/dev/") &&
+               !chemin.startsWith(u"/proc/") && sorte != QLatin1String("prise")) {
         QVERIFY(bench.write(chemin, contenu));
     }
     if (sorte == QLatin1String("tube")) {

@@ -89,24 +89,29 @@ void TestMemoryLimit::refusal_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("path"); // a file of the system's instead of the text
     QTest::newRow("200 Mo de texte, au démarrage")
-        << QStringLiteral("start") << lines(200 << 20) << true;
+        << QStringLiteral("start") << lines(200 << 20) << true << QString();
     QTest::newRow("200 Mo de texte, par le menu Ouvrir")
-        << QStringLiteral("open") << lines(200 << 20) << true;
+        << QStringLiteral("open") << lines(200 << 20) << true << QString();
     // The file fits; its lines widened to CR LF do not.
     QTest::newRow("80 Mo de sauts de ligne seuls, au démarrage")
-        << QStringLiteral("start") << QByteArray(80 << 20, '\n') << true;
+        << QStringLiteral("start") << QByteArray(80 << 20, '\n') << true << QString();
     QTest::newRow("10 Mo de texte, au démarrage (il tient)")
-        << QStringLiteral("start") << lines(10 << 20) << false;
+        << QStringLiteral("start") << lines(10 << 20) << false << QString();
+    // Its size says 0; what it gives is counted as it is read.
+    QTest::newRow("/proc/self/pagemap, par le menu Ouvrir")
+        << QStringLiteral("open") << QByteArray() << true << QStringLiteral("/proc/self/pagemap");
 }
 
 void TestMemoryLimit::refusal() {
     QFETCH(QString, mode);
     QFETCH(QByteArray, text);
     QFETCH(bool, refused);
+    QFETCH(QString, path);
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("grand.TXT"));
-    QVERIFY(testsupport::writeBytes(file, text));
+    const QString file = path.isEmpty() ? folder.filePath(QStringLiteral("grand.TXT")) : path;
+    QVERIFY(!path.isEmpty() || testsupport::writeBytes(file, text));
     // At start-up the big file is the nomenclature; through the menu the start-up one is small.
     const QString ccam = folder.filePath(QStringLiteral("CCAM.TXT"));
     QVERIFY(mode == QLatin1String("start") ? QFile::rename(file, ccam)

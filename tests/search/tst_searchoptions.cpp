@@ -144,6 +144,7 @@ private slots:
     void allWords();
     void backwards_data();
     void backwards();
+    void tooManyWords();
     void counter();
     void everyScanAgrees();
     void repetitiveTextStaysLinear();
@@ -318,8 +319,11 @@ void TestSearchOptions::allWords_data() {
         << text << u"biopsie utérus"_qs << all << Selection{} << kNothing;
     QTest::newRow("blanks around and between")
         << text << u"  frottis\t\u00A0biopsie "_qs << all << Selection{} << sel(16, 35);
-    QTest::newRow("no inner blank searches whole")
-        << text << u" frottis"_qs << all << Selection{} << sel(26, 8);
+    // One word, or none: the text is searched whole, and its line selected as for several.
+    QTest::newRow("no inner blank searches whole, its line selected")
+        << text << u" frottis"_qs << all << Selection{} << sel(16, 35);
+    QTest::newRow("one word selects its line")
+        << text << u"frottis"_qs << all << Selection{16, 35} << sel(71, 7);
     QTest::newRow("line starting after a selection")
         << text << u"biopsie du"_qs << all << Selection{2, 3} << kNothing;
     QTest::newRow("match case") << text << u"Endomètre biopsie"_qs
@@ -335,6 +339,11 @@ void TestSearchOptions::allWords_data() {
                                  << kNothing;
     QTest::newRow("last line, no line break")
         << text << u"frottis frottis"_qs << all << Selection{16, 35} << sel(71, 7);
+    QTest::newRow("ten words") << text << u"bio psie ou fro ttis de l' endo mètre o"_qs << all
+                               << Selection{} << sel(16, 35);
+    QTest::newRow("more than ten words find nothing")
+        << text << u"bio psie ou fro ttis de l' endo mètre o ie"_qs << all << Selection{}
+        << kNothing;
     QTest::newRow("whole line option changes nothing")
         << text << u"col biopsie"_qs << SearchOptions{false, false, true, false, true}
         << Selection{} << sel(0, 16);
@@ -347,6 +356,7 @@ void TestSearchOptions::allWords() {
     QFETCH(Selection, from);
     QFETCH(Step, found);
     QCOMPARE(searchStep(textOf(text), from, search, options), found);
+    QCOMPARE(tooManyWordsNotice(search).isEmpty(), searchWords(search).size() <= kMostWords);
 }
 
 void TestSearchOptions::backwards_data() {
@@ -374,6 +384,16 @@ void TestSearchOptions::backwards_data() {
                                 << Selection{32, 5} << sel(13, 19);
     QTest::newRow("accents") << text << u"coelio"_qs << SearchOptions{false, false, false, true}
                              << Selection{37, 0} << sel(25, 5);
+    // Backwards visits what forwards visits: overlapping occurrences are passed over the same.
+    QTest::newRow("overlaps, from the end")
+        << u"aaaaa"_qs << u"aa"_qs << none << Selection{5, 0} << sel(2, 2);
+    QTest::newRow("overlaps, from the second")
+        << u"aaaaa"_qs << u"aa"_qs << none << Selection{2, 2} << sel(0, 2);
+    QTest::newRow("overlaps, a run after a gap")
+        << u"aaa baaaa"_qs << u"aa"_qs << none << Selection{9, 0} << sel(7, 2);
+    QTest::newRow("whole line, from inside a line after its occurrence")
+        << text << u"colpo"_qs << SearchOptions{false, false, true} << Selection{8, 0}
+        << sel(0, 13);
     QTest::newRow("all words") << text << u"colpo cœlio"_qs
                                << SearchOptions{false, false, false, false, true}
                                << Selection{37, 0} << sel(13, 19);
@@ -391,26 +411,49 @@ void TestSearchOptions::backwards() {
     QCOMPARE(searchStepBack(textOf(text), from, search, options), found);
 }
 
+void TestSearchOptions::tooManyWords() {
+    QCOMPARE(tooManyWordsNotice(u"a b c d e f g h i j"_qs), QString());
+    QCOMPARE(tooManyWordsNotice(u"a b c d e f g h i j k k"_qs),
+             u"Tous les mots : 10 mots au plus (la recherche en compte 11)"_qs);
+}
+
 void TestSearchOptions::counter() {
     const TextBuffer text = textOf(u"aaaa colpo\r\ncolpo aa\r\naa"_qs);
     const SearchOptions none;
     OccurrenceCounter aa(text, u"aa"_qs, none);
+    QVERIFY(!aa.done());
+    QCOMPARE(aa.rankOf({0, 2}), std::nullopt); // not counted yet
+    QCOMPARE(aa.stepText(std::nullopt), u"Occurrence … sur …"_qs);
+    QCOMPARE(aa.endText(false), u"Fin du texte (… occurrences)"_qs);
+    QVERIFY(aa.advance());
     QCOMPARE(aa.total(), 4); // 0, 2, then line 2's 18 and 22: overlaps are passed over
     QCOMPARE(aa.rankOf({0, 2}), 1);
     QCOMPARE(aa.rankOf({2, 2}), 2);
     QCOMPARE(aa.rankOf({18, 2}), 3);
     QCOMPARE(aa.rankOf({22, 2}), 4);
     QCOMPARE(aa.rankOf({1, 2}), 2); // not a step's: after those before it
-    OccurrenceCounter lines(text, u"aa"_qs, {false, false, true});
-    QCOMPARE(lines.total(), 3);
-    QCOMPARE(lines.rankOf({12, 10}), 2);
-    QVERIFY(lines.counts(text, u"aa"_qs, {false, false, true}));
-    QVERIFY(!lines.counts(text, u"aa"_qs, {}));
-    QCOMPARE(OccurrenceCounter(text, u"zz"_qs, none).total(), 0);
-    QCOMPARE(OccurrenceCounter::stepText(2, 5), u"Occurrence 2 sur 5"_qs);
-    QCOMPARE(OccurrenceCounter::endText(5, false), u"Fin du texte (5 occurrences)"_qs);
-    QCOMPARE(OccurrenceCounter::endText(1, false), u"Fin du texte (1 occurrence)"_qs);
-    QCOMPARE(OccurrenceCounter::endText(0, false), u"Aucune occurrence"_qs);
+    QCOMPARE(aa.stepText(2), u"Occurrence 2 sur 4"_qs);
+    QCOMPARE(aa.endText(false), u"Fin du texte (4 occurrences)"_qs);
+    QCOMPARE(aa.endText(true), u"Début du texte (4 occurrences)"_qs);
+    // Whole lines, and all words even of one word, count lines.
+    for (const SearchOptions& o :
+         {SearchOptions{false, false, true}, SearchOptions{false, false, false, false, true}}) {
+        OccurrenceCounter lines(text, u"aa"_qs, o);
+        lines.advance();
+        QCOMPARE(lines.total(), 3);
+        QCOMPARE(lines.rankOf({12, 10}), 2);
+        QCOMPARE(lines.stepText(2), u"Ligne 2 sur 3"_qs);
+        QCOMPARE(lines.endText(false), u"Fin du texte (3 lignes)"_qs);
+        QVERIFY(lines.counts(text, u"aa"_qs, o));
+        QVERIFY(!lines.counts(text, u"aa"_qs, {}));
+    }
+    OccurrenceCounter one(text, u"colpo aaaa"_qs, {false, false, false, false, true});
+    one.advance();
+    QCOMPARE(one.endText(false), u"Fin du texte (1 ligne)"_qs);
+    OccurrenceCounter none0(text, u"zz"_qs, none);
+    none0.advance();
+    QCOMPARE(none0.total(), 0);
+    QCOMPARE(none0.endText(false), u"Aucune occurrence"_qs);
 
     // Many occurrences: the ranks come from the resting points, and agree with the steps.
     QByteArray big;
@@ -418,8 +461,54 @@ void TestSearchOptions::counter() {
         big += "JKHD001 x\r\n";
     const TextBuffer many(big);
     OccurrenceCounter codes(many, u"jkhd"_qs, {false, false, false, true});
+    // Counted a slice at a time, the ranks it has passed known, those further on not yet.
+    while (!codes.advance(QDeadlineTimer(0)))
+        if (const auto rank = codes.rankOf({11 * 10, 4}))
+            QCOMPARE(*rank, 11);
     QCOMPARE(codes.total(), 5000);
     QCOMPARE(codes.rankOf({11 * 4321, 4}), 4322);
+    QCOMPARE(codes.stepText(4322), u"Occurrence 4322 sur 5000"_qs);
+
+    // A count in stretches of the text: occurrences across each stretch's end are not lost,
+    // whole words, accents ignored (œ for oe) and all words alike.
+    QByteArray wide(1 << 20, 'x');
+    for (int i = 0; i < wide.size() - 4096; i += 4096)
+        wide[i] = '\n';
+    const QList<qsizetype> placed = {(1 << 18) - 3, (1 << 18) + 5000, (2 << 18) - 1, (3 << 18) - 6};
+    for (qsizetype p : placed)
+        wide.replace(p - 1, 8, " c\x9Clpo ");
+    wide.replace((3 << 18) + 50, 14, " colpo uterus ");
+    const TextBuffer stretches(wide);
+    for (const SearchOptions& o : {SearchOptions{true, false, false, true},
+                                   SearchOptions{false, false, false, true, true}}) {
+        const QString search = u"coelpo"_qs;
+        OccurrenceCounter c(stretches, search, o);
+        c.advance();
+        QCOMPARE(c.total(), placed.size());
+        const auto fourth = searchStep(stretches, {placed[2], 1}, search, o);
+        QVERIFY(fourth);
+        QCOMPARE(c.rankOf(*fourth), 4);
+    }
+    OccurrenceCounter both(stretches, u"uterus colpo"_qs, {false, false, false, false, true});
+    both.advance();
+    QCOMPARE(both.total(), 1);
+
+    // Steps backwards from the resting points give what the session gives, also through a run
+    // of overlapping occurrences longer than the points' spacing.
+    QByteArray run = QByteArray(3000, 'a') + " b aaa " + QByteArray(3001, 'a');
+    const TextBuffer runs(run);
+    OccurrenceCounter back(runs, u"aa"_qs, none);
+    QCOMPARE(back.previousOf(100), std::nullopt); // not counted yet
+    back.advance();
+    SearchSession session(runs, u"aa"_qs, none);
+    for (qsizetype before : {0, 1, 2, 3, 1500, 2999, 3000, 3004, 3007, 3009, 5000, 6009, 6010}) {
+        const auto known = back.previousOf(before);
+        QVERIFY(known);
+        QCOMPARE(*known, session.previous({before, 0}));
+    }
+    OccurrenceCounter lineByLine(runs, u"aa"_qs, {false, false, true});
+    lineByLine.advance();
+    QCOMPARE(lineByLine.previousOf(100), std::nullopt); // lines: the session's own
 }
 
 // The fast scans, the portable ones and the linear automaton give the same occurrences.

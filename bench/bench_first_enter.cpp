@@ -1,0 +1,137 @@
+// What the user waits for at the first Enter of a new search text: on the real main window, the
+// step, the occurrence counter's text and the pane painted (the counter shows what it has
+// counted within a moment, « … » for the rest), then, apart, until the counter's total is
+// known (its slices run between the window's events). On the real CCAM export and on 300 MB of
+// its lines, against one memchr pass over the whole text measured in the same run.
+//
+// bench_first_enter [--small]   (--small: the CCAM export only)
+
+#include "Unit1.h"
+#include "benchsupport.h"
+#include "nomenclatureview.h"
+#include "pane.h"
+#include "qtplatform.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct Row {
+    const char* search;
+    const char* label;
+    bool accents;
+    bool wholeLine;
+    bool allWords;
+};
+
+const Row kRows[] = {
+    {"e", "e, word by word", false, false, false},
+    {"e", "e, Sans accents", true, false, false},
+    {"colpectomie", "a rare word", false, false, false},
+    {"hysteroscopie", "Sans accents, Ligne/Mot", true, true, false},
+    {"biopsie endomètre", "Tous les mots, 2 words", false, false, true},
+    {"jkhd001 colpectomie", "Tous les mots, never on one line", false, false, true},
+    // Ten codes of the export: each is there, never two on one line.
+    {"jaca001 jafc001 janj002 jbqh003 jcfc001 jcma005 jdda008 jdje001 jdqx004 jegb005",
+     "Tous les mots, 10 codes", false, false, true},
+};
+
+// One pass over the whole text at the memory's speed (memchr for a byte no text holds), the
+// floor of any search.
+double passMs(const QByteArray& text) {
+    return benchsupport::bestMs(
+        3, [&] { return std::memchr(text.constData(), 1, size_t(text.size())) != nullptr; });
+}
+
+void press(QWidget* target, int key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, key == Qt::Key_Return ? "\r" : "\x1b");
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+}
+
+// The rows on the window holding the text of CCAM.TXT in the current folder.
+void runRows(const char* textName, TForm1& form) {
+    const QByteArray& text = form.RichEdit1->text().bytes();
+    const double floorMs = passMs(text);
+    std::printf("\n%s: %lld bytes; one memchr pass %.1f ms\n", textName, (long long)text.size(),
+                floorMs);
+    std::printf("%-34s %11s %8s %8s %14s %8s\n", "search", "first Enter", "x pass", "< 100 ms",
+                "count known", "x pass");
+    for (const Row& r : kRows) {
+        form.chk_accents->setChecked(r.accents);
+        form.chk_ligne->setChecked(r.wholeLine);
+        form.chk_tousmots->setChecked(r.allWords);
+        press(form.Edit1, Qt::Key_Escape);
+        form.Edit1->setText(QString::fromUtf8(r.search));
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        press(form.Edit1, Qt::Key_Return);
+        form.RichEdit1->widget()->repaint();
+        const double enterMs = double(t.nsecsElapsed()) / 1e6;
+        const QString shown = form.StatusCounter->text();
+        while (form.StatusCounter->text().contains(QStringLiteral("…")))
+            QCoreApplication::processEvents();
+        const double countMs = double(t.nsecsElapsed()) / 1e6;
+        std::printf("%-34s %11.1f %8.2f %8s %14.1f %8.2f   %s -> %s\n", r.label, enterMs,
+                    enterMs / floorMs, enterMs < 100 ? "ok" : "MISSED", countMs, countMs / floorMs,
+                    qPrintable(shown), qPrintable(form.StatusCounter->text()));
+    }
+}
+
+bool bench(const char* textName, const QByteArray& ccam, qsizetype size) {
+    QTemporaryDir dir;
+    const QString nomenclature = dir.filePath(QStringLiteral("CCAM.TXT"));
+    if (!benchsupport::writeRepeated(nomenclature, ccam, size > 0 ? size : ccam.size()))
+        return false;
+    QFile list(dir.filePath(QStringLiteral("GYNECO.TXT")));
+    if (!list.open(QIODevice::WriteOnly) || list.write("JKHD001\tColposcopie\r\n") <= 0)
+        return false;
+    list.close();
+    QDir::setCurrent(dir.path());
+    QtPlatform platform;
+    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
+    form.chk_clip->setChecked(false);
+    form.show();
+    while (!form.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+    runRows(textName, form);
+    QDir::setCurrent(QDir::tempPath());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read CCAM.TXT\n");
+        return 1;
+    }
+    const QByteArray ccam = source.readAll();
+    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+    std::printf("First Enter of a new search text, on the %s platform\n",
+                qPrintable(QGuiApplication::platformName()));
+    bool ok = bench("CCAM export", ccam, 0);
+    if (!small)
+        ok = bench("300 MB of CCAM lines", ccam, 300'000'000) && ok;
+    return ok ? 0 : 1;
+}
