@@ -82,25 +82,6 @@ qint64 controlGroupRoom() {
 }
 #endif
 
-// The memory the system can still give the program, in bytes, or -1 when it does not say:
-// what the system has free, within the program's address-space limit and its control group's.
-qint64 availableMemory() {
-#ifdef __linux__
-    const qint64 available = numberIn("/proc/meminfo", "MemAvailable:", 1024);
-    if (available < 0)
-        return -1;
-    qint64 room = available + std::max<qint64>(numberIn("/proc/meminfo", "SwapFree:", 1024), 0);
-    const qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
-                                   numberIn("/proc/self/status", "VmSize:", 1024));
-    for (const qint64 r : {space, controlGroupRoom()})
-        if (r >= 0)
-            room = std::min(room, r);
-    return room;
-#else
-    return -1;
-#endif
-}
-
 } // namespace
 
 QString systemName(const QString& fileName) {
