@@ -192,8 +192,9 @@ void TestIniRules::namesEqual_data() {
 
     QTest::newRow("casse ASCII") << QByteArray("OPTIONS") << QByteArray("options") << true;
     QTest::newRow("blancs autour") << QByteArray(" WORD\t") << QByteArray("word") << true;
-    QTest::newRow("lettres accentuées")
-        << QByteArray("FEN\xC3\x8ATRE") << QByteArray("fen\xC3\xAAtre") << true;
+    // In the system's encoding, as the store writes names: UTF-8, or Windows' ANSI code page.
+    QTest::newRow("lettres accentuées") << QStringLiteral("FENÊTRE").toLocal8Bit()
+                                        << QStringLiteral("fenêtre").toLocal8Bit() << true;
     QTest::newRow("noms différents") << QByteArray("WORD") << QByteArray("WORDS") << false;
     QTest::newRow("octets invalides différents")
         << QByteArray("a\xFF") << QByteArray("a\xFE") << false;

@@ -106,7 +106,9 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     run.send(QStringLiteral("search JKHD001"));
     run.send(QStringLiteral("state"));
     const QString state = run.next(QStringLiteral("state"));
-    QVERIFY2(state.startsWith(QStringLiteral("state Occurrence 1 sur 1|")), qPrintable(state));
+    // Ligne/Mot is ticked at the first start: the counter counts lines.
+    QVERIFY2(state.startsWith(QStringLiteral("state Ligne 1 sur 1|Ligne 17379 : Colonne 1")),
+             qPrintable(state));
     run.send(QStringLiteral("close"));
     QCOMPARE(run.next(QStringLiteral("closing")), QStringLiteral("closing"));
     QCOMPARE(run.finish(), 0);
