@@ -37,4 +37,6 @@ for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\tr
   set -- $setting
   /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
 done
-ctest --preset windows -j"$jobs"
+# Under Wine the tests mostly wait (process starts, the server, their timers): twice as many
+# at once as there are cores.
+ctest --preset windows -j"$((2 * jobs))"
