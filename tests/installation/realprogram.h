@@ -173,8 +173,9 @@ public:
             steps << (afterwards.isEmpty()
                           ? QStringLiteral("exec \"$@\"")
                           : QStringLiteral("{ \"$@\"; code=$?; %1; exit $code; }").arg(afterwards));
-            program = QStringLiteral("unshare");
-            arguments = {QStringLiteral("-m")};
+            const QStringList prefix = testsupport::mountNamespace();
+            program = prefix.value(0, QStringLiteral("unshare"));
+            arguments = prefix.mid(1);
             // The shell stays to run `afterwards`: in a process namespace of its own, killing
             // unshare ends the shell and the program with it.
             if (!afterwards.isEmpty())

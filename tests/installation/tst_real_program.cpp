@@ -45,18 +45,11 @@ private:
 };
 
 void TestRealProgram::initTestCase() {
-    QTemporaryDir probe;
-    QVERIFY(probe.isValid());
-    if (::geteuid() == 0) {
-        m_mount = runToEnd(QStringLiteral("unshare"),
-                           {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                            QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch "
-                                           "\"$1/probe\" 2>/dev/null"),
-                            QStringLiteral("sh"), probe.path()}) == 0;
-        m_user = runToEnd(QStringLiteral("setpriv"),
-                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                           QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0;
-    }
+    m_mount = !testsupport::mountNamespace().isEmpty();
+    m_user = ::geteuid() == 0 &&
+             runToEnd(QStringLiteral("setpriv"),
+                      {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                       QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0;
 }
 
 void TestRealProgram::firstRunAndRestart_data() {
@@ -94,7 +87,7 @@ void TestRealProgram::firstRunAndRestart() {
     const bool readOnly =
         placement == Placement::ReadOnly || placement == Placement::ReadOnlyWritableFile;
     if (readOnly && !m_mount)
-        QSKIP("no read-only bind mount here (needs root and unshare -m)");
+        QSKIP("no read-only bind mount in a mount namespace here (unshare)");
     if (placement == Placement::OrdinaryUser && !m_user)
         QSKIP("no ordinary user here (needs root and setpriv)");
 
@@ -209,7 +202,7 @@ void TestRealProgram::killedDuringClose() {
     QFETCH(Placement, placement);
     QFETCH(QString, settings);
     if (placement == Placement::ReadOnlyWritableFile && !m_mount)
-        QSKIP("no read-only bind mount here (needs root and unshare -m)");
+        QSKIP("no read-only bind mount in a mount namespace here (unshare)");
     Layout lay;
     QVERIFY(lay.make(placement, QStringLiteral("prog/vantori"), true));
     const QString file = lay.path(settings);
@@ -291,7 +284,7 @@ void TestRealProgram::closeRefused() {
     // message, the window stays, Quitter ends the program, and the old file is as it was.
     QFETCH(QString, mount);
     if (!m_mount)
-        QSKIP("no read-only bind mount here (needs root and unshare -m)");
+        QSKIP("no read-only bind mount in a mount namespace here (unshare)");
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString old = scratch.filePath(QStringLiteral("old.INI"));

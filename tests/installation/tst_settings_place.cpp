@@ -215,11 +215,7 @@ void TestSettingsPlace::initTestCase() {
             m_moyens << Moyen::Droits;
         QVERIFY(QFile::setPermissions(essai.path(), dossierOuvert));
     } else {
-        const QString script =
-            QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" 2>/dev/null");
-        if (run(QStringLiteral("unshare"),
-                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                 QStringLiteral("sh"), essai.path()}) == 0)
+        if (!testsupport::mountNamespace().isEmpty())
             m_moyens << Moyen::Montage;
         if (run(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),

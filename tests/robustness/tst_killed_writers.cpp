@@ -142,24 +142,16 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
     const QString etapes = QStringLiteral("mount --bind -o ro %1 %1 && mount --bind %2 %3 && "
                                           "exec \"$@\"")
                                .arg(quoted(prog), quoted(rw), quoted(aCote));
-    Place p{QStringLiteral("unshare"),
-            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), etapes,
-             QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
+    const QStringList prefix = testsupport::mountNamespace(&raison);
+    if (prefix.isEmpty())
+        return std::nullopt;
+    Place p{prefix.front(),
+            prefix.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), etapes,
+                                        QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
             QStringLiteral("-"),
             dossier.filePath(QStringLiteral("xdg/vantori/vantori.INI")),
             rw,
             {dossier.filePath(QStringLiteral("xdg/vantori")), prog}};
-    // The mount must really refuse new files in the folder.
-    QProcess essai;
-    essai.start(QStringLiteral("unshare"),
-                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" "
-                                "2>/dev/null"),
-                 QStringLiteral("sh"), prog});
-    if (!essai.waitForFinished(60000) || essai.exitCode() != 0) {
-        raison = QStringLiteral("no read-only bind mount here (unshare -m)");
-        return std::nullopt;
-    }
     return p;
 }
 
