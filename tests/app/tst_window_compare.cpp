@@ -349,7 +349,8 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
 
     // An old export in a folder that became read-only stays whole (root may write anyway).
     if (::geteuid() == 0)
-        QSKIP("root writes in a read-only folder (tst_compare_program refuses it to root)");
+        VANTORI_SKIP_AS_ROOT(
+            "root writes in a read-only folder (tst_compare_program refuses it to root)");
     QVERIFY(QDir(b.folder.path()).mkdir(u"partage"_s));
     const QString old = b.path(u"partage/rapport.csv"_s);
     QVERIFY(b.write(old, "ancien rapport"));

@@ -1,4 +1,5 @@
 #include "exportfile.h"
+#include "testsupport.h"
 #include "usererror.h"
 
 #include <QDir>
@@ -98,7 +99,7 @@ void TestExportFile::failures() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
     if (reason == u"Permission refusée"_s && ::geteuid() == 0)
-        QSKIP("root writes in a read-only folder");
+        VANTORI_SKIP_AS_ROOT("root writes in a read-only folder");
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir(u"dossier"_s));
     QVERIFY(QDir(dir.path()).mkdir(u"protege"_s));

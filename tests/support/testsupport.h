@@ -19,6 +19,10 @@
 #include <unistd.h>
 #endif
 
+/// Skips a row that shows what the system refuses an ordinary user and never refuses root: the
+/// reason's form tells the test runner (tests/runtest.cmake) that root cannot run it.
+#define VANTORI_SKIP_AS_ROOT(reason) QSKIP("ordinary user only: " reason)
+
 namespace testsupport {
 
 /// The file's bytes, or nothing when it cannot be read.
