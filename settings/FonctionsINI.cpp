@@ -157,6 +157,18 @@ int digitValue(QChar c, int base) {
 // and filling it names no owner to check, and QLockFile would keep it until it is verrouPerime
 // old: once it has stayed empty for verrouVide it is removed, as QLockFile removes stale ones
 // (one remover at a time, and never while a live process holds its native lock).
+// A copy killed while it removed an empty lock leaves that removal's own lock file behind,
+// which no later write would look at: the holder of the lock takes a dead owner's over and
+// releases it, which deletes it (a live remover keeps its own).
+void removeDeadRemovalLock(const QString& lockName) {
+    const QString name = lockName + QStringLiteral(".rmlock");
+    if (!QFileInfo::exists(name))
+        return;
+    QLockFile removal(name);
+    if (removal.tryLock(0))
+        removal.unlock();
+}
+
 bool takeLock(QLockFile& verrou) {
     QDeadlineTimer limite(attenteVerrou);
     QString dernierDetenteur;
@@ -164,8 +176,10 @@ bool takeLock(QLockFile& verrou) {
         return QFileInfo(verrou.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
     };
     for (;;) {
-        if (verrou.tryLock(0))
+        if (verrou.tryLock(0)) {
+            removeDeadRemovalLock(verrou.fileName());
             return true;
+        }
         if (verrou.error() != QLockFile::LockFailedError)
             return false;
         qint64 pid = 0;

@@ -156,14 +156,16 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
 }
 
 // What a killed write may leave beside the file: its temporary file (never more than the last
-// writer's), and the lock file, which the next writer takes over (counted with `lock`).
+// writer's), and the lock file or the lock of its removal, which the next writer takes over
+// (counted with `lock`).
 QStringList debris(const Place& lieu, bool lock = true) {
     QStringList restes;
     for (const QString& dossier : lieu.folders)
         for (const QString& nom : testsupport::folderEntries(dossier))
             if (nom != QFileInfo(lieu.file).fileName() && nom != QStringLiteral("vantori") &&
                 nom != QStringLiteral("vantori.INI") &&
-                (lock || !nom.endsWith(QStringLiteral(".lock"))))
+                (lock || !(nom.endsWith(QStringLiteral(".lock")) ||
+                           nom.endsWith(QStringLiteral(".lock.rmlock")))))
                 restes << nom;
     return restes;
 }
