@@ -4,9 +4,13 @@
 // measured in the same run:
 //   cat+count   `cat FILE > /dev/null` (a process, as the launch is) plus a memchr line count;
 //   read+count  reading the file into a newly allocated buffer plus the same count.
-// "ready" is the launch-to-idle time less an empty window's (measured alongside, row by row).
-// Peak memory is the child's peak resident set (its VmHWM at idle) less the empty window's, per
-// byte of the file. The 10 MB line row also times the first Ctrl+End and horizontal scroll steps.
+// "launch" is what the user waits for: from the launch to the window shown, its text painted and
+// its loop idle, on a real X server when DISPLAY names one (xcb), offscreen otherwise (the
+// output says which; QT_QPA_PLATFORM chooses another). "ready" is the same less an empty
+// window's start (measured alongside, row by row): the cost of the file alone. Both are shown
+// against the floors. Peak memory is the child's peak resident set (its VmHWM at idle), gross
+// and less the empty window's, and the latter per byte of the file. The 10 MB line row also times
+// the first Ctrl+End and horizontal scroll steps.
 //
 // Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
 #include "benchsupport.h"
@@ -141,8 +145,16 @@ Child spawn(const std::vector<std::string>& argv, const std::string& folder,
     return child;
 }
 
-double catMs(const std::string& file, const std::string& scratch) {
-    return spawn({"/bin/cat", file}, {}, {}, scratch).wallMs;
+double catMs(const std::string& file) {
+    return spawn({"/bin/cat", file}, {}, {}, "/dev/null").wallMs;
+}
+
+// The window system the program is measured on: the one QT_QPA_PLATFORM names, else the X
+// server of DISPLAY, else none (offscreen).
+std::string platform() {
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return qgetenv("QT_QPA_PLATFORM").toStdString();
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb";
 }
 
 // Reads the whole file into a buffer allocated for it, untouched before the read (as a
@@ -229,11 +241,8 @@ public:
         QFile::remove(m_program);
         if (!QFile::copy(program, m_program))
             fail("cannot copy " + program.toStdString());
-        const std::string platform = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-                                         ? std::string("offscreen")
-                                         : qgetenv("QT_QPA_PLATFORM").toStdString();
         const std::string r = root.toStdString();
-        m_env = {"QT_QPA_PLATFORM=" + platform,
+        m_env = {"QT_QPA_PLATFORM=" + platform(),
                  "HOME=" + r + "/home",
                  "XDG_CONFIG_HOME=" + r + "/home/.config",
                  "XDG_RUNTIME_DIR=" + r + "/runtime",
@@ -352,7 +361,7 @@ struct Measured {
     std::string loadBefore, loadAfter;
 };
 
-Measured measure(Launcher& launcher, const Row& row, int runs, const QString& scratch) {
+Measured measure(Launcher& launcher, const Row& row, int runs) {
     Measured m;
     m.loadBefore = loadAverage();
     const std::string file = row.file.toStdString();
@@ -369,7 +378,7 @@ Measured measure(Launcher& launcher, const Row& row, int runs, const QString& sc
         m.peak.push_back(s.peakKiB);
         m.keys.push_back(s.keys);
         m.paneLines = s.lines;
-        m.cat.push_back(catMs(file, scratch.toStdString()));
+        m.cat.push_back(catMs(file));
         m.count.push_back(countMs(bytes));
         m.read.push_back(readAndCountMs(file, &m.lines));
     }
@@ -401,11 +410,11 @@ void report(const Row& row, const Measured& m) {
     const double peak = medianPeak(m.peak);
     const double emptyPeak = medianPeak(m.emptyPeak);
     const double fileMiB = double(m.bytes) / kMiB;
-    std::printf("%-24s %7.1f %9lld %8.1f %7.1f %8.1f | %6.1f %6.1f %6.2f %7.1f %6.2f | %7.1f "
-                "%6.2f | %s\n",
+    std::printf("%-24s %7.1f %9lld %8.1f %7.1f %8.1f | %6.1f %6.1f %6.2f %6.2f %7.1f %6.2f | "
+                "%7.1f %7.1f %6.2f | %s\n",
                 row.name.c_str(), fileMiB, static_cast<long long>(m.paneLines), ready, empty, net,
-                cat, count, net / (cat + count), read, net / read, peak,
-                m.bytes > 0 ? (peak - emptyPeak) / fileMiB : 0.0,
+                cat, count, ready / (cat + count), net / (cat + count), read, net / read, peak,
+                peak - emptyPeak, m.bytes > 0 ? (peak - emptyPeak) / fileMiB : 0.0,
                 (m.loadBefore + " -> " + m.loadAfter).c_str());
     if (m.paneLines != m.lines)
         std::printf("%-24s (memchr counts %lld lines)\n", "", static_cast<long long>(m.lines));
@@ -437,22 +446,24 @@ int main(int argc, char** argv) {
     QDir().mkpath(root + QStringLiteral("/data"));
     const std::vector<Row> rows = makeRows(root + QStringLiteral("/data"));
     Launcher launcher(root, QStringLiteral(VANTORI_STARTUP_WINDOW));
-    const QString scratch = root + QStringLiteral("/cat.out");
 
-    std::printf("bench_startup: fresh process, launch to idle event loop with the file shown; "
-                "QT_QPA_PLATFORM=%s; nproc %ld\n",
-                qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")
-                    ? "offscreen"
-                    : qgetenv("QT_QPA_PLATFORM").constData(),
+    const std::string shown = platform();
+    std::printf("bench_startup: fresh process, launch to the window shown with the file painted "
+                "and the loop idle; QT_QPA_PLATFORM=%s (%s); nproc %ld\n",
+                shown.c_str(),
+                shown == "xcb"         ? ("X server " + qgetenv("DISPLAY").toStdString()).c_str()
+                : shown == "offscreen" ? "no X server: nothing reaches a screen"
+                                       : "chosen by QT_QPA_PLATFORM",
                 sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("medians in ms; launch = launch to idle; empty = the same with empty files; "
-                "ready = launch - empty; x = ready / the floor before it;\npeak = the child's "
-                "VmHWM in MiB; x file = (peak - the empty window's) / file size. Goals: 30/300 MB "
-                "CCAM ready <= 2 x "
-                "cat+count; memory <= 1.3 (exports), <= 3 (any)\n\n");
-    std::printf("%-24s %7s %9s %8s %7s %8s | %6s %6s %6s %7s %6s | %7s %6s | %s\n", "row", "MiB",
-                "lines", "launch", "empty", "ready", "cat", "count", "x", "read+c", "x", "peak",
-                "x file", "load average before -> after");
+    std::printf("medians in ms; launch = launch to idle, what the user waits for; empty = the same "
+                "with empty files; ready = launch - empty;\ncat = cat FILE >/dev/null; x launch, "
+                "x ready = launch, ready / (cat + count); x = ready / (read + count);\npeak = the "
+                "child's VmHWM in MiB, net = peak - the empty window's; x file = net / file size. "
+                "Goals: 30/300 MB CCAM ready <= 2 x cat+count; memory <= 1.3 (exports), <= 3 "
+                "(any)\n\n");
+    std::printf("%-24s %7s %9s %8s %7s %8s | %6s %6s %6s %6s %7s %6s | %7s %7s %6s | %s\n", "row",
+                "MiB", "lines", "launch", "empty", "ready", "cat", "count", "x lnch", "x rdy",
+                "read+c", "x", "peak", "net", "x file", "load average before -> after");
     for (const Row& row : rows) {
         if (!options.rows.isEmpty()) {
             bool wanted = false;
@@ -461,8 +472,7 @@ int main(int argc, char** argv) {
             if (!wanted)
                 continue;
         }
-        const Measured m =
-            measure(launcher, row, options.runs > 0 ? options.runs : row.runs, scratch);
+        const Measured m = measure(launcher, row, options.runs > 0 ? options.runs : row.runs);
         report(row, m);
         std::fflush(stdout);
     }

@@ -23,8 +23,15 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantori.fr/")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Vantori opens the CCAM (Classification commune des actes médicaux), saved as
 tab-separated text from the publisher's Excel edition, in a read-only pane and
-finds codes, parts of labels and tariffs, occurrence after occurrence. An older
-list can be reviewed entry by entry. The user interface is French.")
+finds codes, parts of labels and tariffs, occurrence after occurrence,
+forwards or back (Occurrence précédente), with a counter in the status bar
+(Occurrence k sur N): as a whole word (Mot Exact), matching case (Casse
+Exacte), accents ignored (Sans accents) or all words of a line in any order
+(Tous les mots). An older list can be reviewed entry by entry, or compared as
+a whole with the new edition in a report of the tariff changes and removed
+acts (Comparer l'ancienne liste), exported to CSV or PDF; its size and filter
+are kept under [COMPARAISON]. A code copied in another program can be looked
+up at once. The user interface is French.")
 # The shared libraries come from dpkg-shlibdeps; these are read at run time, not linked:
 # the French texts of Qt's own dialogs and the font that stands in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -19,6 +19,23 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/installed
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vantori)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantori)
+# Debian's checker told why one of its hints does not apply (see the file).
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vantori)
+
+# A stripped install (the package's) leaves no compiler identification in the executable, as
+# Debian's own stripping does (lintian: binary-has-unneeded-section).
+if(UNIX AND CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vantori\"
+                      RESULT_VARIABLE code)
+      if(NOT code EQUAL 0)
+        message(FATAL_ERROR \"objcopy --remove-section=.comment failed: \${code}\")
+      endif()
+    endif()")
+endif()
 
 # Debian compresses manual pages and changelogs with `gzip -9n`: best compression, and neither
 # name nor time stamp in the header, so the same sources give the same package.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Vantori and runs every test headless.
+# Builds Vantori and runs every test headless. Jobs: CMAKE_BUILD_PARALLEL_LEVEL when set (also
+# for ctest), else every processor.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/deps.sh" test
@@ -7,18 +8,21 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
-jobs=$(nproc)
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 # Every tracked C++ file laid out as .clang-format says (clang-format-14, as on Debian 12).
 git -C "$top" ls-files -z -- '*.cpp' '*.h' | (cd "$top" && xargs -0 clang-format-14 --dry-run -Werror)
 
-cmake -S "$top" -B "$top/build" >/dev/null
-cmake --build "$top/build" -j"$jobs"
-ctest --test-dir "$top/build" --output-on-failure -j"$jobs"
+# Each build through its preset, which sets every option its tests need (tests and benchmarks
+# on, warnings as errors) over whatever an earlier configure left in the folder's cache; ctest
+# fails when it finds no test.
+cd "$top"
+cmake --preset default >/dev/null
+cmake --build --preset default -j"$jobs"
+ctest --preset default -j"$jobs"
 
 # The whole suite once more, every library and test built with AddressSanitizer and
 # UndefinedBehaviorSanitizer (preset "asan", folder build-asan).
-cd "$top"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
 ctest --preset asan -j"$jobs"

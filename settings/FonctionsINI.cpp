@@ -77,16 +77,27 @@ QString seedOf(const QString& chemin) {
 }
 
 // The user's settings folder is made on the first write, for its owner alone, whatever name
-// the caller gives the file in it; the folder beside the executable always exists already.
-void prepareFolder(const QString& chemin) {
-    const QFileInfo info(chemin);
-    const QString dossier = info.absolutePath();
-    if (QFileInfo::exists(dossier) || dossier != userFolder())
+// the caller gives the file in it, with each missing folder above it (~/.config): each is owned
+// like the folder it is made in (os::makePrivateFolder). The folder beside the executable
+// always exists already.
+void prepareFolder(const QString& path) {
+    const QString folder = QFileInfo(path).absolutePath();
+    if (folder != userFolder())
         return;
-    const QDir parent = QFileInfo(dossier).absoluteDir();
-    if (parent.mkpath(QStringLiteral(".")))
-        parent.mkdir(QFileInfo(dossier).fileName(),
-                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QStringList missing;
+    for (QString f = folder; !QFileInfo::exists(f) && !QDir(f).isRoot();
+         f = QFileInfo(f).absolutePath())
+        missing.prepend(f);
+    for (const QString& f : missing)
+        if (!os::makePrivateFolder(f))
+            return;
+}
+
+// The name a write refused for want of a configuration folder gives: the folder as the user
+// knows it.
+QString unplacedName() {
+    return os::configFolderHint() + u'/' + kProductFolder + u'/' +
+           FonctionsINI::programNameOf(executablePath()) + QStringLiteral(".INI");
 }
 
 QString settingsPath(const QString& fichier) {
@@ -143,6 +154,18 @@ int digitValue(QChar c, int base) {
 // and filling it names no owner to check, and QLockFile would keep it until it is verrouPerime
 // old: once it has stayed empty for verrouVide it is removed, as QLockFile removes stale ones
 // (one remover at a time, and never while a live process holds its native lock).
+// A copy killed while it removed an empty lock leaves that removal's own lock file behind,
+// which no later write would look at: the holder of the lock takes a dead owner's over and
+// releases it, which deletes it (a live remover keeps its own).
+void removeDeadRemovalLock(const QString& lockName) {
+    const QString name = lockName + QStringLiteral(".rmlock");
+    if (!QFileInfo::exists(name))
+        return;
+    QLockFile removal(name);
+    if (removal.tryLock(0))
+        removal.unlock();
+}
+
 bool takeLock(QLockFile& verrou) {
     QDeadlineTimer limite(attenteVerrou);
     QString dernierDetenteur;
@@ -150,8 +173,10 @@ bool takeLock(QLockFile& verrou) {
         return QFileInfo(verrou.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
     };
     for (;;) {
-        if (verrou.tryLock(0))
+        if (verrou.tryLock(0)) {
+            removeDeadRemovalLock(verrou.fileName());
             return true;
+        }
         if (verrou.error() != QLockFile::LockFailedError)
             return false;
         qint64 pid = 0;
@@ -229,14 +254,16 @@ bool isInstalledCopy(const QString& executablePath) {
 
 QString chooseIniFile(const QString& executablePath, const QString& dossierConfig) {
     const QString aCote = iniFileOf(executablePath);
-    if (aCote.isEmpty() || dossierConfig.isEmpty())
+    if (aCote.isEmpty())
         return aCote;
     // Every write makes a temporary file and a lock beside the settings file: a folder that
-    // refuses them cannot hold it, even when the file itself may be written.
+    // refuses them cannot hold it, even when the file itself may be written. An installed copy
+    // never writes beside itself, even where it may (root in /usr/bin): without a
+    // configuration folder it has no settings file.
     const QFileInfo info(aCote);
     if (!isInstalledCopy(executablePath) && os::canWrite(info.absolutePath()))
         return aCote;
-    return dossierConfig + u'/' + info.fileName();
+    return dossierConfig.isEmpty() ? QString() : dossierConfig + u'/' + info.fileName();
 }
 
 QString NomProgramme() {
@@ -282,7 +309,7 @@ void EcrireINI(const QString& section, const QString& cle, const QString& valeur
                const QString& fichier) {
     const QString chemin = settingsPath(fichier);
     if (chemin.isEmpty())
-        throw UserError(writeErrorMessage(chemin));
+        throw UserError(writeErrorMessage(unplacedName()));
     prepareFolder(chemin);
     const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
 

@@ -33,7 +33,8 @@ QString NomProgramme();
 /// The settings file's full path: the executable's path with its extension replaced by ".INI"
 /// when the copy is not installed and its folder may be written, else the same name in the user's
 /// configuration folder, vantori/ (chooseIniFile); the empty text when it cannot be formed.
-/// A write to the file in the configuration folder makes that folder first (owner-only).
+/// A write to the file in the configuration folder makes that folder first (owner-only, and
+/// owned like the folder it is made in).
 QString FichierINI();
 
 /// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
@@ -74,7 +75,8 @@ bool isInstalledCopy(const QString& executablePath);
 /// The settings path for an executable at `executablePath`: iniFileOf() when the copy is not
 /// installed and its folder lets files be made and replaced; otherwise the same file name in
 /// `dossierConfig`, which then starts from the file beside the executable if there is one.
-/// With an empty `dossierConfig`, always iniFileOf().
+/// Empty when the file belongs in `dossierConfig` and that is empty (no configuration folder):
+/// writes are then refused, naming the configuration folder as the user knows it.
 QString chooseIniFile(const QString& executablePath, const QString& dossierConfig);
 
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,

@@ -11,8 +11,19 @@ namespace os {
 QString executablePath();
 
 /// The user's own configuration folder: $XDG_CONFIG_HOME when it is an absolute path, else
-/// $HOME/.config (on Windows the roaming application data folder); empty when unknown.
+/// $HOME/.config when $HOME is one, else .config in the home the user database gives the
+/// effective user (on Windows the roaming application data folder); empty when unknown.
 QString configFolder();
+
+/// How the user knows the configuration folder when configFolder() is empty ("~/.config",
+/// "%APPDATA%"), to name it in a message.
+QString configFolderHint();
+
+/// Makes the folder at `path`, whose parent exists, for its owner alone. A superuser gives
+/// the folder to the owner of the folder it is made in, so that root making a folder in a
+/// user's home never leaves it root's; false, with no folder left, when it cannot be made or
+/// given.
+bool makePrivateFolder(const QString& path);
 
 /// The folder, inside configFolder(), that holds the program's own settings: "vantori" on
 /// Unix systems, "Vantori" on Windows (%APPDATA%\Vantori), as each system's users expect.
@@ -28,8 +39,10 @@ enum class ReplaceResult { Done, Refused, Failed };
 /// Replaces the regular file at `chemin` (or creates it) with `contenu` by writing a temporary
 /// file in the same folder, syncing it to disk and renaming it over the old one, so that the
 /// old file stays whole until the new one is. An existing file keeps its owner, group and
-/// mode; a file that is not a regular file, that has other hard links, that may not be written
-/// or whose owner cannot be kept is Refused untouched. The caller holds the file's lock.
+/// mode; a new one made by a superuser gets its folder's owner and group (as
+/// makePrivateFolder()); a file that is not a regular file, that has other hard links, that may
+/// not be written or whose owner cannot be kept is Refused untouched. The caller holds the file's
+/// lock.
 ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu);
 
 /// Writes `bytes` to `path` through a temporary file of its own beside it, flushed to disk and

@@ -8,8 +8,11 @@
 #include <csignal>
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 // The seam's POSIX side (Linux and other Unix systems).
 namespace os {
@@ -23,15 +26,58 @@ QString executablePath() {
 #endif
 }
 
+namespace {
+
+// The home the user database gives the effective user, for a process started without a usable
+// $HOME (env -i, a service): what a login would have set.
+QString accountHome() {
+    struct passwd account {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(::geteuid(), &account, buffer.data(), buffer.size(), &found) != 0 || !found ||
+        !found->pw_dir)
+        return {};
+    const QString home = QFile::decodeName(found->pw_dir);
+    return QDir::isAbsolutePath(home) ? QDir::cleanPath(home) : QString();
+}
+
+} // namespace
+
 QString configFolder() {
-    // The XDG base directory rules: a relative $XDG_CONFIG_HOME is to be ignored.
+    // The XDG base directory rules: a relative $XDG_CONFIG_HOME is to be ignored, and so is a
+    // relative $HOME, which would put the settings wherever the program was started.
     const QString xdg = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (QDir::isAbsolutePath(xdg))
         return QDir::cleanPath(xdg);
-    const QString home = qEnvironmentVariable("HOME");
-    if (QDir::isAbsolutePath(home))
-        return QDir::cleanPath(home + QStringLiteral("/.config"));
-    return {};
+    QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home))
+        home = accountHome();
+    return home.isEmpty() ? QString() : QDir::cleanPath(home + QStringLiteral("/.config"));
+}
+
+QString configFolderHint() {
+    return QStringLiteral("~/.config");
+}
+
+bool makePrivateFolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0)
+        return false;
+    if (::geteuid() != 0)
+        return true;
+    // Given through a descriptor of the folder just made, never through a name that the
+    // parent's owner could meanwhile point elsewhere.
+    struct stat parent {};
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    bool given = fd >= 0 && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                                   &parent) == 0;
+    if (given && (parent.st_uid != ::geteuid() || parent.st_gid != ::getegid()))
+        given = ::fchown(fd, parent.st_uid, parent.st_gid) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!given)
+        ::rmdir(name.constData());
+    return given;
 }
 
 QString productFolder() {
@@ -89,6 +135,17 @@ void syncFolder(const QByteArray& dossier) {
     }
 }
 
+// A file a superuser makes in another user's folder is that user's, as a folder made there
+// is (makePrivateFolder): root running the program with a user's home never locks the user
+// out of his own settings.
+bool giveFolderOwner(int fd, const QString& path) {
+    struct stat folder {};
+    if (::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) != 0)
+        return false;
+    return (folder.st_uid == ::geteuid() && folder.st_gid == ::getegid()) ||
+           ::fchown(fd, folder.st_uid, folder.st_gid) == 0;
+}
+
 } // namespace
 
 ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
@@ -117,6 +174,8 @@ ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
             resultat = ReplaceResult::Refused;
         else if (::fchmod(fd, ancien.st_mode & 07777) != 0)
             resultat = ReplaceResult::Refused;
+    } else if (::geteuid() == 0 && !giveFolderOwner(fd, chemin)) {
+        resultat = ReplaceResult::Refused;
     }
     if (resultat == ReplaceResult::Done && (!writeAll(fd, contenu) || ::fsync(fd) != 0))
         resultat = ReplaceResult::Failed;

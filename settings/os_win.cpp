@@ -114,6 +114,15 @@ QString productFolder() {
     return QStringLiteral("Vantori");
 }
 
+QString configFolderHint() {
+    return QStringLiteral("%APPDATA%");
+}
+
+bool makePrivateFolder(const QString& path) {
+    // Under the user's own profile, the folder inherits the profile's access list.
+    return CreateDirectoryW(fileread::systemName(path).toStdWString().c_str(), nullptr) != 0;
+}
+
 bool canWrite(const QString& chemin) {
     const QFileInfo info(chemin);
     // A folder's read-only attribute means nothing on Windows: only a real file tells.

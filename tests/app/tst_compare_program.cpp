@@ -189,12 +189,10 @@ void TestCompareProgram::exportsFromTheReport() {
 void TestCompareProgram::refusedExportKeepsTheOldFile() {
     // The program runs in a mount namespace of its own where the folder of an earlier export is
     // read-only: refused even to root. As root directly, else as root of a user namespace.
-    const QStringList unshare = ::geteuid() == 0 ? QStringList{u"unshare"_s, u"-m"_s}
-                                                 : QStringList{u"unshare"_s, u"-r"_s, u"-m"_s};
-    QProcess probe;
-    probe.start(unshare.front(), unshare.mid(1) + QStringList{u"true"_s});
-    if (!probe.waitForFinished(20000) || probe.exitCode() != 0)
-        QSKIP("no private mount namespace here");
+    QString why;
+    const QStringList unshare = testsupport::mountNamespace(&why);
+    if (unshare.isEmpty())
+        QSKIP(qPrintable(why));
     Run run;
     QVERIFY(QDir(run.folder.path()).mkdir(u"partage"_s));
     const QString old = run.folder.filePath(u"partage/rapport.csv"_s);

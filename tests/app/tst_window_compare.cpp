@@ -332,7 +332,8 @@ void TestWindowCompare::refusedExportKeepsTheOldFile() {
 
     // An old export in a folder that became read-only stays whole (root may write anyway).
     if (testsupport::writesThroughReadOnly())
-        QSKIP("root writes in a read-only folder (tst_compare_program refuses it to root)");
+        VANTORI_SKIP_AS_ROOT(
+            "root writes in a read-only folder (tst_compare_program refuses it to root)");
 #ifdef _WIN32
     QSKIP("Windows: a folder's read-only attribute refuses no write");
 #endif

@@ -1,4 +1,5 @@
 #include "exportfile.h"
+#include "testsupport.h"
 #include "usererror.h"
 
 #include <QDir>
@@ -106,7 +107,7 @@ void TestExportFile::failures() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
     if (reason == u"Permission refusée"_s && testsupport::writesThroughReadOnly())
-        QSKIP("root writes in a read-only folder");
+        VANTORI_SKIP_AS_ROOT("root writes in a read-only folder");
 #ifdef _WIN32
     if (reason == u"Permission refusée"_s)
         QSKIP("Windows: a folder's read-only attribute refuses no write");

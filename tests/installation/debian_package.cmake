@@ -112,11 +112,30 @@ if(NOT xml MATCHES "<url type=\"homepage\">([^<]*)</url>" OR NOT CMAKE_MATCH_1 S
   fail("AppStream homepage '${CMAKE_MATCH_1}' is not the package's Homepage '${homepage}'")
 endif()
 
-# Debian's own checks: no error and no warning (the informational tags are allowed).
-execute_process(COMMAND ${lintian} --fail-on error,warning "${paquets}"
+# Debian's own checks: no error and no warning; among the informational tags, none of a
+# hardening flag missing or of a section a Debian build strips, in a build that has Debian's
+# flags (HARDENED: packaging/DebianFlags.cmake; a sanitizer build has its own).
+execute_process(COMMAND ${lintian} --fail-on error,warning --display-info "${paquets}"
                 RESULT_VARIABLE code OUTPUT_VARIABLE sortie ERROR_VARIABLE sortie)
 message(STATUS "lintian ${nom}:\n${sortie}")
 if(NOT code EQUAL 0)
   fail("lintian found errors or warnings (${code}) in ${nom}:\n${sortie}")
+endif()
+if(HARDENED AND sortie MATCHES "[^\n]*(hardening-[a-z-]*|binary-has-unneeded-section)[^\n]*")
+  fail("lintian: ${CMAKE_MATCH_0}")
+endif()
+# What the overridden fortify hint cannot show, the binary does: bound at load (-z now), its
+# relocations read-only (-z relro), the stack protector linked, no compiler identification.
+if(HARDENED)
+  set(programme "${racine}/usr/bin/vantori")
+  execute_process(COMMAND readelf -W -d -l -S --dyn-syms "${programme}" OUTPUT_VARIABLE elf)
+  foreach(trait "BIND_NOW|FLAGS_1[^\n]*NOW" "GNU_RELRO" "__stack_chk_fail")
+    if(NOT elf MATCHES "${trait}")
+      fail("${programme} lacks ${trait} (readelf)")
+    endif()
+  endforeach()
+  if(elf MATCHES "] \\.comment ")
+    fail("${programme} keeps its .comment section")
+  endif()
 endif()
 message(STATUS "${nom}: files, dependencies and Debian conventions as expected")

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include <pwd.h>
 #include <unistd.h>
 
 using namespace FonctionsINI;
@@ -28,6 +29,12 @@ constexpr int attente = 60000;
 
 // How a folder or a file is made impossible to write for the process that checks it.
 enum class Moyen { Droits, Utilisateur, Montage };
+
+// The home the user database gives this process's user.
+QString accountHome() {
+    const struct passwd* account = ::getpwuid(::geteuid());
+    return account ? QFile::decodeName(account->pw_dir) : QString();
+}
 
 const char* meansName(Moyen moyen) {
     switch (moyen) {
@@ -208,11 +215,7 @@ void TestSettingsPlace::initTestCase() {
             m_moyens << Moyen::Droits;
         QVERIFY(QFile::setPermissions(essai.path(), dossierOuvert));
     } else {
-        const QString script =
-            QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" 2>/dev/null");
-        if (run(QStringLiteral("unshare"),
-                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), script,
-                 QStringLiteral("sh"), essai.path()}) == 0)
+        if (!testsupport::mountNamespace().isEmpty())
             m_moyens << Moyen::Montage;
         if (run(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
@@ -250,10 +253,13 @@ void TestSettingsPlace::choiceWithoutPrivilege_data() {
     QTest::newRow("nom à deux points : nommé d'après l'exécutable") << "/chemin/absent/mon.prog.bin"
                                                                     << "/cfg/vantori"
                                                                     << "/cfg/vantori/mon.prog.INI";
-    QTest::newRow("dossier de configuration inconnu : à côté, comme avant")
+    QTest::newRow("dossier de configuration inconnu, dossier inscriptible : à côté")
+        << prive + "/vantori"
+        << "" << prive + "/vantori.INI";
+    QTest::newRow("dossier de configuration inconnu, dossier de l'exécutable absent : aucun")
         << "/chemin/absent/vantori"
         << ""
-        << "/chemin/absent/vantori.INI";
+        << "";
     QTest::newRow("chemin sans nom de fichier : aucun fichier") << "/chemin/absent/"
                                                                 << "/cfg/vantori"
                                                                 << "";
@@ -401,8 +407,13 @@ void TestSettingsPlace::configFolder_data() {
         << QByteArray("conf") << QByteArray("/maison") << "/maison/.config";
     QTest::newRow("XDG_CONFIG_HOME vide")
         << QByteArray("") << QByteArray("/maison") << "/maison/.config";
-    QTest::newRow("ni l'un ni l'autre") << QByteArray() << QByteArray() << "";
-    QTest::newRow("HOME relatif") << QByteArray() << QByteArray("maison") << "";
+    // Without a usable HOME, the home of the user's account (env -i, a service).
+    const QString account = accountHome() + QStringLiteral("/.config");
+    QTest::newRow("ni l'un ni l'autre : le dossier du compte")
+        << QByteArray() << QByteArray() << account;
+    QTest::newRow("HOME relatif : le dossier du compte")
+        << QByteArray() << QByteArray("maison") << account;
+    QTest::newRow("HOME vide : le dossier du compte") << QByteArray() << QByteArray("") << account;
 }
 
 void TestSettingsPlace::configFolder() {

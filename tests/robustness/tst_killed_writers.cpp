@@ -149,37 +149,31 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
     const QString etapes = QStringLiteral("mount --bind -o ro %1 %1 && mount --bind %2 %3 && "
                                           "exec \"$@\"")
                                .arg(quoted(prog), quoted(rw), quoted(aCote));
-    Place p{QStringLiteral("unshare"),
-            {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"), etapes,
-             QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
+    const QStringList prefix = testsupport::mountNamespace(&raison);
+    if (prefix.isEmpty())
+        return std::nullopt;
+    Place p{prefix.front(),
+            prefix.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), etapes,
+                                        QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
             QStringLiteral("-"),
             dossier.filePath(QStringLiteral("xdg/vantori/vantori.INI")),
             rw,
             {dossier.filePath(QStringLiteral("xdg/vantori")), prog}};
-    // The mount must really refuse new files in the folder.
-    QProcess essai;
-    essai.start(QStringLiteral("unshare"),
-                {QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("mount --bind -o ro \"$1\" \"$1\" && ! touch \"$1/essai\" "
-                                "2>/dev/null"),
-                 QStringLiteral("sh"), prog});
-    if (!essai.waitForFinished(60000) || essai.exitCode() != 0) {
-        raison = QStringLiteral("no read-only bind mount here (unshare -m)");
-        return std::nullopt;
-    }
     return p;
 #endif
 }
 
 // What a killed write may leave beside the file: its temporary file (never more than the last
-// writer's), and the lock file, which the next writer takes over (counted with `lock`).
+// writer's), and the lock file or the lock of its removal, which the next writer takes over
+// (counted with `lock`).
 QStringList debris(const Place& lieu, bool lock = true) {
     QStringList restes;
     for (const QString& dossier : lieu.folders)
         for (const QString& nom : testsupport::folderEntries(dossier))
             if (nom != QFileInfo(lieu.file).fileName() && nom != QStringLiteral("vantori") &&
                 nom != QStringLiteral("vantori.INI") &&
-                (lock || !nom.endsWith(QStringLiteral(".lock"))))
+                (lock || !(nom.endsWith(QStringLiteral(".lock")) ||
+                           nom.endsWith(QStringLiteral(".lock.rmlock")))))
                 restes << nom;
     return restes;
 }

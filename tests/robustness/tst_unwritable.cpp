@@ -46,25 +46,6 @@ QHash<QString, QString> reportOf(const QByteArray& sortie) {
     return r;
 }
 
-// The command prefix that runs a program in a mount namespace of its own: as root directly,
-// otherwise as root of a new user namespace where the kernel allows it.
-std::optional<QStringList> espaceDeMontage(QString& raison) {
-    const QStringList prefixe =
-        ::geteuid() == 0
-            ? QStringList{QStringLiteral("unshare"), QStringLiteral("-m")}
-            : QStringList{QStringLiteral("unshare"), QStringLiteral("-r"), QStringLiteral("-m")};
-    QProcess essai;
-    essai.start(prefixe[0], prefixe.mid(1) + QStringList{QStringLiteral("true")});
-    if (!essai.waitForFinished(60000) || essai.exitStatus() != QProcess::NormalExit ||
-        essai.exitCode() != 0) {
-        raison = QStringLiteral("pas d'espace de montage privé (%1) : %2")
-                     .arg(prefixe.join(u' '),
-                          QString::fromLocal8Bit(essai.readAllStandardError()).trimmed());
-        return std::nullopt;
-    }
-    return prefixe;
-}
-
 } // namespace
 
 class TestUnwritable : public QObject {
@@ -120,11 +101,11 @@ void TestUnwritable::throughTheStore() {
     QString raison;
     if (facon == QLatin1String("lecture-seule")) {
         QVERIFY(testsupport::writeBytes(chemin, kAncien));
-        const std::optional<QStringList> prefixe = espaceDeMontage(raison);
-        if (!prefixe)
+        const QStringList prefixe = testsupport::mountNamespace(&raison);
+        if (prefixe.isEmpty())
             QSKIP(qPrintable(raison));
-        programme = prefixe->front();
-        arguments = prefixe->mid(1) +
+        programme = prefixe.front();
+        arguments = prefixe.mid(1) +
                     QStringList{QStringLiteral("sh"),
                                 QStringLiteral("-c"),
                                 QStringLiteral("mount --bind \"$1\" \"$1\" && "
@@ -160,8 +141,8 @@ void TestUnwritable::throughTheStore() {
     } else {
         // A 64 KB disk of its own, mounted over the folder; the writer puts the old file there
         // and fills the disk up to `libre` bytes.
-        const std::optional<QStringList> prefixe = espaceDeMontage(raison);
-        if (!prefixe)
+        const QStringList prefixe = testsupport::mountNamespace(&raison);
+        if (prefixe.isEmpty())
             QSKIP(qPrintable(raison));
         if (libre >= 0) {
             arguments << QString::fromLatin1(kAncien.toHex()) << QString::number(libre);
@@ -169,8 +150,8 @@ void TestUnwritable::throughTheStore() {
         } else {
             arguments << QString::fromLatin1(kAncien.toHex()) << QStringLiteral("-1");
         }
-        programme = prefixe->front();
-        arguments = prefixe->mid(1) +
+        programme = prefixe.front();
+        arguments = prefixe.mid(1) +
                     QStringList{QStringLiteral("sh"),
                                 QStringLiteral("-c"),
                                 QStringLiteral("mount -t tmpfs -o size=64k vantori \"$1\" && "
@@ -240,8 +221,10 @@ void TestUnwritable::defaultFileOfReadOnlyFolder() {
     QFETCH(int, longueur);
     QFETCH(bool, refusee);
     QFETCH(QString, sonde);
-    if (::geteuid() != 0)
-        QSKIP("the read-only bind mounts need root");
+    QString why;
+    const QStringList prefix = testsupport::mountNamespace(&why);
+    if (prefix.isEmpty())
+        QSKIP(qPrintable(why));
 
     QTemporaryDir racine;
     QVERIFY(racine.isValid());
@@ -274,11 +257,12 @@ void TestUnwritable::defaultFileOfReadOnlyFolder() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.filePath(QStringLiteral("xdg")));
     ecrivain.setProcessEnvironment(env);
-    ecrivain.start(QStringLiteral("unshare"),
-                   QStringList{QStringLiteral("-m"), QStringLiteral("sh"), QStringLiteral("-c"),
-                               etapes.join(QStringLiteral(" && ")), QStringLiteral("sh"), prog,
-                               base.filePath(QStringLiteral("rw/vantori.INI")), config,
-                               prog + QStringLiteral("/vantori")} +
+    ecrivain.start(prefix.front(),
+                   prefix.mid(1) +
+                       QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                   etapes.join(QStringLiteral(" && ")), QStringLiteral("sh"), prog,
+                                   base.filePath(QStringLiteral("rw/vantori.INI")), config,
+                                   prog + QStringLiteral("/vantori")} +
                        arguments);
     QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
     const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());

@@ -270,7 +270,7 @@ void TestIniFileSharing::symbolicLink() {
 
 void TestIniFileSharing::readOnlyFile() {
     if (isRoot())
-        QSKIP("root may write a read-only file");
+        VANTORI_SKIP_AS_ROOT("root may write a read-only file");
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -292,7 +292,7 @@ void TestIniFileSharing::readOnlyFolder() {
     QSKIP("Windows: a folder's read-only attribute refuses no write (see heldOpen)");
 #endif
     if (isRoot())
-        QSKIP("root may write in a read-only folder");
+        VANTORI_SKIP_AS_ROOT("root may write in a read-only folder");
     // Neither a temporary file nor a lock file can be made: the write fails, and the file, which
     // an in-place rewrite would leave cut by a kill or a full disk, stays as it was.
     QTemporaryDir dossier;

@@ -1,15 +1,27 @@
 #pragma once
 
 // Small helpers the tests, their helper programs and the benchmarks share: whole-file reads and
-// writes, the line-break rules of the panes, folder listings and the helpers' output.
+// writes, the line-break rules of the panes, folder listings, the helpers' output and the
+// private mount namespace of the fault tests.
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <iostream>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+/// Skips a row that shows what the system refuses an ordinary user and never refuses root: the
+/// reason's form tells the test runner (tests/runtest.cmake) that root cannot run it.
+#define VANTORI_SKIP_AS_ROOT(reason) QSKIP("ordinary user only: " reason)
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -153,5 +165,39 @@ inline void printLine(const char* line) {
     binaryOutput();
     std::cout << line << '\n' << std::flush;
 }
+
+#ifdef Q_OS_UNIX
+/// The command that runs a program in a mount namespace of its own, where a folder bind-mounted
+/// read-only (`mount --bind -o ro F F`) refuses writes even to root: `unshare -m` as root,
+/// `unshare -r -m` (a user namespace) for anyone else. Empty where the system allows neither,
+/// with the reason in `why`. Probed once, on a real read-only mount.
+inline QStringList mountNamespace(QString* why = nullptr) {
+    static const std::pair<QStringList, QString> probed = [] {
+        const QStringList prefix =
+            ::geteuid() == 0 ? QStringList{QStringLiteral("unshare"), QStringLiteral("-m")}
+                             : QStringList{QStringLiteral("unshare"), QStringLiteral("-r"),
+                                           QStringLiteral("-m")};
+        QTemporaryDir folder;
+        QProcess probe;
+        probe.start(prefix[0],
+                    prefix.mid(1) +
+                        QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                    QStringLiteral("mount --bind -o ro \"$1\" \"$1\" "
+                                                   "&& ! touch \"$1/probe\" 2>/dev/null"),
+                                    QStringLiteral("sh"), folder.path()});
+        if (folder.isValid() && probe.waitForFinished(60000) &&
+            probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0)
+            return std::pair{prefix, QString()};
+        return std::pair{
+            QStringList(),
+            QStringLiteral("no read-only bind mount in a mount namespace here (%1): %2")
+                .arg(prefix.join(u' '),
+                     QString::fromLocal8Bit(probe.readAllStandardError()).trimmed())};
+    }();
+    if (why)
+        *why = probed.second;
+    return probed.first;
+}
+#endif
 
 } // namespace testsupport
