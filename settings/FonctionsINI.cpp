@@ -96,7 +96,7 @@ void prepareFolder(const QString& path) {
 // The name a write refused for want of a configuration folder gives: the folder as the user
 // knows it.
 QString unplacedName() {
-    return os::configFolderHint() + u'/' + kProductFolder + u'/' +
+    return os::configFolderHint() + u'/' + os::productFolder() + u'/' +
            FonctionsINI::programNameOf(executablePath()) + QStringLiteral(".INI");
 }
 
