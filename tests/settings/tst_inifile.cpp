@@ -152,7 +152,7 @@ void TestIniFile::readLengthCapped() {
     QFETCH(QString, attendu);
 
     if (QString::fromLocal8Bit(valeur.toLocal8Bit()) != valeur)
-        QSKIP("the system's code page (Windows' ANSI one) has no such character");
+        QSKIP("Windows: the ANSI code page of the settings file has no such character");
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
     const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
@@ -276,7 +276,7 @@ void TestIniFile::successiveWritesToNewFile() {
 
 void TestIniFile::permissionsKept() {
 #ifdef _WIN32
-    QSKIP("Windows: Unix modes; ReplaceFileW keeps the file's access list instead");
+    QSKIP("Windows: Unix modes; a new file takes its folder's access list");
 #endif
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());

@@ -200,7 +200,7 @@ void TestIniFileSharing::writeFailure() {
 void TestIniFileSharing::diskFull() {
     // The helper writes under a file-size limit, which fails like a full disk, root or not.
 #ifdef _WIN32
-    QSKIP("a file-size limit plays the full disk, and Windows has none");
+    QSKIP("Windows: a file-size limit plays the full disk, and Windows has none");
 #endif
     QTemporaryDir dossier;
     QVERIFY(dossier.isValid());
@@ -378,7 +378,7 @@ void TestIniFileSharing::fileKeptAsItIs() {
 
     if (cas == QLatin1String("autre-proprietaire")) {
 #ifdef _WIN32
-        QSKIP("Unix owners and modes: Windows files have access lists instead");
+        QSKIP("Windows: Unix owners and modes; Windows files have access lists instead");
 #else
         if (!isRoot())
             QSKIP("only root may write another user's file");

@@ -295,7 +295,7 @@ void TestTextLoad::fileWithoutSize() {
     QVERIFY(raw.size() > 1);
     QCOMPARE(textload::loadTextFile(path), textload::normalizeText(raw));
 #else
-    QSKIP("needs a file whose size the system does not report");
+    QSKIP("Windows: needs a file whose size the system does not report (/proc)");
 #endif
 }
 
