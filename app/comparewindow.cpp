@@ -341,7 +341,7 @@ void CompareWindow::guarded(const std::function<void()>& body) {
 void CompareWindow::refresh() {
     auto report = std::make_unique<compare::Report>();
     QByteArray loaded = m_form.loadedOldList;
-    QByteArray current = cp1252::encodeLossy(m_form.Memo1->rawText());
+    QByteArray current = cp1252::encodeLossy(m_form.Memo1->text());
     QByteArray fresh = m_form.RichEdit1->text().bytes();
     *report = compare::compareLists({loaded.constData(), size_t(loaded.size())},
                                     {current.constData(), size_t(current.size())},
@@ -543,7 +543,10 @@ void TForm1::ComparerExecute(QObject*) {
 
 void TForm1::keepLoadedOldList(const QString& nom) {
     oldListName = nom;
-    loadedOldList = cp1252::encodeLossy(Memo1->rawText());
+    loadedOldList = cp1252::encodeLossy(Memo1->text());
+    // The card's old tariffs come from this list.
+    m_cardUnit.reset();
+    showCardOfCaret();
 }
 
 void TForm1::storeCompareSettings(const QString& ini) {
