@@ -65,11 +65,15 @@ void ActCardView::layOut() {
     QTextDocument* doc = document();
     doc->clear();
     doc->setDefaultFont(font());
-    const QFontMetricsF metrics(font());
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetricsF plain(font());
+    const QFontMetricsF heading(bold);
     std::vector<qreal> widths;
     for (const actcard::Line& line : m_card.lines) {
         if (line.style != Style::Tariff && line.style != Style::Columns)
             continue;
+        const QFontMetricsF& metrics = line.style == Style::Columns ? heading : plain;
         const QStringList cells = cellsOf(line);
         widths.resize(std::max<std::size_t>(widths.size(), std::size_t(cells.size())), 0);
         for (qsizetype i = 0; i < cells.size(); ++i)

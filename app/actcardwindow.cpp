@@ -19,9 +19,9 @@
 
 namespace {
 
-// The band's first height: a card such as JKQX015's (title, tariffs, modifiers, notes) without
-// a scroll in the window's design size.
-constexpr int kCardHeight = 178;
+// The band's first height, in lines of the window's font: a card such as JKQX015's (title,
+// tariffs, modifiers, notes) without a scroll in the window's design size.
+constexpr int kCardLines = 12;
 // One part of the index: the bytes read at a time, and the time a turn of reading may take
 // before the window's events have their turn.
 constexpr std::size_t kIndexPart = 256 * 1024;
@@ -41,7 +41,7 @@ void TForm1::buildCardBand() {
     Fiche->cardMenu()->setFont(font());
     FicheBand->setWidget(Fiche);
     addDockWidget(Qt::BottomDockWidgetArea, FicheBand);
-    resizeDocks({FicheBand}, {kCardHeight}, Qt::Vertical);
+    resizeDocks({FicheBand}, {kCardLines * fontMetrics().lineSpacing() + 12}, Qt::Vertical);
     Fiche->setLinkHandler([this](const QString& code) { guard([&] { searchCitedCode(code); }); });
     Fiche->setCopyHandler([this](const QString& text) { m_platform.setClipboardText(text); });
     // Its keys pass the window's key preview, and the menus' shortcuts win over its own.

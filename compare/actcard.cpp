@@ -111,9 +111,14 @@ void addActivities(Card& card, const ccam::Act& act) {
 
 void addNotes(Card& card, const ccam::Act& act) {
     for (const ccam::Note& note : act.notes) {
-        QString text = decoded(ccam::trimmed(note.text));
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        text.replace(u'\r', u'\n');
+        // A note over several lines keeps them, each without the blanks that end it.
+        QStringList parts;
+        for (QString part : decoded(ccam::trimmed(note.text)).split(u'\n')) {
+            while (!part.isEmpty() && part.back().isSpace())
+                part.chop(1);
+            parts << part;
+        }
+        const QString text = parts.join(u'\n');
         if (text.isEmpty())
             continue;
         Line line{Style::Note, text, citedCodes(text)};
@@ -127,13 +132,17 @@ QString headingText(std::string_view text, const ccam::ActIndex::Unit& unit) {
     return QString::fromStdString(ccam::headingNumberShown(h.number)) + u' ' + title;
 }
 
+// The headings above, outermost first, on one line: they take a line or two of the band.
 void addPlace(Card& card, std::string_view text, const ccam::ActIndex& index,
               const ccam::ActIndex::Unit& unit) {
     std::vector<ccam::ActIndex::Unit> chain = index.headingsAbove(unit.index);
     if (unit.heading)
         chain.push_back(unit);
+    QStringList parts;
     for (const ccam::ActIndex::Unit& h : chain)
-        card.lines.push_back({Style::Place, headingText(text, h), {}});
+        parts << headingText(text, h);
+    if (!parts.isEmpty())
+        card.lines.push_back({Style::Place, parts.join(QStringLiteral(" › ")), {}});
 }
 
 void addEditions(Card& card, const ccam::ActIndex& index, const OldList* old, bool oldShown) {
