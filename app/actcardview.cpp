@@ -32,6 +32,7 @@ ActCardView::ActCardView(QWidget* parent) : QTextBrowser(parent) {
     setTabChangesFocus(true);
     setFrameShape(QFrame::StyledPanel);
     document()->setDocumentMargin(4);
+    document()->setUndoRedoEnabled(false);
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString href = url.toString();
         if (m_onLink && href.startsWith(QLatin1String(kLinkScheme)))
@@ -88,6 +89,8 @@ void ActCardView::layOut() {
     }
 
     QTextCursor c(doc);
+    // One layout of the whole card, at the end, rather than one for each piece inserted.
+    c.beginEditBlock();
     bool first = true;
     for (const actcard::Line& line : m_card.lines) {
         QTextBlockFormat block;
@@ -118,5 +121,6 @@ void ActCardView::layOut() {
         }
         c.insertText(line.text.mid(at), chars);
     }
+    c.endEditBlock();
     verticalScrollBar()->setValue(0);
 }

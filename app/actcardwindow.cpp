@@ -26,8 +26,10 @@ constexpr int kCardLines = 12;
 // before the window's events have their turn.
 constexpr std::size_t kIndexPart = 256 * 1024;
 constexpr qint64 kIndexTurnMs = 8;
-// Between two turns, when the card does not wait for the index: the window stays idle.
-constexpr int kIndexPauseMs = 40;
+// Between two turns, when the card does not wait for the index: a turn in twelve at most, so
+// that the window stays idle while the rest of a large text is indexed (300 MB: about 2.5 s,
+// against 0.2 s of turns in a row for a caret that waits for its act).
+constexpr int kIndexPauseMs = 100;
 
 } // namespace
 

@@ -24,9 +24,10 @@ public:
     /// A text whose first part holds neither an act nor a heading is taken for no CCAM export:
     /// the index stops there and stays empty.
     bool advance(std::size_t bytes);
-    /// Reads the whole text.
+    /// Reads the whole text, a part at a time (the reader's own index of a part is held only
+    /// while that part is read).
     void complete() {
-        while (!advance(std::size_t(-1) / 2)) {
+        while (!advance(std::size_t(1) << 20)) {
         }
     }
     bool done() const { return m_done; }
