@@ -59,8 +59,7 @@ void ActCardView::contextMenuEvent(QContextMenuEvent* event) {
     m_menu->popup(event->globalPos());
 }
 
-// The tariff lines' cells are aligned on tab stops measured on their widest cell: the first
-// column on the left, the amounts on the right of theirs.
+// The tariff lines' cells are aligned on tab stops measured on the widest cell of each column.
 void ActCardView::layOut() {
     using actcard::Style;
     QTextDocument* doc = document();
@@ -82,10 +81,10 @@ void ActCardView::layOut() {
                 std::max(widths[std::size_t(i)], metrics.horizontalAdvance(cells[i]));
     }
     QList<QTextOption::Tab> tabs;
-    qreal x = widths.empty() ? 0 : widths[0];
-    for (std::size_t i = 1; i < widths.size(); ++i) {
-        x += kColumnGap + widths[i];
-        tabs << QTextOption::Tab(x, QTextOption::RightTab);
+    qreal x = 0;
+    for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
+        x += widths[i] + kColumnGap;
+        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
     }
 
     QTextCursor c(doc);
