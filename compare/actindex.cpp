@@ -8,11 +8,11 @@ namespace ccam {
 
 namespace {
 
-// The first part read decides whether the text is a CCAM export at all.
-constexpr std::size_t kFirstPart = 64 * 1024;
 // A part ends at a line that cannot lie inside a quoted code cell; past this many bytes beyond
 // the size asked for, at any line.
 constexpr std::size_t kBoundarySearch = 1024 * 1024;
+// How far past a unit's start the reader may look to close its quoted code cell.
+constexpr std::size_t kCodeLookahead = 4096;
 
 bool isBreak(char c) {
     return c == '\r' || c == '\n';
@@ -29,15 +29,27 @@ std::size_t nextLineStart(std::string_view text, std::size_t pos) {
     return pos;
 }
 
+// Blank as the reader's trimming has it: any control character or space but a line break.
+bool isBlank(char c) {
+    return static_cast<unsigned char>(c) <= 32 && !isBreak(c);
+}
+
+// The first byte of the line at `pos` that is not a blank, or a line break (or the end).
+char firstInk(std::string_view text, std::size_t pos) {
+    while (pos < text.size() && isBlank(text[pos]))
+        ++pos;
+    return pos < text.size() ? text[pos] : '\n';
+}
+
 // A line start where a part may end: the reader decides where acts start line by line, except
-// for a quoted code cell, whose lines (`"DGKA268`, empty lines, `"<TAB>…`) start with a quote
-// or are empty. A line that starts with neither, after a line that does not start with a quote,
-// lies outside any of them.
+// for a quoted code cell, whose lines (`"DGKA268`, blank lines, `"<TAB>…`) hold blanks only or
+// start, after blanks, with a quote. Two lines in a row with other ink lie outside any of them.
 bool safeBoundary(std::string_view text, std::size_t lineStart, std::size_t previousStart) {
     if (lineStart >= text.size())
         return true;
-    const char c = text[lineStart];
-    return c != '"' && !isBreak(c) && text[previousStart] != '"';
+    const char here = firstInk(text, lineStart);
+    const char before = firstInk(text, previousStart);
+    return here != '"' && !isBreak(here) && before != '"' && !isBreak(before);
 }
 
 } // namespace
@@ -60,7 +72,8 @@ std::string headingNumberShown(std::string_view number) {
     return out;
 }
 
-ActIndex::ActIndex(std::string_view text) : m_text(text), m_edition(editionOf(text)) {
+ActIndex::ActIndex(std::string_view text, std::size_t firstPart)
+    : m_text(text), m_firstPart(firstPart), m_edition(editionOf(text)) {
     m_done = text.empty();
 }
 
@@ -112,7 +125,7 @@ bool ActIndex::advance(std::size_t bytes) {
     if (m_done)
         return true;
     const bool first = m_pos == 0;
-    const std::size_t end = partEnd(m_pos, first ? std::max(bytes, kFirstPart) : bytes);
+    const std::size_t end = partEnd(m_pos, first ? std::max(bytes, m_firstPart) : bytes);
     addPart(m_pos, end);
     if (first && m_starts.empty() && !m_edition) {
         m_isExport = false;
@@ -148,8 +161,10 @@ ActIndex::Unit ActIndex::unit(std::size_t index) const {
     u.heading = (m_starts[index] & 1) != 0;
     const std::size_t start = std::size_t(m_starts[index] >> 1);
     const std::size_t end = unitEnd(index);
-    // The reader reads the unit's own lines again for the places it keeps of its first row.
-    const TextIndex own = indexText(m_text.substr(start, end - start));
+    // The reader reads the unit's lines again for the places it keeps of its first row; a quoted
+    // code cell may close beyond the unit, so it is given a few lines more.
+    const std::size_t window = std::max(end, std::min(m_text.size(), start + kCodeLookahead));
+    const TextIndex own = indexText(m_text.substr(start, window - start));
     const std::vector<ActBlock>& blocks = u.heading ? own.headings : own.acts;
     if (!blocks.empty() && blocks.front().start == 0)
         u.block = blocks.front();

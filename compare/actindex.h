@@ -17,8 +17,10 @@ namespace ccam {
 
 class ActIndex {
 public:
-    /// An index of `text` with nothing read yet.
-    explicit ActIndex(std::string_view text);
+    /// Bytes the first part reads at least: what decides whether the text is an export.
+    static constexpr std::size_t kFirstPart = 64 * 1024;
+    /// An index of `text` with nothing read yet (`firstPart`: see kFirstPart).
+    explicit ActIndex(std::string_view text, std::size_t firstPart = kFirstPart);
 
     /// Reads about `bytes` more of the text (whole lines), and returns true once it is all read.
     /// A text whose first part holds neither an act nor a heading is taken for no CCAM export:
@@ -27,7 +29,7 @@ public:
     /// Reads the whole text, a part at a time (the reader's own index of a part is held only
     /// while that part is read).
     void complete() {
-        while (!advance(std::size_t(1) << 20)) {
+        while (!advance(std::size_t(256) << 10)) {
         }
     }
     bool done() const { return m_done; }
@@ -66,6 +68,7 @@ private:
     std::string_view codeOf(std::size_t index) const;
 
     std::string_view m_text;
+    std::size_t m_firstPart;
     std::size_t m_pos = 0;
     bool m_done = false;
     bool m_isExport = true;

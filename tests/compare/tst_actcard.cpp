@@ -256,14 +256,14 @@ private slots:
     // export is the reader's own index of the whole text, each act and heading in its place.
     void indexInParts_data() {
         QTest::addColumn<int>("part");
-        QTest::newRow("parts of 1 byte (a line at a time)") << 1;
+        QTest::newRow("parts of 1 byte (two lines at a time at least)") << 1;
         QTest::newRow("parts of 10,000 bytes") << 10000;
     }
     void indexInParts() {
         QFETCH(int, part);
         const QByteArray bytes = testsupport::crLfLineEnds(testsupport::readExample("CCAM.TXT"));
         const std::string_view text = view(bytes);
-        ccam::ActIndex index(text);
+        ccam::ActIndex index(text, std::size_t(part));
         while (!index.advance(std::size_t(part)))
             QVERIFY(index.readUpTo() < text.size());
         const ccam::TextIndex whole = ccam::indexText(text);
