@@ -17,8 +17,32 @@ constexpr char kLinkScheme[] = "acte:";
 // Pixels between two aligned columns of the tariff lines.
 constexpr qreal kColumnGap = 18;
 
-QStringList cellsOf(const actcard::Line& line) {
-    return line.text.split(u'\t');
+// The tariff lines' cells are aligned on tab stops measured on the widest cell of each column
+// (the column headings in bold).
+QList<QTextOption::Tab> columnTabs(const actcard::Card& card, const QFont& font) {
+    using actcard::Style;
+    QFont bold = font;
+    bold.setBold(true);
+    const QFontMetricsF plain(font);
+    const QFontMetricsF heading(bold);
+    std::vector<qreal> widths;
+    for (const actcard::Line& line : card.lines) {
+        if (line.style != Style::Tariff && line.style != Style::Columns)
+            continue;
+        const QFontMetricsF& metrics = line.style == Style::Columns ? heading : plain;
+        const QStringList cells = line.text.split(u'\t');
+        widths.resize(std::max<std::size_t>(widths.size(), std::size_t(cells.size())), 0);
+        for (qsizetype i = 0; i < cells.size(); ++i)
+            widths[std::size_t(i)] =
+                std::max(widths[std::size_t(i)], metrics.horizontalAdvance(cells[i]));
+    }
+    QList<QTextOption::Tab> tabs;
+    qreal x = 0;
+    for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
+        x += widths[i] + kColumnGap;
+        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
+    }
+    return tabs;
 }
 
 } // namespace
@@ -59,33 +83,12 @@ void ActCardView::contextMenuEvent(QContextMenuEvent* event) {
     m_menu->popup(event->globalPos());
 }
 
-// The tariff lines' cells are aligned on tab stops measured on the widest cell of each column.
 void ActCardView::layOut() {
     using actcard::Style;
     QTextDocument* doc = document();
     doc->clear();
     doc->setDefaultFont(font());
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetricsF plain(font());
-    const QFontMetricsF heading(bold);
-    std::vector<qreal> widths;
-    for (const actcard::Line& line : m_card.lines) {
-        if (line.style != Style::Tariff && line.style != Style::Columns)
-            continue;
-        const QFontMetricsF& metrics = line.style == Style::Columns ? heading : plain;
-        const QStringList cells = cellsOf(line);
-        widths.resize(std::max<std::size_t>(widths.size(), std::size_t(cells.size())), 0);
-        for (qsizetype i = 0; i < cells.size(); ++i)
-            widths[std::size_t(i)] =
-                std::max(widths[std::size_t(i)], metrics.horizontalAdvance(cells[i]));
-    }
-    QList<QTextOption::Tab> tabs;
-    qreal x = 0;
-    for (std::size_t i = 0; i + 1 < widths.size(); ++i) {
-        x += widths[i] + kColumnGap;
-        tabs << QTextOption::Tab(x, QTextOption::LeftTab);
-    }
+    const QList<QTextOption::Tab> tabs = columnTabs(m_card, font());
 
     QTextCursor c(doc);
     // One layout of the whole card, at the end, rather than one for each piece inserted.

@@ -90,6 +90,7 @@ class TestActCard : public QObject {
     Q_OBJECT
 
 private slots:
+    // Over 60 lines: one table, a row per case, each card spelled out whole as the user reads it.
     void cards_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("caret"); // the caret stands on this text's first character
