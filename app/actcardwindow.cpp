@@ -24,7 +24,7 @@ namespace {
 constexpr int kCardLines = 12;
 // One part of the index: the bytes read at a time, and the time a turn of reading may take
 // before the window's events have their turn.
-constexpr std::size_t kIndexPart = 256 * 1024;
+constexpr std::size_t kIndexPart = 64 * 1024;
 constexpr qint64 kIndexTurnMs = 8;
 // Between two turns, when the card does not wait for the index: a turn in twelve at most, so
 // that the window stays idle while the rest of a large text is indexed (300 MB: about 2.5 s,

@@ -142,10 +142,7 @@ bool ActIndex::advance(std::size_t bytes) {
     }
     m_pos = end;
     m_done = m_pos >= m_text.size();
-    if (m_done) {
-        m_starts.shrink_to_fit();
-        m_parent.shrink_to_fit();
-    }
+    // No shrink_to_fit at the end: its copy would hold the vectors twice at the peak.
     return m_done;
 }
 

@@ -29,7 +29,7 @@ public:
     /// Reads the whole text, a part at a time (the reader's own index of a part is held only
     /// while that part is read).
     void complete() {
-        while (!advance(std::size_t(256) << 10)) {
+        while (!advance(std::size_t(64) << 10)) {
         }
     }
     bool done() const { return m_done; }
