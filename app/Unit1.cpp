@@ -1,5 +1,8 @@
 #include "Unit1.h"
 
+#include "comparewindow.h"
+#include "errorguard.h"
+
 #include "FonctionsINI.h"
 #include "actindex.h"
 #include "caretreadout.h"
@@ -121,25 +124,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TForm1::guard(const std::function<void()>& body) {
-    try {
-        body();
-        return true;
-    } catch (const UserError& e) {
-        showError(e.message());
-    } catch (const std::bad_alloc&) {
-        showError(QStringLiteral("Mémoire insuffisante"));
-    } catch (const std::exception& e) {
-        showError(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
-}
-
-void TForm1::showError(const QString& message) {
-    QString text = message;
-    // A full stop ends a text whose last character comes after it in character order.
-    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
-        text += QLatin1Char('.');
-    m_platform.error(this, text);
+    return runGuarded(m_platform, this, body);
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -432,9 +417,16 @@ void TForm1::LigneMotExecute(QObject*) {
 void TForm1::EnAvantExecute(QObject*) {
     // Changing the flag recreates the native window: keep its exact frame across it.
     const QByteArray geometry = saveGeometry();
+    // The report stays open across the hide that comes with it, and follows the flag.
+    if (compareWindow)
+        compareWindow->ownerRestacking(true);
     setWindowFlag(Qt::WindowStaysOnTopHint, EnAvant->isChecked());
     restoreGeometry(geometry);
     show();
+    if (compareWindow) {
+        compareWindow->ownerRestacking(false);
+        compareWindow->followStaysOnTop(EnAvant->isChecked());
+    }
 }
 
 void TForm1::AideExecute(QObject*) {

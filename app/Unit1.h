@@ -1,5 +1,6 @@
 #pragma once
 
+#include "comparesource.h"
 #include "platform.h"
 
 #include <QMainWindow>
@@ -34,7 +35,7 @@ class ActIndex;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public CompareSource {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
@@ -120,7 +121,7 @@ public:
     void DownloadExecute(QObject* Sender);
     void FileOpenExecute(QObject* Sender);
     void FileOPEN_oldExecute(QObject* Sender);
-    /// Opens the comparison report, or raises it and compares again (comparewindow.cpp).
+    /// Opens the comparison report, or raises it and compares again (formcompare.cpp).
     void ComparerExecute(QObject* Sender);
 
     // What the comparison report needs of the files last loaded into the panes.
@@ -133,6 +134,15 @@ public:
 
     /// The settings file this window reads and writes.
     QString iniFile() const;
+
+    // What the comparison report reads (formcompare.cpp).
+    QByteArray oldListAsLoaded() const override;
+    QByteArray oldListNow() const override;
+    NomenclaturePane& nomenclaturePane() override;
+    QString oldListPath() const override;
+    QString nomenclaturePath() const override;
+    void showInNomenclature(const QString& code) override;
+    bool staysOnTop() const override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -150,12 +160,11 @@ private:
     void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.
     bool guard(const std::function<void()>& corps);
-    void showError(const QString& message);
     void loadNomenclature(const QString& nom);
     QString loadOldList(const QString& nom) const;
-    /// Keeps the old list just loaded for the comparison report (comparewindow.cpp).
+    /// Keeps the old list just loaded for the comparison report (formcompare.cpp).
     void keepLoadedOldList(const QString& nom);
-    /// Writes the report's [COMPARAISON] settings when it was opened (comparewindow.cpp).
+    /// Writes the report's [COMPARAISON] settings when it was opened (formcompare.cpp).
     void storeCompareSettings(const QString& ini);
     bool isMenuShortcut(const QKeyEvent* event) const;
     SearchOptions searchOptions() const;

@@ -14,10 +14,6 @@ namespace comparepdf {
 
 namespace {
 
-// Share of the table's width taken by each column, in the order of compare::Column.
-constexpr double kWidths[compare::ColumnCount] = {0.06, 0.21,  0.045, 0.035, 0.055, 0.055, 0.055,
-                                                  0.05, 0.055, 0.055, 0.055, 0.05,  0.08,  0.14};
-
 struct Layout {
     QRectF page; // the printable area, in device units
     double columnX[compare::ColumnCount + 1];
@@ -25,12 +21,78 @@ struct Layout {
     double footer = 0; // height kept for the page number
 };
 
+// The tariff columns: amounts, whose width they take; a text there (« Non pris en charge »)
+// wraps instead.
+bool isTariffColumn(int column) {
+    return column >= compare::OldSector1Column && column <= compare::PercentOtherSectorColumn;
+}
+
 double cellHeight(const QFontMetricsF& metrics, const Layout& layout, int column,
                   const QString& text) {
     const double width = layout.columnX[column + 1] - layout.columnX[column] - 2 * layout.padding;
+    // Most cells hold one line: measuring the wrap of each would cost most of the export.
+    if (!text.contains(u'\n') && metrics.horizontalAdvance(text) <= width)
+        return metrics.height() + 2 * layout.padding;
     const QRectF box = metrics.boundingRect(QRectF(0, 0, width, 1e9),
                                             Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, text);
     return box.height() + 2 * layout.padding;
+}
+
+// The narrowest width that writes `text` on at most two lines, cut at a blank (or where it
+// holds a line break).
+double twoLineWidth(const QFontMetricsF& metrics, const QString& text) {
+    if (text.contains(u'\n')) {
+        double widest = 0;
+        for (const QString& line : text.split(u'\n'))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+        return widest;
+    }
+    double best = metrics.horizontalAdvance(text);
+    for (qsizetype i = text.indexOf(u' '); i >= 0; i = text.indexOf(u' ', i + 1))
+        best = std::min(best, std::max(metrics.horizontalAdvance(text.left(i)),
+                                       metrics.horizontalAdvance(text.mid(i + 1))));
+    return best;
+}
+
+// Each column as wide as its widest cell and its title on two lines; the label and the other
+// changes share what is left, the other changes no wider than they need. Longer states wrap at
+// their commas, texts in the tariff columns at their blanks.
+void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF& heads,
+                const QStringList& titles, const std::vector<QStringList>& rows) {
+    double want[compare::ColumnCount];
+    for (int c = 0; c < compare::ColumnCount; ++c)
+        want[c] = twoLineWidth(heads, titles[c]);
+    for (const QStringList& row : rows) {
+        for (int c = 0; c < compare::ColumnCount; ++c) {
+            if (c == compare::StateColumn) {
+                for (const QString& part : row[c].split(QStringLiteral(", ")))
+                    want[c] = std::max(want[c], cells.horizontalAdvance(part + u','));
+            } else if (!row[c].isEmpty() && !(isTariffColumn(c) && row[c].size() > 10)) {
+                want[c] = std::max(want[c], cells.horizontalAdvance(row[c]));
+            }
+        }
+    }
+    const double total = layout.page.width();
+    double fixed = 0;
+    for (int c = 0; c < compare::ColumnCount; ++c) {
+        want[c] += 2 * layout.padding;
+        if (c != compare::LabelColumn && c != compare::OtherChangesColumn)
+            fixed += want[c];
+    }
+    // What the fixed columns leave, the label keeping at least a fifth of the page (on a page
+    // too narrow for that, the fixed columns shrink).
+    const double left = std::max(total - fixed, total / 5);
+    const double others = std::min(want[compare::OtherChangesColumn], left / 2);
+    const double label = left - others;
+    const double scale = (total - left) / std::max(1.0, fixed);
+    double x = layout.page.left();
+    for (int c = 0; c < compare::ColumnCount; ++c) {
+        layout.columnX[c] = x;
+        x += c == compare::LabelColumn          ? label
+             : c == compare::OtherChangesColumn ? others
+                                                : want[c] * std::min(1.0, scale);
+    }
+    layout.columnX[compare::ColumnCount] = x;
 }
 
 void drawRow(QPainter& painter, const Layout& layout, double y, double height,
@@ -53,6 +115,10 @@ void drawRow(QPainter& painter, const Layout& layout, double y, double height,
     painter.setPen(Qt::black);
 }
 
+bool tell(const Progress& progress, std::size_t done, std::size_t total) {
+    return !progress || progress(int(total == 0 ? 100 : done * 100 / total));
+}
+
 // One document being written: its fonts, its column layout, the measured lines and their pages.
 class Document {
 public:
@@ -68,34 +134,38 @@ public:
         m_textFont.setPointSizeF(10);
         m_layout.page = QRectF(pdf.pageLayout().paintRectPixels(pdf.resolution()));
         m_layout.page.moveTo(0, 0);
-        double x = m_layout.page.left();
-        for (int c = 0; c < compare::ColumnCount; ++c) {
-            m_layout.columnX[c] = x;
-            x += kWidths[c] * m_layout.page.width();
-        }
-        m_layout.columnX[compare::ColumnCount] = m_layout.page.right();
         const QFontMetricsF cells(m_cellFont, &pdf);
         m_layout.padding = cells.height() * 0.25;
         m_layout.footer = cells.height() * 2.5;
     }
 
     // The cells and height of every line, then the first line of each page.
-    void measure(const compare::Report& report, const std::vector<compare::TableLine>& lines) {
+    // False when the progress asked to stop.
+    bool measure(const compare::Report& report, const std::vector<compare::TableLine>& lines,
+                 const Progress& progress) {
         const QFontMetricsF cells(m_cellFont, &m_pdf);
         const QFontMetricsF heads(m_headFont, &m_pdf);
-        for (int c = 0; c < compare::ColumnCount; ++c) {
-            m_titles << compare::columnTitle(compare::Column(c));
-            m_headHeight = std::max(m_headHeight, cellHeight(heads, m_layout, c, m_titles.back()));
-        }
+        for (int c = 0; c < compare::ColumnCount; ++c)
+            m_titles << compare::columnShortTitle(compare::Column(c));
+        m_cells.reserve(lines.size());
         for (const compare::TableLine& line : lines) {
+            if (m_cells.size() % 512 == 511 && !tell(progress, m_cells.size(), lines.size() * 3))
+                return false;
             QStringList row;
-            double height = 0;
-            for (int c = 0; c < compare::ColumnCount; ++c) {
+            for (int c = 0; c < compare::ColumnCount; ++c)
                 row << compare::cellText(report, line, compare::Column(c),
                                          compare::CellStyle::Display);
-                height = std::max(height, cellHeight(cells, m_layout, c, row.back()));
-            }
             m_cells.push_back(row);
+        }
+        fitColumns(m_layout, cells, heads, m_titles, m_cells);
+        for (int c = 0; c < compare::ColumnCount; ++c)
+            m_headHeight = std::max(m_headHeight, cellHeight(heads, m_layout, c, m_titles[c]));
+        const double oneLine = cells.height() + 2 * m_layout.padding;
+        m_heights.reserve(m_cells.size());
+        for (const QStringList& row : m_cells) {
+            double height = oneLine;
+            for (int c = 0; c < compare::ColumnCount; ++c)
+                height = std::max(height, cellHeight(cells, m_layout, c, row[c]));
             m_heights.push_back(height);
         }
         const double top = m_layout.page.top() + m_headHeight;
@@ -108,12 +178,18 @@ public:
             }
             y += m_heights[i];
         }
+        return true;
     }
 
-    void draw(const QString& footer) {
+    // False when the progress asked to stop.
+    bool draw(const QString& footer, const Progress& progress) {
         QPainter painter(&m_pdf);
         const int pages = int(m_pageStarts.size());
         for (int page = 0; page < pages; ++page) {
+            // Drawing takes about two thirds of the time.
+            if (!tell(progress, m_cells.size() + 2 * m_pageStarts[size_t(page)],
+                      m_cells.size() * 3))
+                return false;
             if (page > 0)
                 m_pdf.newPage();
             double y = m_layout.page.top();
@@ -138,6 +214,7 @@ public:
                              QStringLiteral("Page %1 / %2").arg(page + 1).arg(pages));
             painter.drawText(foot, Qt::AlignLeft | Qt::AlignBottom, footer);
         }
+        return true;
     }
 
 private:
@@ -178,7 +255,8 @@ private:
 } // namespace
 
 QByteArray reportPdf(const compare::Report& report, const std::vector<compare::TableLine>& lines,
-                     const QString& editions, const QString& summary, const QString& filter) {
+                     const QString& editions, const QString& summary, const QString& filter,
+                     const Progress& progress) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -191,12 +269,14 @@ QByteArray reportPdf(const compare::Report& report, const std::vector<compare::T
                                       QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
         QStringList intro{
             QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"),
-            editions, summary};
+            editions, summary,
+            QStringLiteral("s. 1 : secteur 1 / adhérent OPTAM ; hors s. 1 : hors secteur 1 / hors "
+                           "adhérent OPTAM")};
         if (!filter.isEmpty())
             intro << filter;
         Document document(pdf, intro);
-        document.measure(report, lines);
-        document.draw(editions);
+        if (!document.measure(report, lines, progress) || !document.draw(editions, progress))
+            return {};
     }
     buffer.close();
     return bytes;

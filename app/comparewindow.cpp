@@ -1,33 +1,32 @@
 #include "comparewindow.h"
 
-#include "FonctionsINI.h"
-#include "Unit1.h"
 #include "comparepdf.h"
-#include "controls.h"
+#include "comparesource.h"
 #include "cp1252.h"
+#include "errorguard.h"
 #include "exportfile.h"
 #include "pane.h"
 #include "platform.h"
-#include "usererror.h"
+#include "reportmodel.h"
 
-#include <QAbstractTableModel>
 #include <QAction>
-#include <QCollator>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <new>
+#include <set>
 
 namespace {
 
@@ -35,188 +34,33 @@ QString decoded(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
 }
 
-bool isNumberColumn(int column) {
-    return column >= compare::OldSector1Column && column <= compare::PercentOtherSectorColumn;
-}
-
-const char* const kFilterNames[] = {"Tous", "Modifiés", "Supprimés", "Inchangés"};
-
 } // namespace
 
-/// The report's lines for the table view: one line per tariff row, texts as the screen shows.
-class ReportModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-
-    void setReport(const compare::Report* report) {
-        beginResetModel();
-        m_report = report;
-        m_lines = report ? compare::tableLines(*report) : std::vector<compare::TableLine>();
-        endResetModel();
-    }
-    const compare::Report* report() const { return m_report; }
-    const compare::TableLine& line(int row) const { return m_lines[size_t(row)]; }
-
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(m_lines.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : compare::ColumnCount;
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal)
-            return QAbstractTableModel::headerData(section, orientation, role);
-        const QString title = compare::columnTitle(compare::Column(section));
-        if (role == Qt::ToolTipRole)
-            return title;
-        if (role != Qt::DisplayRole)
-            return {};
-        // Short titles on two lines, so that the fourteen columns fit a screen's width.
-        static const char* const kShort[compare::ColumnCount] = {"Code",
-                                                                 "Libellé",
-                                                                 "Activité",
-                                                                 "Phase",
-                                                                 "Ancien\ns. 1",
-                                                                 "Nouveau\ns. 1",
-                                                                 "Écart\ns. 1",
-                                                                 "Écart %\ns. 1",
-                                                                 "Ancien\nhors s. 1",
-                                                                 "Nouveau\nhors s. 1",
-                                                                 "Écart\nhors s. 1",
-                                                                 "Écart %\nhors s. 1",
-                                                                 "État",
-                                                                 "Autres changements"};
-        return QString::fromUtf8(kShort[section]);
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!m_report || !index.isValid())
-            return {};
-        const compare::TableLine& l = line(index.row());
-        const auto column = compare::Column(index.column());
-        const compare::ActComparison& act = m_report->acts[l.act];
-        switch (role) {
-        case Qt::DisplayRole:
-            return compare::cellText(*m_report, l, column, compare::CellStyle::Display);
-        case Qt::ToolTipRole:
-            if (column == compare::LabelColumn && (act.state & compare::LabelChanged))
-                return QStringLiteral("Nouveau : %1\nAncien : %2")
-                    .arg(decoded(act.label), decoded(act.oldLabel));
-            if (column == compare::LabelColumn || column == compare::OtherChangesColumn ||
-                isNumberColumn(column))
-                return compare::cellText(*m_report, l, column, compare::CellStyle::Display);
-            return {};
-        case Qt::TextAlignmentRole:
-            if (isNumberColumn(column))
-                return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-            if (column == compare::ActivityColumn || column == compare::PhaseColumn)
-                return QVariant(Qt::AlignCenter);
-            return {};
-        case Qt::ForegroundRole:
-            if (column != compare::StateColumn)
-                return {};
-            if (act.state & compare::Removed)
-                return QColor(0xB0, 0x00, 0x20);
-            if (act.state & compare::TariffChanged)
-                return QColor(0xA0, 0x50, 0x00);
-            if (act.state & compare::LabelChanged)
-                return QColor(0x10, 0x40, 0xA0);
-            return QColor(0x50, 0x60, 0x50);
-        default:
-            return {};
-        }
-    }
-
-private:
-    const compare::Report* m_report = nullptr;
-    std::vector<compare::TableLine> m_lines;
-};
-
-/// The filters (state, code or label text) and the sort: amounts by value, texts in French
-/// order; equal lines keep the report's order.
-class ReportFilter : public QSortFilterProxyModel {
-public:
-    explicit ReportFilter(QObject* parent) : QSortFilterProxyModel(parent) {
-        m_collator.setNumericMode(true);
-        m_collator.setCaseSensitivity(Qt::CaseInsensitive);
-    }
-
-    void setStateFilter(int filter) {
-        m_state = filter;
-        invalidateFilter();
-    }
-    void setText(const QString& text) {
-        m_text = text.trimmed();
-        invalidateFilter();
-    }
-
-protected:
-    bool filterAcceptsRow(int row, const QModelIndex&) const override {
-        const auto* model = static_cast<const ReportModel*>(sourceModel());
-        const compare::ActComparison& act = model->report()->acts[model->line(row).act];
-        switch (m_state) {
-        case CompareWindow::ChangedActs:
-            if (!(act.state & (compare::TariffChanged | compare::LabelChanged)))
-                return false;
-            break;
-        case CompareWindow::RemovedActs:
-            if (!(act.state & compare::Removed))
-                return false;
-            break;
-        case CompareWindow::UnchangedActs:
-            if (act.state != compare::Unchanged)
-                return false;
-            break;
-        default:
-            break;
-        }
-        if (m_text.isEmpty())
-            return true;
-        return decoded(act.code).contains(m_text, Qt::CaseInsensitive) ||
-               decoded(act.label).contains(m_text, Qt::CaseInsensitive);
-    }
-
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
-        const auto* model = static_cast<const ReportModel*>(sourceModel());
-        const compare::Report& report = *model->report();
-        const auto column = compare::Column(left.column());
-        const compare::TableLine& a = model->line(left.row());
-        const compare::TableLine& b = model->line(right.row());
-        const std::optional<long long> x = compare::cellNumber(report, a, column);
-        const std::optional<long long> y = compare::cellNumber(report, b, column);
-        if (x || y) {
-            if (x && y && *x != *y)
-                return *x < *y;
-            if (!x || !y) // the cells without a number last, in either order
-                return sortOrder() == Qt::AscendingOrder ? bool(x) : bool(y);
-            return left.row() < right.row();
-        }
-        const int order = m_collator.compare(left.data().toString(), right.data().toString());
-        return order != 0 ? order < 0 : left.row() < right.row();
-    }
-
-private:
-    int m_state = CompareWindow::AllActs;
-    QString m_text;
-    QCollator m_collator{QLocale(QLocale::French, QLocale::France)};
-};
-
-CompareWindow::CompareWindow(TForm1& form, Platform& platform)
-    : QWidget(&form, Qt::Window), m_form(form), m_platform(platform) {
+CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
+    : QWidget(&owner, Qt::Window), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
+    setWindowFlag(Qt::WindowStaysOnTopHint, source.staysOnTop());
     buildDesign();
     buildCommands();
     // Wide enough for the fourteen columns where the screen allows.
-    const QRect screen = form.screen()->availableGeometry();
+    const QRect screen = owner.screen()->availableGeometry();
     resize(std::min(1480, screen.width() - 40), std::min(700, screen.height() - 80));
-    form.installEventFilter(this);
+    owner.installEventFilter(this);
+    table->installEventFilter(this);
 }
 
 bool CompareWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &m_form && event->type() == QEvent::Hide && !event->spontaneous())
+    if (watched == &m_owner && event->type() == QEvent::Hide && !event->spontaneous() &&
+        !m_restacking)
         close();
+    if (watched == table && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table->currentIndex().isValid()) {
+            guarded([this] { openLine(table->currentIndex().row()); });
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -232,11 +76,13 @@ void CompareWindow::buildDesign() {
     summaryLabel = new QLabel(this);
     summaryLabel->setObjectName(QStringLiteral("summaryLabel"));
     summaryLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // On two lines in a narrow window rather than a window kept as wide as the line.
+    summaryLabel->setWordWrap(true);
 
     stateFilter = new QComboBox(this);
     stateFilter->setObjectName(QStringLiteral("stateFilter"));
-    for (const char* name : kFilterNames)
-        stateFilter->addItem(QString::fromUtf8(name));
+    for (int f = 0; f < int(compare::StateFilter::Count); ++f)
+        stateFilter->addItem(compare::stateFilterName(compare::StateFilter(f)));
     auto* stateCaption = new QLabel(QStringLiteral("&État :"), this);
     stateCaption->setBuddy(stateFilter);
     textFilter = new QLineEdit(this);
@@ -307,62 +153,72 @@ void CompareWindow::buildCommands() {
         textFilter->setFocus(Qt::ShortcutFocusReason);
         textFilter->selectAll();
     });
-    command("Fermer", "Esc", [this] { close(); });
+    command("Fermer", "Esc", [this] { escape(); });
 
     connect(refreshButton, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
     connect(exportButton, &QPushButton::clicked, this,
             [this] { guarded([this] { exportReport(); }); });
-    connect(stateFilter, &QComboBox::currentIndexChanged, this,
-            [this](int index) { m_filter->setStateFilter(index); });
-    connect(textFilter, &QLineEdit::textChanged, this,
-            [this](const QString& text) { m_filter->setText(text); });
+    connect(stateFilter, &QComboBox::currentIndexChanged, this, [this](int index) {
+        m_filter->setStateFilter(compare::StateFilter(index));
+        showSummary();
+    });
+    connect(textFilter, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_filter->setText(text);
+        showSummary();
+    });
     connect(table, &QTableView::doubleClicked, this,
             [this](const QModelIndex& index) { guarded([&] { openLine(index.row()); }); });
 }
 
 void CompareWindow::guarded(const std::function<void()>& body) {
-    QString message;
-    try {
-        body();
-        return;
-    } catch (const UserError& e) {
-        message = e.message();
-    } catch (const std::bad_alloc&) {
-        message = QStringLiteral("Mémoire insuffisante");
-    } catch (const std::exception& e) {
-        message = QString::fromLocal8Bit(e.what());
-    }
-    // The error box's rule: a full stop after a text whose last character comes after it.
-    if (!message.isEmpty() && message.back() > QLatin1Char('.'))
-        message += QLatin1Char('.');
-    m_platform.error(this, message);
+    runGuarded(m_platform, this, body);
+}
+
+void CompareWindow::escape() {
+    if (textFilter->hasFocus() && !textFilter->text().isEmpty())
+        textFilter->clear();
+    else
+        close();
 }
 
 void CompareWindow::refresh() {
     auto report = std::make_unique<compare::Report>();
-    QByteArray loaded = m_form.loadedOldList;
-    QByteArray current = cp1252::encodeLossy(m_form.Memo1->text());
-    QByteArray fresh = m_form.RichEdit1->text().bytes();
+    QByteArray loaded = m_source.oldListAsLoaded();
+    QByteArray current = m_source.oldListNow();
+    QByteArray fresh = m_source.nomenclaturePane().text().bytes();
     *report = compare::compareLists({loaded.constData(), size_t(loaded.size())},
                                     {current.constData(), size_t(current.size())},
                                     {fresh.constData(), size_t(fresh.size())});
     m_model->setReport(nullptr);
+    m_filter->forgetReport();
     m_loaded = std::move(loaded);
     m_current = std::move(current);
     m_fresh = std::move(fresh);
     m_report = std::move(report);
     m_model->setReport(m_report.get());
 
-    const QString oldName = QFileInfo(m_form.oldListName).fileName();
-    const QString newName = QFileInfo(m_form.nomenclatureName).fileName();
+    const QString oldName = QFileInfo(m_source.oldListPath()).fileName();
+    const QString newName = QFileInfo(m_source.nomenclaturePath()).fileName();
     editionsLabel->setText(compare::editionsText(*m_report, oldName, newName));
-    summaryLabel->setText(m_report->summary.acts == 0
-                              ? QStringLiteral("Aucun acte dans l'ancienne liste")
-                              : compare::summaryText(m_report->summary));
-    if (!m_widthsSet) {
-        setColumnWidths();
-        m_widthsSet = true;
+    showSummary();
+    setColumnWidths();
+}
+
+void CompareWindow::showSummary() {
+    if (!m_report)
+        return;
+    if (!m_report->newTextHasActs) {
+        summaryLabel->setText(
+            compare::noActText(QDir::toNativeSeparators(m_source.nomenclaturePath())));
+        return;
     }
+    if (m_report->summary.acts == 0) {
+        summaryLabel->setText(QStringLiteral("Aucun acte dans l'ancienne liste"));
+        return;
+    }
+    summaryLabel->setText(
+        compare::summaryText(m_report->summary) + QStringLiteral(" — ") +
+        compare::shownLinesText(size_t(m_filter->rowCount()), size_t(m_model->rowCount())));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -388,7 +244,17 @@ void CompareWindow::setColumnWidths() {
         fit(c, QStringLiteral("+000,00 €"));
     for (int c : {compare::PercentSector1Column, compare::PercentOtherSectorColumn})
         fit(c, QStringLiteral("+000,0 %"));
-    fit(compare::StateColumn, QStringLiteral("Libellé modifié"));
+    // The widest state the report holds: its acts have few distinct ones.
+    std::set<unsigned> states;
+    for (const compare::ActComparison& act : report().acts)
+        states.insert(act.state);
+    QString widest = compare::stateText(compare::Unchanged);
+    for (unsigned state : states) {
+        const QString text = compare::stateText(state);
+        if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+            widest = text;
+    }
+    fit(compare::StateColumn, widest);
 }
 
 const compare::Report& CompareWindow::report() const {
@@ -412,23 +278,10 @@ void CompareWindow::copySelection() {
     for (const QModelIndex& index : rows)
         viewRows.push_back(index.row());
     std::sort(viewRows.begin(), viewRows.end());
-    QString text;
-    for (int row : viewRows) {
-        const compare::TableLine& line =
-            m_model->line(m_filter->mapToSource(m_filter->index(row, 0)).row());
-        QStringList cells;
-        for (int c = 0; c < compare::ColumnCount; ++c) {
-            QString cell =
-                compare::cellText(*m_report, line, compare::Column(c), compare::CellStyle::Plain);
-            // A tab or a line break inside a cell would split it in the spreadsheet.
-            for (QChar& ch : cell)
-                if (ch == u'\t' || ch == u'\n' || ch == u'\r')
-                    ch = u' ';
-            cells << cell;
-        }
-        text += cells.join(u'\t') + u'\n';
-    }
-    m_platform.setClipboardText(text);
+    std::vector<compare::TableLine> lines;
+    for (int row : viewRows)
+        lines.push_back(m_model->line(m_filter->mapToSource(m_filter->index(row, 0)).row()));
+    m_platform.setClipboardText(compare::copiedText(*m_report, lines));
 }
 
 void CompareWindow::openLine(int viewRow) {
@@ -437,47 +290,53 @@ void CompareWindow::openLine(int viewRow) {
     const compare::TableLine& line =
         m_model->line(m_filter->mapToSource(m_filter->index(viewRow, 0)).row());
     const compare::ActComparison& act = m_report->acts[line.act];
-    NomenclaturePane& pane = *m_form.RichEdit1;
+    NomenclaturePane& pane = m_source.nomenclaturePane();
     const TextBuffer& text = pane.text();
 
-    // The act's own line: where the comparison found it, unless the pane holds another text.
-    std::optional<std::size_t> offset;
+    // The act's own row: where the comparison found it, unless the pane holds another text.
+    std::optional<compare::RowSpan> span;
     if (text.data() == m_fresh.constData() && text.size() == m_fresh.size()) {
-        offset = act.newOffset;
+        if (act.newOffset)
+            span = compare::RowSpan{*act.newOffset, act.newRowEnd};
     } else {
-        for (const ccam::ActBlock& block : ccam::findActBlocks(text.view()))
-            if (text.view().substr(block.start, 7) == act.code) {
-                offset = block.start;
-                break;
-            }
+        span = compare::actRowIn(text.view(), act.code);
     }
-    m_form.Edit1->setText(decoded(act.code));
-    if (offset) {
-        const qsizetype lineIndex = text.lineOf(qsizetype(*offset));
-        const qsizetype start = text.lineStart(lineIndex);
-        const qsizetype end =
-            lineIndex + 1 < text.lineCount() ? text.lineStart(lineIndex + 1) : text.size();
-        pane.setSelection(start, end - start);
-    }
-    m_form.raise();
-    m_form.activateWindow();
-    pane.giveFocus();
-    if (!offset)
+    m_source.showInNomenclature(decoded(act.code));
+    if (span)
+        pane.setSelection(qsizetype(span->start), qsizetype(span->end - span->start));
+    else
         m_platform.beep();
+}
+
+QByteArray CompareWindow::pdfBytes(const std::vector<compare::TableLine>& lines) {
+    const QString filter = compare::filterDescription(
+        compare::StateFilter(stateFilter->currentIndex()), textFilter->text());
+    if (lines.size() < kProgressLines)
+        return comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
+                                     filter);
+    // A long document: a box that tells how far it is and can stop it. Modal for the whole
+    // program, so that nothing changes the report while it is written.
+    QProgressDialog progress(QStringLiteral("Création du document PDF…"), QStringLiteral("Annuler"),
+                             0, 100, this);
+    progress.setObjectName(QStringLiteral("pdfProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    return comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
+                                 filter, [&progress](int percent) {
+                                     progress.setValue(percent);
+                                     return !progress.wasCanceled();
+                                 });
 }
 
 void CompareWindow::exportTo(const QString& path) {
     const std::vector<compare::TableLine> lines = shownLines();
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
-        QString filter;
-        if (stateFilter->currentIndex() != AllActs)
-            filter = QStringLiteral("Filtre : %1").arg(stateFilter->currentText());
-        if (!textFilter->text().trimmed().isEmpty())
-            filter += (filter.isEmpty() ? QString() : QStringLiteral(", ")) +
-                      QStringLiteral("texte « %1 »").arg(textFilter->text().trimmed());
-        bytes = comparepdf::reportPdf(report(), lines, editionsLabel->text(), summaryLabel->text(),
-                                      filter);
+        bytes = pdfBytes(lines);
+        if (bytes.isEmpty())
+            return; // stopped by the user: nothing written
     } else {
         bytes = compare::reportCsv(report(), lines);
     }
@@ -485,7 +344,14 @@ void CompareWindow::exportTo(const QString& path) {
 }
 
 void CompareWindow::exportReport() {
-    QString name = m_lastExport.isEmpty() ? QStringLiteral("comparaison.csv") : m_lastExport;
+    QString name = m_lastExport;
+    if (name.isEmpty()) {
+        const QString proposed =
+            compare::proposedExportName(report(), QFileInfo(m_source.oldListPath()).fileName(),
+                                        QFileInfo(m_source.nomenclaturePath()).fileName());
+        const QString folder = QFileInfo(m_source.oldListPath()).absolutePath();
+        name = m_source.oldListPath().isEmpty() ? proposed : QDir(folder).filePath(proposed);
+    }
     if (!m_platform.saveFile(this, QStringLiteral("Exporter le rapport de comparaison"),
                              QStringLiteral("Tableur CSV (*.csv);;Document PDF (*.pdf);;"
                                             "Tous les fichiers (*)"),
@@ -495,8 +361,36 @@ void CompareWindow::exportReport() {
     exportTo(name);
 }
 
+void CompareWindow::followStaysOnTop(bool onTop) {
+    if (onTop == windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return;
+    // Changing the flag recreates the native window and hides it: keep its frame, show it again.
+    const bool shown = isVisible();
+    const QByteArray geometry = saveGeometry();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    restoreGeometry(geometry);
+    if (shown)
+        show();
+}
+
+void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
+    QRect place(QPoint(), frameGeometry().size());
+    if (screen.right() - frame.right() >= place.width()) {
+        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
+    } else if (frame.left() - screen.left() >= place.width()) {
+        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+    } else {
+        place.moveCenter(frame.center());
+        place.moveLeft(
+            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+    }
+    place.moveTop(
+        std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    move(place.topLeft());
+}
+
 QString CompareWindow::sizeSetting() const {
-    return QStringLiteral("%1,%2").arg(width()).arg(height());
+    return compare::sizeSetting(size());
 }
 
 QString CompareWindow::filterSetting() const {
@@ -504,56 +398,8 @@ QString CompareWindow::filterSetting() const {
 }
 
 void CompareWindow::applySettings(const QString& size, const QString& filter) {
-    const QStringList parts = size.split(u',');
-    if (parts.size() == 2) {
-        const std::optional<qint32> w = FonctionsINI::parseInteger(parts[0]);
-        const std::optional<qint32> h = FonctionsINI::parseInteger(parts[1]);
-        if (w && h && *w >= 200 && *h >= 150 && *w <= 20000 && *h <= 20000)
-            resize(*w, *h);
-    }
-    const int index = stateFilter->findText(filter.trimmed());
-    if (index >= 0)
-        stateFilter->setCurrentIndex(index);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The main window's side of the report
-
-void TForm1::ComparerExecute(QObject*) {
-    if (!compareWindow) {
-        compareWindow = new CompareWindow(*this, m_platform);
-        // The first time, over the middle of the main window, inside its screen.
-        const QRect screen = this->screen()->availableGeometry();
-        QRect place(QPoint(), compareWindow->size());
-        place.moveCenter(frameGeometry().center());
-        place.moveLeft(std::clamp(place.left(), screen.left(), screen.right() - place.width()));
-        place.moveTop(std::clamp(place.top(), screen.top(), screen.bottom() - place.height()));
-        compareWindow->move(place.topLeft());
-        const QString ini = iniFile();
-        compareWindow->applySettings(
-            FonctionsINI::LireINI(QStringLiteral("COMPARAISON"), QStringLiteral("TAILLE"), {}, ini),
-            FonctionsINI::LireINI(QStringLiteral("COMPARAISON"), QStringLiteral("FILTRE"), {},
-                                  ini));
-    }
-    compareWindow->refresh();
-    compareWindow->show();
-    compareWindow->raise();
-    compareWindow->activateWindow();
-}
-
-void TForm1::keepLoadedOldList(const QString& nom) {
-    oldListName = nom;
-    loadedOldList = cp1252::encodeLossy(Memo1->text());
-    // The card's old tariffs come from this list.
-    m_cardUnit.reset();
-    showCardOfCaret();
-}
-
-void TForm1::storeCompareSettings(const QString& ini) {
-    if (!compareWindow)
-        return;
-    FonctionsINI::EcrireINI(QStringLiteral("COMPARAISON"), QStringLiteral("TAILLE"),
-                            compareWindow->sizeSetting(), ini);
-    FonctionsINI::EcrireINI(QStringLiteral("COMPARAISON"), QStringLiteral("FILTRE"),
-                            compareWindow->filterSetting(), ini);
+    if (const std::optional<QSize> stored = compare::storedSize(size))
+        resize(*stored);
+    if (const std::optional<compare::StateFilter> named = compare::stateFilterNamed(filter))
+        stateFilter->setCurrentIndex(int(*named));
 }

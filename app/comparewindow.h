@@ -2,9 +2,9 @@
 
 #include "comparison.h"
 #include "reporttable.h"
+#include "reportview.h"
 
 #include <QByteArray>
-#include <QSize>
 #include <QString>
 #include <QWidget>
 
@@ -17,33 +17,53 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class CompareSource;
 class Platform;
-class TForm1;
 class ReportModel;
 class ReportFilter;
 
 /// The report of the old list against the new nomenclature: a window of its own, owned by the
-/// main window and never modal. It owns the texts it compared, the report and its table; the
-/// main window stays usable while it is open.
+/// main window, stacked above it and never modal. It reads the main window through
+/// CompareSource only, and owns the texts it compared, the report and its table.
 class CompareWindow : public QWidget {
     Q_OBJECT
 public:
-    /// The filter by state, in the order of its box.
-    enum Filter { AllActs, ChangedActs, RemovedActs, UnchangedActs };
+    /// The filter by state, in the order of its box (compare::StateFilter's).
+    enum Filter {
+        AllActs,
+        ChangedActs,
+        TariffActs,
+        ConditionsActs,
+        NewActs,
+        RemovedActs,
+        UnchangedActs
+    };
 
-    CompareWindow(TForm1& form, Platform& platform);
+    /// `owner` is the main window: the report closes when it is hidden, and stacks above it.
+    CompareWindow(CompareSource& source, Platform& platform, QWidget& owner);
     ~CompareWindow() override;
 
     /// Compares the main window's two panes as they stand now and shows the result.
     void refresh();
     /// Writes the lines the table shows to `path`: a PDF for ".pdf", else CSV. Raises UserError.
+    /// A PDF of many lines shows a progress box; stopped there, it writes nothing.
     void exportTo(const QString& path);
+    /// Lines from which a PDF export shows its progress box (about a third of a second).
+    static constexpr std::size_t kProgressLines = 2000;
     /// The export command: the save dialog, then the export; a failure shows the error box.
     void exportReport();
     /// Puts the selected lines on the clipboard as tab-separated text, in the table's order.
     void copySelection();
-    /// Selects the act of a table line in the main window (double-click on the line).
+    /// Selects the act of a table line in the main window (double-click or Enter on the line).
     void openLine(int viewRow);
+    /// Keeps above the others while the main window does (its « Toujours en Avant »); the
+    /// report stays open and where it is.
+    void followStaysOnTop(bool onTop);
+    /// While on, a hide of the main window is the change of its flags, not its close.
+    void ownerRestacking(bool on) { m_restacking = on; }
+    /// Places the report beside `frame` (the main window's) where the screen has room, else
+    /// over it, inside the screen.
+    void placeBeside(const QRect& frame, const QRect& screen);
 
     /// The settings [COMPARAISON] TAILLE and FILTRE as they are to be stored.
     QString sizeSetting() const;
@@ -65,7 +85,8 @@ public:
     QPushButton* exportButton = nullptr;
 
 protected:
-    /// Closes with the main window (a close hides it; a minimize leaves it to the desktop).
+    /// Closes with the main window (a close hides it; a minimize leaves it to the desktop);
+    /// Enter on a line of the table opens it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -73,11 +94,17 @@ private:
     void buildTable();
     void buildCommands();
     void setColumnWidths();
+    void showSummary();
+    /// The PDF of `lines`, with the progress box when they are many; empty when stopped.
+    QByteArray pdfBytes(const std::vector<compare::TableLine>& lines);
+    /// Escape: empties the text filter when it has the focus and holds text, else closes.
+    void escape();
     /// Runs a command; an error ends it and is shown in the error box.
     void guarded(const std::function<void()>& body);
 
-    TForm1& m_form;
+    CompareSource& m_source;
     Platform& m_platform;
+    QWidget& m_owner;
     // The compared texts stay here: the report points into them.
     QByteArray m_loaded;
     QByteArray m_current;
@@ -86,5 +113,5 @@ private:
     ReportModel* m_model = nullptr;
     ReportFilter* m_filter = nullptr;
     QString m_lastExport;
-    bool m_widthsSet = false;
+    bool m_restacking = false; // the main window's flags change: its hide is no close
 };

@@ -58,36 +58,40 @@ bool isBlank(char c) {
 // What a line starts: an act, a numbered heading, or neither.
 enum class LineKind { None, Act, Heading };
 
-// Longest look a quoted code cell gets: its quote, blanks and line breaks, the code, its quote.
+// Longest a quoted code cell's content may be: its code with blanks and line breaks around it.
 constexpr std::size_t kQuotedCodeReach = 64;
 
-// The offset of the act code the line at `pos` starts with, plain (blanks around it, then a tab,
-// a line break or the end) or quoted (blanks and line breaks around it inside the quotes, the
-// closing quote followed by a tab, a line break or the end); npos when it starts none.
+bool isAfterCell(std::string_view text, std::size_t p) {
+    return p == text.size() || text[p] == '\t' || isBreak(text[p]);
+}
+
+// The offset of the act code the line at `pos` starts with, or npos. After blanks, either the
+// code, blanks, then a tab, a line break or the end; or a quoted cell of at most
+// kQuotedCodeReach bytes holding the code between blanks and line breaks, its closing quote
+// followed by a tab, a line break or the end.
 std::size_t actCodeAt(std::string_view text, std::size_t pos) {
     const std::size_t size = text.size();
     std::size_t p = pos;
     while (p < size && isBlank(text[p]))
         ++p;
-    const bool quoted = p < size && text[p] == '"';
-    if (quoted) {
-        ++p;
-        while (p < size && p - pos < kQuotedCodeReach && (isBlank(text[p]) || isBreak(text[p])))
+    if (p < size && text[p] == '"') {
+        const std::size_t open = p++;
+        const std::size_t reach = std::min(size, open + 1 + kQuotedCodeReach);
+        while (p < reach && (isBlank(text[p]) || isBreak(text[p])))
             ++p;
+        if (reach - p < 7 || !isActCode(text.substr(p, 7)))
+            return npos;
+        std::size_t q = p + 7;
+        while (q < reach && (isBlank(text[q]) || isBreak(text[q])))
+            ++q;
+        return q < reach && text[q] == '"' && isAfterCell(text, q + 1) ? p : npos;
     }
     if (size - p < 7 || !isActCode(text.substr(p, 7)))
         return npos;
-    const std::size_t code = p;
-    p += 7;
-    while (p < size && (isBlank(text[p]) || (quoted && isBreak(text[p]))) &&
-           p - pos < kQuotedCodeReach)
-        ++p;
-    if (quoted) {
-        if (p >= size || text[p] != '"')
-            return npos;
-        ++p;
-    }
-    return p == size || text[p] == '\t' || isBreak(text[p]) ? code : npos;
+    std::size_t q = p + 7;
+    while (q < size && isBlank(text[q]))
+        ++q;
+    return isAfterCell(text, q) ? p : npos;
 }
 
 // The offset of the heading number the line at `pos` starts with (followed by a tab), or npos.

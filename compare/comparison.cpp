@@ -53,39 +53,60 @@ QString otherChangesOf(const ccam::TariffRow& oldRow, const ccam::TariffRow& new
     return changes;
 }
 
-RowComparison compareRow(const ccam::TariffRow* oldRow, const ccam::TariffRow* newRow) {
+// "activité 1", "activité 1 phase 2": the row a modifier change is about.
+QString rowName(const RowComparison& row) {
+    QString name = QStringLiteral("activité ") + decoded(row.activity);
+    if (!row.phase.empty() && row.phase != "0")
+        name += QStringLiteral(" phase ") + decoded(row.phase);
+    return name;
+}
+
+void appendChange(QString& changes, const QString& change) {
+    if (change.isEmpty())
+        return;
+    if (!changes.isEmpty())
+        changes += QStringLiteral("; ");
+    changes += change;
+}
+
+// A row on one side only: the old act's when it was removed, the new act's when it is new or a
+// listed code; `note` is what the row's own changes say ("Nouvelle ligne").
+RowComparison oneSidedRow(const ccam::TariffRow& from, bool newSide, const QString& note) {
     RowComparison row;
-    const ccam::TariffRow& any = oldRow ? *oldRow : *newRow;
-    row.activity = trimmed(any.activity);
-    row.phase = trimmed(any.phase);
-    row.inOld = oldRow != nullptr;
-    row.inNew = newRow != nullptr;
-    if (oldRow)
-        row.oldTariff = {oldRow->sector1, oldRow->otherSector};
-    if (newRow)
-        row.newTariff = {newRow->sector1, newRow->otherSector};
-    if (!oldRow || !newRow) {
-        row.tariffChanged = true;
-        row.otherChanges =
-            oldRow ? QStringLiteral("Ligne disparue") : QStringLiteral("Nouvelle ligne");
-        return row;
-    }
-    for (int s = 0; s < SectorCount; ++s) {
-        const std::optional<long long> before = parseAmount(row.oldTariff[s]);
-        const std::optional<long long> after = parseAmount(row.newTariff[s]);
-        if (!before || !after) {
-            // A text that is not an amount ("Non pris en charge") compares as text.
-            if (before || after || trimmed(row.oldTariff[s]) != trimmed(row.newTariff[s]))
-                row.tariffChanged = true;
+    row.activity = trimmed(from.activity);
+    row.phase = trimmed(from.phase);
+    row.inOld = !newSide;
+    row.inNew = newSide;
+    (newSide ? row.newTariff : row.oldTariff) = {from.sector1, from.otherSector};
+    row.otherChanges = note;
+    return row;
+}
+
+RowComparison compareRow(const ccam::TariffRow& oldRow, const ccam::TariffRow& newRow) {
+    RowComparison row;
+    row.activity = trimmed(oldRow.activity);
+    row.phase = trimmed(oldRow.phase);
+    row.inOld = row.inNew = true;
+    row.oldTariff = {oldRow.sector1, oldRow.otherSector};
+    row.newTariff = {newRow.sector1, newRow.otherSector};
+    for (int s = 0; s < SectorCount; ++s)
+        row.tariffChanged |= !sameTariff(row.oldTariff[s], row.newTariff[s]);
+    // A row whose amounts stayed shows no difference.
+    for (int s = 0; s < SectorCount && row.tariffChanged; ++s) {
+        const std::optional<long long> before = tariffCents(row.oldTariff[s]);
+        const std::optional<long long> after = tariffCents(row.newTariff[s]);
+        if (!before || !after)
             continue;
-        }
-        if (*before != *after)
-            row.tariffChanged = true;
         row.differenceCents[s] = *after - *before;
         if (*before != 0)
             row.percentTenths[s] = roundedQuotient((*after - *before) * 1000, *before);
     }
-    row.otherChanges = otherChangesOf(*oldRow, *newRow);
+    row.otherChanges = otherChangesOf(oldRow, newRow);
+    const QString modifiers = modifierChange(oldRow.modifiers, newRow.modifiers);
+    if (!modifiers.isEmpty())
+        appendChange(row.otherChanges,
+                     QStringLiteral("Modificateurs %1 : %2").arg(rowName(row), modifiers));
+    row.conditionsChanged = !row.otherChanges.isEmpty();
     return row;
 }
 
@@ -107,12 +128,34 @@ std::vector<RowComparison> compareRows(const ccam::Act& oldAct, const ccam::Act&
                 match = &newAct.rows[i];
             }
         }
-        rows.push_back(compareRow(&oldRow, match));
+        if (match) {
+            rows.push_back(compareRow(oldRow, *match));
+        } else {
+            rows.push_back(oneSidedRow(oldRow, false, QStringLiteral("Ligne disparue")));
+            rows.back().tariffChanged = true;
+        }
     }
-    for (std::size_t i = 0; i < newAct.rows.size(); ++i)
-        if (!taken[i])
-            rows.push_back(compareRow(nullptr, &newAct.rows[i]));
+    for (std::size_t i = 0; i < newAct.rows.size(); ++i) {
+        if (!taken[i]) {
+            rows.push_back(oneSidedRow(newAct.rows[i], true, QStringLiteral("Nouvelle ligne")));
+            rows.back().tariffChanged = true;
+        }
+    }
     return rows;
+}
+
+// An entry of the list holding its code only: no label, no tariff row, no modifier list.
+bool isBareCode(const ccam::Act& act) {
+    return trimmed(act.label).empty() && act.rows.empty() && act.modifiers.empty();
+}
+
+// The new act's own rows, side by side with nothing.
+void takeNewRows(ActComparison& act, const ccam::Act& newAct) {
+    act.label = trimmed(newAct.label);
+    act.newOffset = newAct.offset;
+    act.newRowEnd = newAct.rowEnd;
+    for (const ccam::TariffRow& row : newAct.rows)
+        act.rows.push_back(oneSidedRow(row, true, {}));
 }
 
 ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
@@ -122,15 +165,31 @@ ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
     if (!newAct) {
         act.label = oldLabel;
         act.state = Removed;
+        for (const ccam::TariffRow& row : oldAct.rows)
+            act.rows.push_back(oneSidedRow(row, false, {}));
+        return act;
+    }
+    if (isBareCode(oldAct)) {
+        act.state = Present;
+        takeNewRows(act, *newAct);
         return act;
     }
     const std::string_view newLabel = trimmed(newAct->label);
     act.label = newLabel;
     act.newOffset = newAct->offset;
+    act.newRowEnd = newAct->rowEnd;
     act.rows = compareRows(oldAct, *newAct);
-    for (const RowComparison& row : act.rows)
+    for (const RowComparison& row : act.rows) {
         if (row.tariffChanged)
             act.state |= TariffChanged;
+        if (row.conditionsChanged)
+            act.state |= ConditionsChanged;
+    }
+    const QString modifiers = modifierChange(oldAct.modifiers, newAct->modifiers);
+    if (!modifiers.isEmpty()) {
+        act.actChanges = QStringLiteral("Modificateurs de l'acte : ") + modifiers;
+        act.state |= ConditionsChanged;
+    }
     if (newLabel != oldLabel) {
         act.state |= LabelChanged;
         act.oldLabel = oldLabel;
@@ -140,12 +199,13 @@ ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
 
 void count(Summary& summary, unsigned state) {
     ++summary.acts;
-    if (state & Removed)
-        ++summary.removed;
-    if (state & TariffChanged)
-        ++summary.tariffChanged;
-    if (state & LabelChanged)
-        ++summary.labelChanged;
+    const auto add = [state](std::size_t& n, unsigned flag) { n += (state & flag) ? 1 : 0; };
+    add(summary.removed, Removed);
+    add(summary.tariffChanged, TariffChanged);
+    add(summary.conditionsChanged, ConditionsChanged);
+    add(summary.labelChanged, LabelChanged);
+    add(summary.newActs, NewAct);
+    add(summary.present, Present);
     if (state == Unchanged)
         ++summary.unchanged;
 }
@@ -228,11 +288,57 @@ std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view curr
     return acts;
 }
 
+namespace {
+
+// The new text's acts that the loaded list's file lacks, of the families (first four letters)
+// its acts belong to: only when that file names its edition, as an export or an extract does.
+// Families serve lists extracted by code prefix, which hold no heading.
+std::vector<std::size_t> newActBlocks(std::string_view loaded, std::string_view newText,
+                                      const std::vector<ccam::ActBlock>& newBlocks) {
+    std::vector<std::size_t> found;
+    if (!ccam::editionOf(loaded))
+        return found;
+    std::vector<unsigned long long> codes;
+    std::vector<unsigned long long> families;
+    for (const ccam::ActBlock& block : ccam::findActBlocks(loaded)) {
+        const unsigned long long key = ccam::codeKey(ccam::blockCode(loaded, block));
+        codes.push_back(key);
+        families.push_back(key >> 24);
+    }
+    std::sort(codes.begin(), codes.end());
+    std::sort(families.begin(), families.end());
+    for (std::size_t i = 0; i < newBlocks.size(); ++i) {
+        const unsigned long long key = ccam::codeKey(ccam::blockCode(newText, newBlocks[i]));
+        if (std::binary_search(families.begin(), families.end(), key >> 24) &&
+            !std::binary_search(codes.begin(), codes.end(), key))
+            found.push_back(i);
+    }
+    // A code the new text holds twice is new once, where it first appears.
+    std::vector<unsigned long long> seen;
+    std::vector<std::size_t> once;
+    for (const std::size_t i : found) {
+        const unsigned long long key = ccam::codeKey(ccam::blockCode(newText, newBlocks[i]));
+        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+            seen.push_back(key);
+            once.push_back(i);
+        }
+    }
+    return once;
+}
+
+} // namespace
+
 Report compareLists(std::string_view loadedList, std::string_view currentList,
                     std::string_view newText) {
     Report report;
     report.oldEdition = ccam::editionOf(loadedList);
     report.newEdition = ccam::editionOf(newText);
+    const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(newText);
+    if (blocks.empty()) {
+        // A wrong file: saying every act was removed would be false.
+        report.newTextHasActs = false;
+        return report;
+    }
     report.oldActs = listedActs(loadedList, currentList);
     const std::vector<ccam::Act>& oldActs = report.oldActs;
 
@@ -249,15 +355,16 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
             std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(key, std::size_t(0)));
         return it != wanted.end() && it->first == key ? it : wanted.end();
     };
-    const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(newText);
     for (std::size_t i = 0; i < blocks.size() && !wanted.empty(); ++i) {
         const auto it = slotOf(ccam::codeKey(ccam::blockCode(newText, blocks[i])));
         if (it != wanted.end() && it->second == kNone)
             it->second = i;
     }
+    const std::vector<std::size_t> fresh = newActBlocks(loadedList, newText, blocks);
 
-    report.acts.reserve(oldActs.size());
-    report.newActs.reserve(oldActs.size()); // never reallocated: the comparisons point into it
+    report.acts.reserve(oldActs.size() + fresh.size());
+    // Never reallocated: the comparisons point into it.
+    report.newActs.reserve(oldActs.size() + fresh.size());
     for (const ccam::Act& oldAct : oldActs) {
         const std::size_t index = slotOf(ccam::codeKey(oldAct.code))->second;
         if (index == kNone) {
@@ -268,6 +375,15 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
         }
         count(report.summary, report.acts.back().state);
     }
+    for (const std::size_t index : fresh) {
+        report.newActs.push_back(ccam::readAct(newText, blocks[index]));
+        ActComparison act;
+        act.code = report.newActs.back().code;
+        act.state = NewAct;
+        takeNewRows(act, report.newActs.back());
+        report.acts.push_back(std::move(act));
+        count(report.summary, NewAct);
+    }
     return report;
 }
 
@@ -276,6 +392,11 @@ std::optional<long long> parseAmount(std::string_view text) {
     long long value = 0;
     std::size_t i = 0;
     std::size_t digits = 0;
+    const auto blank = [](char c) { return c == ' ' || static_cast<unsigned char>(c) == 0xA0; };
+    const auto skipBlanks = [&] {
+        while (i < text.size() && blank(text[i]))
+            ++i;
+    };
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
@@ -283,10 +404,7 @@ std::optional<long long> parseAmount(std::string_view text) {
                 return std::nullopt;
             value = value * 10 + (c - '0');
             ++digits;
-        } else if ((c == ' ' || static_cast<unsigned char>(c) == 0xA0) && digits > 0 &&
-                   i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9') {
-            continue; // a thousands separator
-        } else {
+        } else if (!blank(c)) {
             break;
         }
     }
@@ -295,16 +413,43 @@ std::optional<long long> parseAmount(std::string_view text) {
     long long cents = value * 100;
     if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
         ++i;
+        skipBlanks();
         int decimals = 0;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 2) {
             cents += (text[i] - '0') * (decimals == 0 ? 10 : 1);
             ++decimals;
             ++i;
+            skipBlanks();
         }
         if (decimals == 0)
             return std::nullopt;
     }
     return i == text.size() ? std::optional<long long>(cents) : std::nullopt;
+}
+
+std::optional<long long> tariffCents(std::string_view cell) {
+    return trimmed(cell).empty() ? std::optional<long long>(0) : parseAmount(cell);
+}
+
+bool sameTariff(std::string_view a, std::string_view b) {
+    const std::optional<long long> x = tariffCents(a);
+    const std::optional<long long> y = tariffCents(b);
+    if (x || y)
+        return x == y;
+    return trimmed(a) == trimmed(b);
+}
+
+QString modifierChange(std::string_view oldList, std::string_view newList) {
+    const std::vector<std::string_view> before = ccam::modifierSet(oldList);
+    const std::vector<std::string_view> after = ccam::modifierSet(newList);
+    QStringList parts;
+    for (const std::string_view item : after)
+        if (!std::binary_search(before.begin(), before.end(), item))
+            parts << QStringLiteral("+ ") + decoded(item);
+    for (const std::string_view item : before)
+        if (!std::binary_search(after.begin(), after.end(), item))
+            parts << QStringLiteral("− ") + decoded(item);
+    return parts.join(QStringLiteral(", "));
 }
 
 QString formatEuros(long long cents) {
@@ -327,6 +472,8 @@ QString otherChangesText(const ActComparison& act, const RowComparison* row) {
     QStringList parts;
     if (act.state & LabelChanged)
         parts << QStringLiteral("Ancien libellé : %1").arg(decoded(act.oldLabel));
+    if (!act.actChanges.isEmpty())
+        parts << act.actChanges;
     if (row && !row->otherChanges.isEmpty())
         parts << row->otherChanges;
     return parts.join(QStringLiteral("; "));
@@ -335,22 +482,44 @@ QString otherChangesText(const ActComparison& act, const RowComparison* row) {
 QString stateText(unsigned state) {
     if (state & Removed)
         return QStringLiteral("Supprimé");
+    if (state & NewAct)
+        return QStringLiteral("Nouvel acte");
+    if (state & Present)
+        return QStringLiteral("Présent");
     QStringList parts;
     if (state & TariffChanged)
         parts << QStringLiteral("Tarif modifié");
+    if (state & ConditionsChanged)
+        parts << QStringLiteral("Conditions modifiées");
     if (state & LabelChanged)
         parts << QStringLiteral("Libellé modifié");
     return parts.isEmpty() ? QStringLiteral("Inchangé") : parts.join(QStringLiteral(", "));
 }
 
 QString summaryText(const Summary& s) {
-    return QStringLiteral("%1 — Tarif modifié : %2, Libellé modifié : %3, Supprimé : %4, "
-                          "Inchangé : %5")
-        .arg(counted(s.acts, "acte", "actes"))
-        .arg(s.tariffChanged)
-        .arg(s.labelChanged)
-        .arg(s.removed)
-        .arg(s.unchanged);
+    QString text = QStringLiteral("%1 — Tarif modifié : %2, Conditions modifiées : %3, Libellé "
+                                  "modifié : %4, Supprimé : %5, Nouvel acte : %6, Inchangé : %7")
+                       .arg(counted(s.acts, "acte", "actes"))
+                       .arg(s.tariffChanged)
+                       .arg(s.conditionsChanged)
+                       .arg(s.labelChanged)
+                       .arg(s.removed)
+                       .arg(s.newActs)
+                       .arg(s.unchanged);
+    if (s.present > 0)
+        text += QStringLiteral(", Présent : %1").arg(s.present);
+    return text;
+}
+
+QString shownLinesText(std::size_t shown, std::size_t total) {
+    QString text = counted(shown, "ligne affichée", "lignes affichées");
+    if (shown != total)
+        text += QStringLiteral(" sur %1").arg(total);
+    return text;
+}
+
+QString noActText(const QString& fileName) {
+    return QStringLiteral("Le fichier \"%1\" ne contient aucun acte de la CCAM.").arg(fileName);
 }
 
 QString editionsText(const Report& report, const QString& oldName, const QString& newName) {

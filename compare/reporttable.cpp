@@ -35,9 +35,13 @@ QString oneLine(const QString& text) {
     return out;
 }
 
-QString tariffText(const RowComparison& row, bool newSide, int sector, CellStyle style) {
-    if (!(newSide ? row.inNew : row.inOld))
-        return style == CellStyle::Display ? QStringLiteral("—") : QString();
+QString tariffText(const ActComparison& act, const RowComparison& row, bool newSide, int sector,
+                   CellStyle style) {
+    if (!(newSide ? row.inNew : row.inOld)) {
+        // A new act or a listed code had no old row to lose: its old side stays blank.
+        const bool missing = !(act.state & (NewAct | Present));
+        return style == CellStyle::Display && missing ? QStringLiteral("—") : QString();
+    }
     return decoded(newSide ? row.newTariff[sector] : row.oldTariff[sector]);
 }
 
@@ -84,6 +88,24 @@ QString columnTitle(Column column) {
     return QString::fromUtf8(kTitles[column]);
 }
 
+QString columnShortTitle(Column column) {
+    static const char* const kShort[ColumnCount] = {"Code",
+                                                    "Libellé",
+                                                    "Activité",
+                                                    "Phase",
+                                                    "Ancien\ns. 1",
+                                                    "Nouveau\ns. 1",
+                                                    "Écart\ns. 1",
+                                                    "Écart %\ns. 1",
+                                                    "Ancien\nhors s. 1",
+                                                    "Nouveau\nhors s. 1",
+                                                    "Écart\nhors s. 1",
+                                                    "Écart %\nhors s. 1",
+                                                    "État",
+                                                    "Autres changements"};
+    return QString::fromUtf8(kShort[column]);
+}
+
 QString cellText(const Report& report, const TableLine& line, Column column, CellStyle style) {
     const ActComparison& act = report.acts[line.act];
     const RowComparison* row = line.row ? &act.rows[*line.row] : nullptr;
@@ -108,10 +130,10 @@ QString cellText(const Report& report, const TableLine& line, Column column, Cel
         return decoded(row->phase);
     case OldSector1Column:
     case NewSector1Column:
-        return tariffText(*row, column == NewSector1Column, Sector1, style);
+        return tariffText(act, *row, column == NewSector1Column, Sector1, style);
     case OldOtherSectorColumn:
     case NewOtherSectorColumn:
-        return tariffText(*row, column == NewOtherSectorColumn, OtherSector, style);
+        return tariffText(act, *row, column == NewOtherSectorColumn, OtherSector, style);
     case DifferenceSector1Column:
     case PercentSector1Column:
         return differenceText(*row, Sector1, column == PercentSector1Column, style);

@@ -46,6 +46,9 @@ std::vector<TableLine> tableLines(const Report& report);
 
 /// The column's title as the CSV header writes it.
 QString columnTitle(Column column);
+/// The title on at most two lines (`Écart %\nhors s. 1`), so that the fourteen columns fit a
+/// screen's or a page's width.
+QString columnShortTitle(Column column);
 
 /// The text of one cell.
 QString cellText(const Report& report, const TableLine& line, Column column, CellStyle style);

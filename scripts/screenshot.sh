@@ -30,10 +30,10 @@ if [ $mode = card ]; then
   printf '[OPTIONS]\r\nAUTOCLIP=0\r\nFICHE=1\r\n' > "$work/vantori.INI"
 fi
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
-# A free display: Xvfb names the one it took.
+# Xvfb picks a free display and writes its number on the descriptor given.
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" &
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
+export DISPLAY=":$(cat "$work/display")"
 openbox &
 sleep 1
 (cd "$work" && QT_QPA_PLATFORM=xcb ./vantori) &

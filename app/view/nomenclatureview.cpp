@@ -198,6 +198,15 @@ void NomenclatureView::setSelection(qsizetype start, qsizetype length) {
     m_goalColumn = -1;
     select(normalized(start), normalized(end));
     ensureVisible(m_caret);
+    // A selection of whole lines ends at the start of the line after it, where the caret is:
+    // its own first line must be in view too (it is the line the user looks for).
+    const qsizetype first = std::min(m_anchor, m_caret);
+    const qsizetype last = std::max(m_anchor, m_caret);
+    const auto atLineStart = [this](qsizetype p) {
+        return p == m_text.size() || m_text.lineStart(m_text.lineOf(p)) == p;
+    };
+    if (last > first && atLineStart(first) && atLineStart(last))
+        ensureVisible(first);
 }
 
 void NomenclatureView::select(qsizetype anchor, qsizetype caret) {

@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -60,6 +61,7 @@ private slots:
     void exportsFromTheReport_data();
     void exportsFromTheReport();
     void refusedExportKeepsTheOldFile();
+    void filtersAndPdfThroughTheProgram();
 
 private:
     QProcess m_xvfb;
@@ -220,6 +222,45 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
     keys(m_display, main, {u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
     QCOMPARE(run.process.exitCode(), 0);
+}
+
+void TestCompareProgram::filtersAndPdfThroughTheProgram() {
+    // A coder's round: the « Conditions modifiées » filter chosen with the keyboard, exported
+    // (the CSV holds that filter's 219 lines); then « Tous » again, the text filter emptied,
+    // and a PDF of every line, timed from Enter in the dialog. (Enter on a line is driven in
+    // tst_window_compare: without a window manager no window here is told active.)
+    Run run;
+    QVERIFY(run.start(m_display));
+    const QString main = windowNamed(m_display, u"^Vantori"_s);
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    keys(m_display, main, {u"ctrl+r"_s});
+    const QString report = windowNamed(m_display, u"^Comparaison de l'ancienne liste"_s);
+    QVERIFY(!report.isEmpty());
+    // The state box stands before the text filter; a letter picks its first item so named.
+    keys(m_display, report, {u"ctrl+f"_s, u"shift+Tab"_s, u"c"_s, u"ctrl+s"_s});
+    QString dialog = windowNamed(m_display, u"^Exporter le rapport de comparaison"_s);
+    QVERIFY(!dialog.isEmpty());
+    keys(m_display, dialog, {u"ctrl+a"_s});
+    xdotool(m_display, {u"type"_s, u"--delay"_s, u"20"_s, u"conditions.csv"_s});
+    xdotool(m_display, {u"key"_s, u"Return"_s});
+    const QString csv = run.folder.filePath(u"conditions.csv"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 20000);
+    QCOMPARE(testsupport::readBytes(csv).count("\r\n"), 1 + 219);
+
+    keys(m_display, report, {u"ctrl+f"_s, u"shift+Tab"_s, u"Home"_s, u"ctrl+s"_s});
+    dialog = windowNamed(m_display, u"^Exporter le rapport de comparaison"_s);
+    QVERIFY(!dialog.isEmpty());
+    keys(m_display, dialog, {u"ctrl+a"_s});
+    xdotool(m_display, {u"type"_s, u"--delay"_s, u"20"_s, u"tout.pdf"_s});
+    QElapsedTimer pdfTime;
+    pdfTime.start();
+    xdotool(m_display, {u"key"_s, u"Return"_s});
+    const QString pdf = run.folder.filePath(u"tout.pdf"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 20000);
+    qInfo("PDF of the 333 lines written %lld ms after Enter in the dialog", pdfTime.elapsed());
+    QVERIFY(testsupport::readBytes(pdf).startsWith("%PDF-"));
+    keys(m_display, main, {u"ctrl+q"_s});
+    QVERIFY(run.process.waitForFinished(20000));
 }
 
 QTEST_GUILESS_MAIN(TestCompareProgram)

@@ -271,6 +271,19 @@ void TestView::setSelectionScrollsOnlyWhenNeeded() {
     QCOMPARE(v->value(), 200 - rows + 1);
     view.setSelection(view.text().lineStart(150), 0);
     QCOMPARE(v->value(), 150);
+    // A selection of whole lines ends where the next line starts: selected from above the view
+    // (a backward step, a report line), its own first line comes into view, not only the next.
+    view.setSelection(view.text().lineStart(100),
+                      view.text().lineStart(101) - view.text().lineStart(100));
+    QCOMPARE(v->value(), 100);
+    // Below the view, the least scroll still shows it whole.
+    view.setSelection(view.text().lineStart(250),
+                      view.text().lineStart(251) - view.text().lineStart(250));
+    QCOMPARE(v->value(), 251 - rows + 1);
+    // Part of a line: the caret alone decides.
+    view.setSelection(view.text().lineStart(120) + 1,
+                      view.text().lineStart(121) - view.text().lineStart(120) - 1);
+    QCOMPARE(v->value(), 121);
 }
 
 void TestView::setTextResets() {

@@ -4,12 +4,15 @@
 
 #include "comparewindow.h"
 #include "qtplatform.h"
+#include "reportbench.h"
 #include "testsupport.h"
 #include "windowbench.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,39 +29,7 @@
 using namespace windowtest;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The table's text at a view row and column.
-QString cell(const CompareWindow& report, int row, compare::Column column) {
-    return report.table->model()->index(row, column).data().toString();
-}
-
-int rows(const CompareWindow& report) {
-    return report.table->model()->rowCount();
-}
-
-// Opens the report with Ctrl+R from the search box, as the user does, and waits for it.
-CompareWindow* openReport(WindowBench& b) {
-    b.window->activateWindow();
-    if (!QTest::qWaitForWindowActive(b.window.get()) || !WindowBench::giveFocus(b.window->Edit1))
-        return nullptr;
-    QTest::keyClick(b.window->Edit1, Qt::Key_R, Qt::ControlModifier);
-    CompareWindow* report = b.window->compareWindow;
-    if (!report || !QTest::qWaitForWindowExposed(report))
-        return nullptr;
-    return report;
-}
-
-// Where the act line of `code` starts in the pane's bytes, found with a plain byte search.
-qsizetype ownLine(const TForm1& w, const QByteArray& code) {
-    const QByteArray& text = w.RichEdit1->text().bytes();
-    if (text.startsWith(code + '\t'))
-        return 0;
-    const qsizetype at = text.indexOf("\r\n" + code + '\t');
-    return at < 0 ? -1 : at + 2;
-}
-
-} // namespace
+using namespace reporttest;
 
 class TestWindowCompare : public QObject {
     Q_OBJECT
@@ -101,8 +72,8 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(report->editionsLabel->text(), u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
     QCOMPARE(report->summaryLabel->text(),
-             u"206 actes — Tarif modifié : 144, Libellé modifié : 0, Supprimé : 0, "
-             u"Inchangé : 62"_s);
+             u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
+             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53 — 333 lignes affichées"_s);
     QCOMPARE(rows(*report), 333);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKQJ001"_s);
     QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,82 €"_s);
@@ -120,7 +91,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QTest::keyClick(w.Edit1, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(w.compareWindow, report);
     QVERIFY(QTest::qWaitForWindowActive(report));
-    QCOMPARE(rows(*report), 76);
+    QCOMPARE(rows(*report), 58);
 }
 
 void TestWindowCompare::filtersAndSort() {
@@ -130,19 +101,28 @@ void TestWindowCompare::filtersAndSort() {
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowActive(report));
 
-    // Lines per state from the reference script: 257 of acts with a new tariff, 76 unchanged.
+    // Lines per state from the reference script: 257 of acts with a new tariff, 58 unchanged,
+    // 219 with new conditions, 275 changed in any way; the summary line counts the lines shown.
     const struct {
         CompareWindow::Filter filter;
         int lines;
-    } states[] = {{CompareWindow::ChangedActs, 257},
-                  {CompareWindow::RemovedActs, 0},
-                  {CompareWindow::UnchangedActs, 76},
-                  {CompareWindow::AllActs, 333}};
+        const char* name;
+    } states[] = {{CompareWindow::ChangedActs, 275, "Modifiés"},
+                  {CompareWindow::TariffActs, 257, "Tarif modifié"},
+                  {CompareWindow::ConditionsActs, 219, "Conditions modifiées"},
+                  {CompareWindow::NewActs, 0, "Nouveaux"},
+                  {CompareWindow::RemovedActs, 0, "Supprimés"},
+                  {CompareWindow::UnchangedActs, 58, "Inchangés"},
+                  {CompareWindow::AllActs, 333, "Tous"}};
     for (const auto& s : states) {
         report->stateFilter->setCurrentIndex(s.filter);
+        QCOMPARE(report->stateFilter->currentText(), QString::fromUtf8(s.name));
         QCOMPARE(rows(*report), s.lines);
+        QVERIFY(report->summaryLabel->text().endsWith(
+            s.lines == 333 ? u" — 333 lignes affichées"_s
+                           : u" — %1 ligne%2 affichée%2 sur 333"_s.arg(s.lines).arg(
+                                 s.lines >= 2 ? u"s"_s : QString())));
     }
-    QCOMPARE(report->stateFilter->itemText(CompareWindow::ChangedActs), u"Modifiés"_s);
 
     // Ctrl+F goes to the text filter; it matches codes and labels, in any case.
     QTest::keyClick(report->table, Qt::Key_F, Qt::ControlModifier);
@@ -167,7 +147,8 @@ void TestWindowCompare::filtersAndSort() {
     const int diff = compare::DifferenceSector1Column;
     report->table->scrollTo(report->table->model()->index(0, diff));
     clickTitle(diff);
-    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"0,00 €"_s);
+    // Rows whose amounts stayed show no difference.
+    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,27 €"_s);
     // Lines without a difference (texts such as "Non pris en charge") come after the numbers.
     QCOMPARE(cell(*report, 332, compare::DifferenceSector1Column), QString());
     clickTitle(diff);
@@ -254,7 +235,8 @@ void TestWindowCompare::exportsCsvAndPdf() {
                        u"tarif hors secteur 1;Écart hors secteur 1;Écart % hors secteur 1;État;"
                        u"Autres changements"_s);
     QVERIFY(lines.contains(u"JKQE001;Hystéroscopie avec curetage de la cavité de l'utérus;4;0;"
-                           u"56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié;"_s));
+                           u"56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié, Conditions "
+                           u"modifiées;"_s));
     QVERIFY(lines.last().isEmpty());
 
     // The filter applies to the export: only the unchanged acts, in a PDF.
@@ -327,7 +309,8 @@ void TestWindowCompare::csvQuotesWhatNeedsIt() {
         QString::fromUtf8(testsupport::readBytes(csv).mid(3)).split(u"\r\n"_s);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[1], u"MBFA001;\"Résection \"\"en bloc\"\"; humérus\";1;0;370,00;380,82;10,82;"
-                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Libellé modifié;\"Ancien "
+                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Conditions modifiées, Libellé "
+                       u"modifié;\"Ancien "
                        u"libellé : Résection de l'humérus; Accord préalable : non → oui\""_s);
 }
 
@@ -428,7 +411,7 @@ void TestWindowCompare::settingsStoredByCloseOnly() {
         QVERIFY(again);
         QCOMPARE(again->size(), QSize(900, 520));
         QCOMPARE(again->stateFilter->currentText(), u"Modifiés"_s);
-        QCOMPARE(rows(*again), 257);
+        QCOMPARE(rows(*again), 275);
     }
     {
         // A close without the report opened writes no [COMPARAISON].

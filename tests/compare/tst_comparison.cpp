@@ -65,6 +65,76 @@ const QString kJKQE001 = u"JKQE001\t\tHystéroscopie avec curetage de la cavité
 const QString kJKQE002 = u"JKQE002\t\tHystéroscopie\t1\t0\t69,20\t66,48\t\t\t2\tATM\r\n"
                          u"[F, P, S, U]\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"_s;
 
+// Rows of the states table about how the export is read (hand-made after the real exports).
+void statesOfTheReader() {
+    const QString dgka014 =
+        u"DGKA014\t\tRemplacement avec CEC\t1\t0\t2353,00\t2088,93\t\t\t1\tADC\r\n"
+        u"\t\tanesthésie\t4\t0\t996,99\t996,99\t\t\t1\tADA\r\n"_s;
+    const QString dgka268 = u"DGKA268\t\tRemplacement renforcé\t1\t0\t2451,00\t2451,00\t\t\t1\tADC"
+                            u"\r\n\t\tanesthésie\t4\t0\t1019,00\t1019,00\t\t\t1\tADA\r\n"_s;
+    QString quoted = dgka268;
+    quoted.replace(u"DGKA268\t"_s, u"\"DGKA268\n\n\"\t"_s);
+    QTest::newRow("quoted code cell in the new text: found, no row given to the act above")
+        << dgka014 + dgka268 << dgka014 + quoted
+        << QStringList{u"DGKA014 | Inchangé | "_s, u"DGKA268 | Inchangé | "_s};
+    QTest::newRow("quoted code cell in the old list")
+        << dgka014 + quoted << dgka014 + dgka268
+        << QStringList{u"DGKA014 | Inchangé | "_s, u"DGKA268 | Inchangé | "_s};
+    QTest::newRow("a note repeating the act line's activity and phase is no row")
+        << u"JJQX004\t\tExamen\t1\t0\t120,56\t120,56\t\t\t5\tATM\r\n"
+           u"\t\tAvec ou sans : examen\t1\t0\t\t\t\t\t5\tATM\r\n"_s
+        << u"JJQX004\t\tExamen\t1\t0\t120,56\t120,56\t\t\t5\tATM\r\n"
+           u"\t\tAvec ou sans : examen\t\t\t\t\t\t\t\t\r\n"_s
+        << QStringList{u"JJQX004 | Inchangé | "_s};
+    const QString dbpa005 = u"DBPA005\t\tCommissurotomie\t1\t0\t549,71\t549,71\t\t\t1\tADC\r\n"_s;
+    QTest::newRow("a row behind a stray mark is the act's")
+        << dbpa005 + u"\t\tanesthésie\t4\t0\t520,00\t520,00\t\t\t1\tADA\r\n"_s
+        << dbpa005 + u"*\t\tanesthésie\t4\t0\t529,68\t529,68\t\t\t1\tADA\r\n"_s
+        << QStringList{u"DBPA005 | Tarif modifié | "_s};
+    const auto act = [](const QString& s1, const QString& s2) {
+        return u"JLQE001\t\tVaginoscopie\t1\t0\t"_s + s1 + u'\t' + s2 + u"\t\t\t2\tATM\r\n"_s;
+    };
+    QTest::newRow("no amount is 0,00")
+        << act({}, {}) << act(u"0,00"_s, u"0"_s) << QStringList{u"JLQE001 | Inchangé | "_s};
+    QTest::newRow("blanks inside an amount")
+        << act(u"248, 15"_s, u"1 000,00"_s) << act(u"248,15"_s, u"1000"_s)
+        << QStringList{u"JLQE001 | Inchangé | "_s};
+    QTest::newRow("not covered, from no amount") << act({}, {}) << act(u"Non pris en charge"_s, {})
+                                                 << QStringList{u"JLQE001 | Tarif modifié | "_s};
+    QTest::newRow("not covered, to 0,00") << act(u"Non pris en charge"_s, {}) << act(u"0,00"_s, {})
+                                          << QStringList{u"JLQE001 | Tarif modifié | "_s};
+    QTest::newRow("not covered on both sides")
+        << act(u"Non pris en charge"_s, {}) << act(u" Non pris en charge"_s, u"0,00"_s)
+        << QStringList{u"JLQE001 | Inchangé | "_s};
+}
+
+// Rows of the states table about conditions and modifier lists.
+void statesOfConditions() {
+    const QString jkqh001 =
+        u"JKQH001\t\tHystérosalpingographie\t1\t0\t73,15\t73,15\t\t\t2\tADI\r\n"_s;
+    QTest::newRow("modifier added to the act line's row")
+        << jkqh001 + u"[Y, Z]\t\t(YYYY415)\r\n"_s << jkqh001 + u"[Y, Z, 3]\t\t(YYYY415)\r\n"_s
+        << QStringList{u"JKQH001 | Conditions modifiées | Modificateurs activité 1 : + 3"_s};
+    QTest::newRow("modifier lists the same once spacing and no-break spaces are trimmed")
+        << jkqh001 + u"[J,K,T]\t\t\r\n"_s << jkqh001 + u"[T\u00a0, K, J ]\t\t\r\n"_s
+        << QStringList{u"JKQH001 | Inchangé | "_s};
+    QTest::newRow("modifiers added and removed")
+        << jkqh001 + u"[Y, Z]\t\t\r\n"_s << jkqh001 + u"[3, Z, 7]\t\t\r\n"_s
+        << QStringList{
+               u"JKQH001 | Conditions modifiées | Modificateurs activité 1 : + 3, + 7, − Y"_s};
+    const QString bdla003 = u"BDLA003\t\tPose de kératoprothèse\t\t\t\t\t\t\t\t\r\n"_s;
+    const QString phase1 = u"\t\tPhase 1\t1\t1\t296,36\t296,36\t\t\t1\tADC\r\n"_s;
+    QTest::newRow("the act's own modifier list, and a row's with its phase")
+        << bdla003 + u"[A, 6, 7, 8]\t\tIndication\r\n"_s + phase1 + u"[A]\t\t\r\n"_s
+        << bdla003 + u"[A, 6, 7, 8, 3]\t\tIndication\r\n"_s + phase1 + u"[A, 3]\t\t\r\n"_s
+        << QStringList{u"BDLA003 | Conditions modifiées | Modificateurs de l'acte : + 3; "
+                       u"Modificateurs activité 1 phase 1 : + 3"_s};
+    QTest::newRow("tariff, conditions and label: three states")
+        << jkqh001 << u"JKQH001\t\tHystérographie\t1\t0\t74,00\t73,15\t\tAP\t2\tADI\r\n"_s
+        << QStringList{u"JKQH001 | Tarif modifié, Conditions modifiées, Libellé modifié | Ancien "
+                       u"libellé : Hystérosalpingographie; Accord préalable : non → oui"_s};
+}
+
 } // namespace
 
 class TestComparison : public QObject {
@@ -78,6 +148,10 @@ private slots:
     void states();
     void reviewLeftRowsBehind();
     void editedActLineReadFromTheList();
+    void newActs_data();
+    void newActs();
+    void bareCodes();
+    void newFileWithoutActs();
     void amounts_data();
     void amounts();
     void formats_data();
@@ -90,8 +164,9 @@ private slots:
 // Expected figures from a separate Python script run once over the two files (its csv module
 // reads the tab-separated cells and quotes; amounts compared in cents; percents rounded half
 // up to a tenth with decimal.Decimal): GYNECO (V67) against CCAM (V78) has 206 acts, 144 with a
-// new tariff (28 of them only through their anaesthesia row), no new label, none removed, 62
-// unchanged; 333 tariff rows.
+// new tariff (28 of them only through their anaesthesia row), 109 with new conditions (modifier
+// 3 added), no new label, none removed, 53 unchanged; 333 tariff rows. tst_fixturereading
+// checks the states again by a reading of its own.
 void TestComparison::fixturesSummary() {
     const QByteArray loaded = readExample("GYNECO.TXT");
     const QByteArray current = asPaneList(loaded);
@@ -101,15 +176,17 @@ void TestComparison::fixturesSummary() {
     QCOMPARE(report.summary.tariffChanged, size_t(144));
     QCOMPARE(report.summary.labelChanged, size_t(0));
     QCOMPARE(report.summary.removed, size_t(0));
-    QCOMPARE(report.summary.unchanged, size_t(62));
+    QCOMPARE(report.summary.conditionsChanged, size_t(109));
+    QCOMPARE(report.summary.newActs, size_t(0));
+    QCOMPARE(report.summary.unchanged, size_t(53));
     // The list untouched since its load (the same bytes) is read directly: the same report.
     const compare::Report same = compare::compareLists(view(current), view(current), view(fresh));
     QCOMPARE(describe(same), describe(report));
     QCOMPARE(compare::tableLines(same).size(), compare::tableLines(report).size());
     QCOMPARE(compare::tableLines(report).size(), size_t(333));
     QCOMPARE(compare::summaryText(report.summary),
-             u"206 actes — Tarif modifié : 144, Libellé modifié : 0, Supprimé : 0, "
-             u"Inchangé : 62"_s);
+             u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
+             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53"_s);
     QCOMPARE(compare::editionsText(report, u"GYNECO.TXT"_s, u"CCAM.TXT"_s),
              u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
     QCOMPARE(report.acts.front().code, std::string_view("JKQJ001"));
@@ -134,16 +211,18 @@ void TestComparison::fixturesRows_data() {
                                 u"Tarif modifié"_s;
     QTest::newRow("JKQE001 activity 1") << u"JKQE001"_s << u"1"_s
                                         << u"85,81|87,67|+1,86 €|+2,2 %|76,11|77,18|+1,07 €|"
-                                           u"+1,4 %|Tarif modifié"_s;
+                                           u"+1,4 %|Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JKQE001 anaesthesia behind a modifier list")
         << u"JKQE001"_s << u"4"_s
-        << u"56,08|56,94|+0,86 €|+1,5 %|56,08|56,94|+0,86 €|+1,5 %|Tarif modifié"_s;
-    QTest::newRow("JKGD003 activity 1 unchanged") << u"JKGD003"_s << u"1"_s
-                                                  << u"62,70|62,70|0,00 €|0,0 %|62,70|62,70|"
-                                                     u"0,00 €|0,0 %|Tarif modifié"_s;
+        << u"56,08|56,94|+0,86 €|+1,5 %|56,08|56,94|+0,86 €|+1,5 %|Tarif modifié, Conditions "
+           u"modifiées"_s;
+    QTest::newRow("JKGD003 activity 1 unchanged: no difference shown")
+        << u"JKGD003"_s << u"1"_s
+        << u"62,70|62,70|||62,70|62,70|||Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JKGD003 anaesthesia changed") << u"JKGD003"_s << u"4"_s
                                                  << u"49,85|50,56|+0,71 €|+1,4 %|49,85|50,56|"
-                                                    u"+0,71 €|+1,4 %|Tarif modifié"_s;
+                                                    u"+0,71 €|+1,4 %|Tarif modifié, Conditions "
+                                                    u"modifiées"_s;
     QTest::newRow("JKHD001") << u"JKHD001"_s << u"1"_s
                              << u"12,46|12,73|+0,27 €|+2,2 %|9,64|9,80|+0,16 €|+1,7 %|"
                                 u"Tarif modifié"_s;
@@ -155,15 +234,14 @@ void TestComparison::fixturesRows_data() {
                                 u"Tarif modifié"_s;
     QTest::newRow("JLFD001") << u"JLFD001"_s << u"1"_s
                              << u"65,05|66,46|+1,41 €|+2,2 %|50,89|51,71|+0,82 €|+1,6 %|"
-                                u"Tarif modifié"_s;
+                                u"Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JLQE001 without tariffs") << u"JLQE001"_s << u"1"_s << u"||||||||Inchangé"_s;
     QTest::newRow("JKFA033 not covered")
         << u"JKFA033"_s << u"1"_s
         << u"Non pris en charge|Non pris en charge|||Non pris en charge|Non pris en charge|||"
            u"Inchangé"_s;
-    QTest::newRow("JQLF001 activity 2") << u"JQLF001"_s << u"2"_s
-                                        << u"153,60|153,60|0,00 €|0,0 %|153,60|153,60|0,00 €|"
-                                           u"0,0 %|Inchangé"_s;
+    QTest::newRow("JQLF001 activity 2")
+        << u"JQLF001"_s << u"2"_s << u"153,60|153,60|||153,60|153,60|||Inchangé"_s;
     QTest::newRow("JQLF001 activity 3 without tariffs")
         << u"JQLF001"_s << u"3"_s << u"||||||||Inchangé"_s;
 }
@@ -204,14 +282,15 @@ void TestComparison::states_data() {
         << u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
            u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"
            u"[A, F, P, S, U, 7, 3]\t\tanesthésie\t4\t0\t56,94\t56,94\t\t\t1\tADA\r\n"_s
-        << QStringList{u"JKQE001 | Tarif modifié | "_s};
+        << QStringList{u"JKQE001 | Tarif modifié, Conditions modifiées | Modificateurs activité 1 "
+                       u": + 3"_s};
     QTest::newRow("a new anaesthesia row")
         << kJKQJ001 << kJKQJ001 + u"\t\tanesthésie\t4\t0\t40,00\t40,00\t\t\t1\tADA\r\n"_s
         << QStringList{u"JKQJ001 | Tarif modifié | "_s};
     QTest::newRow("the anaesthesia row is gone")
         << kJKQE001
         << u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
-           u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"_s
+           u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n[A, F, P, S, U, 7]\t\t\r\n"_s
         << QStringList{u"JKQE001 | Tarif modifié | "_s};
     QTest::newRow("label changed")
         << kJKQJ001 << u"JKQJ001\t\tÉchographie de l'utérus\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s
@@ -239,13 +318,13 @@ void TestComparison::states_data() {
         << u"JKQJ001\t\tHystérosonographie\t1\t0\tNon pris en charge\tNon pris en "
            u"charge\t\t\t2\tADE\r\n"_s
         << kJKQJ001 << QStringList{u"JKQJ001 | Tarif modifié | "_s};
-    QTest::newRow("prior agreement now required: not a state")
+    QTest::newRow("prior agreement now required")
         << kJKQJ001 << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\tAP\t2\tADE\r\n"_s
-        << QStringList{u"JKQJ001 | Inchangé | Accord préalable : non → oui"_s};
+        << QStringList{u"JKQJ001 | Conditions modifiées | Accord préalable : non → oui"_s};
     QTest::newRow("refund, exemption and grouping changed")
         << kJKQJ001 << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\tRC\t\t\tATM\r\n"_s
-        << QStringList{u"JKQJ001 | Inchangé | Remboursement sous conditions : non → oui; "
-                       u"Exonération : 2 → aucune; Regroupement : ADE → ATM"_s};
+        << QStringList{u"JKQJ001 | Conditions modifiées | Remboursement sous conditions : non → "
+                       u"oui; Exonération : 2 → aucune; Regroupement : ADE → ATM"_s};
     QTest::newRow("the list's order, not the new text's")
         << kJKQE001 + kJKQJ001 << kJKQJ001 + kJKQE001
         << QStringList{u"JKQE001 | Inchangé | "_s, u"JKQJ001 | Inchangé | "_s};
@@ -257,9 +336,12 @@ void TestComparison::states_data() {
     QTest::newRow("list without any act")
         << u"CNAM - CCAM version 67 applicable au 26/04/2021\r\nCode\t\tTexte\r\n\t\t(JKQJ001)\r\n"_s
         << kJKQJ001 << QStringList();
-    QTest::newRow("empty new text: every act removed")
-        << kJKQJ001 + kJKQE001 << QString()
-        << QStringList{u"JKQJ001 | Supprimé | "_s, u"JKQE001 | Supprimé | "_s};
+    QTest::newRow("empty new text: nothing compared, not every act removed")
+        << kJKQJ001 + kJKQE001 << QString() << QStringList();
+    QTest::newRow("new text without any act: nothing compared")
+        << kJKQJ001 << u"Code\t\tTexte\r\n\t\t(JKQJ001)\r\n"_s << QStringList();
+    statesOfTheReader();
+    statesOfConditions();
 }
 
 void TestComparison::states() {
@@ -269,11 +351,11 @@ void TestComparison::states() {
     const compare::Report report = compareTexts(oldList, newText);
     QCOMPARE(describe(report), expected);
     QCOMPARE(report.summary.acts, size_t(expected.size()));
-    QCOMPARE(report.summary.removed + report.summary.unchanged +
+    QCOMPARE(report.summary.removed + report.summary.unchanged + report.summary.newActs +
+                 report.summary.present +
                  std::count_if(report.acts.begin(), report.acts.end(),
                                [](const compare::ActComparison& a) {
-                                   return a.state &
-                                          (compare::TariffChanged | compare::LabelChanged);
+                                   return a.state & compare::kChangedStates;
                                }),
              report.summary.acts);
 }
@@ -304,6 +386,76 @@ void TestComparison::editedActLineReadFromTheList() {
     QCOMPARE(describe(report), QStringList{u"JKQJ001 | Inchangé | "_s});
 }
 
+void TestComparison::newActs_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("expected");
+    const QString v67 = u"CNAM - CCAM version 67 applicable au 26/04/2021\t\t\r\n"_s;
+    QTest::newRow("an export: new acts of its families after its own")
+        << v67
+        << QStringList{u"JKQJ001 | Inchangé | "_s, u"JKQJ002 | Nouvel acte | "_s,
+                       u"JKQE003 | Nouvel acte | "_s};
+    QTest::newRow("a list typed by hand names no new act")
+        << QString() << QStringList{u"JKQJ001 | Inchangé | "_s};
+}
+
+void TestComparison::newActs() {
+    // JKQE001 was reviewed (removed from the pane): it is in the file, so it is never new.
+    QFETCH(QString, title);
+    QFETCH(QStringList, expected);
+    const QByteArray loaded = cp(title + kJKQJ001 + kJKQE001);
+    QByteArray current = cp(title + kJKQJ001);
+    const QString jkqj002 =
+        u"JKQJ002\t\tHystérosonographie 3D\t1\t0\t80,00\t75,00\t\t\t2\tADE\r\n"_s;
+    const QByteArray fresh =
+        cp(u"CNAM - CCAM version 78 applicable 01/02/2025\r\n"_s + kJKQJ001 + jkqj002 + kJKQE001 +
+           u"JKQE003\t\tHystéroscopie 3D\t1\t0\t70,00\t70,00\t\t\t2\tATM\r\n"_s +
+           u"ZZZZ001\t\tAutre famille\t1\t0\t1,00\t1,00\t\t\t2\tATM\r\n"_s + jkqj002);
+    const compare::Report report = compare::compareLists(view(loaded), view(current), view(fresh));
+    QCOMPARE(describe(report), expected);
+    QCOMPARE(report.summary.newActs, size_t(expected.size() - 1));
+    if (report.acts.size() < 2)
+        return;
+    // A new act shows the new label and tariffs, nothing on the old side.
+    const std::vector<compare::TableLine> lines = compare::tableLines(report);
+    QCOMPARE(lines.size(), size_t(3));
+    QCOMPARE(compare::cellText(report, lines[1], compare::LabelColumn, compare::CellStyle::Display),
+             u"Hystérosonographie 3D"_s);
+    QCOMPARE(displayCells(report, lines[1]), u"|80,00||||75,00|||Nouvel acte"_s);
+    QVERIFY(fresh.mid(qsizetype(*report.acts[1].newOffset)).startsWith("JKQJ002"));
+}
+
+void TestComparison::bareCodes() {
+    // A practice's list of the codes it bills: today's labels and tariffs, « Présent ».
+    const compare::Report report =
+        compareTexts(u"JKQJ001\r\n  JKQE001 \r\nZZZZ999\r\n"_s, kJKQJ001 + kJKQE001);
+    QCOMPARE(describe(report), (QStringList{u"JKQJ001 | Présent | "_s, u"JKQE001 | Présent | "_s,
+                                            u"ZZZZ999 | Supprimé | "_s}));
+    QCOMPARE(report.summary.present, size_t(2));
+    QStringList shown;
+    for (const compare::TableLine& line : compare::tableLines(report))
+        shown << compare::cellText(report, line, compare::LabelColumn, compare::CellStyle::Plain) +
+                     u'|' + displayCells(report, line);
+    QCOMPARE(shown, (QStringList{u"Hystérosonographie||69,72||||69,72|||Présent"_s,
+                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||85,81||||"
+                                 u"76,11|||Présent"_s,
+                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||56,08||||"
+                                 u"56,08|||Présent"_s,
+                                 u"|||||||||Supprimé"_s}));
+    QVERIFY(compare::summaryText(report.summary).endsWith(u", Présent : 2"_s));
+}
+
+void TestComparison::newFileWithoutActs() {
+    // A wrong file chosen as the new nomenclature: nothing compared, and the report says why.
+    const compare::Report report = compareTexts(kJKQJ001, u"Liste de courses\r\n\t\tpain\r\n"_s);
+    QVERIFY(!report.newTextHasActs);
+    QVERIFY(report.acts.empty());
+    QCOMPARE(compare::noActText(u"/home/u/Courses.txt"_s),
+             u"Le fichier \"/home/u/Courses.txt\" ne contient aucun acte de la CCAM."_s);
+    QVERIFY(compareTexts(kJKQJ001, kJKQJ001).newTextHasActs);
+    QCOMPARE(compare::shownLinesText(333, 333), u"333 lignes affichées"_s);
+    QCOMPARE(compare::shownLinesText(1, 333), u"1 ligne affichée sur 333"_s);
+}
+
 void TestComparison::amounts_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<qlonglong>("cents"); // -1: not an amount
@@ -322,6 +474,7 @@ void TestComparison::amounts_data() {
     QTest::newRow("three decimals") << u"12,345"_s << -1LL;
     QTest::newRow("text after the number") << u"12,00 à 15,00"_s << -1LL;
     QTest::newRow("negative") << u"-5,00"_s << -1LL;
+    QTest::newRow("blank after the comma, as edition 78 writes ADGA724") << u"248, 15"_s << 24815LL;
 }
 
 void TestComparison::amounts() {
@@ -339,7 +492,11 @@ void TestComparison::formats_data() {
 
     QTest::newRow("rise") << u"69,72"_s << u"71,36"_s << u"+1,64 €|+2,4 %|1,64|2,4"_s;
     QTest::newRow("fall") << u"10,00"_s << u"9,50"_s << u"-0,50 €|-5,0 %|-0,50|-5,0"_s;
-    QTest::newRow("same") << u"10,00"_s << u"10"_s << u"0,00 €|0,0 %|0,00|0,0"_s;
+    QTest::newRow("same amount: no difference shown") << u"10,00"_s << u"10"_s << u"|||"_s;
+    QTest::newRow("empty for 0,00: no difference shown") << QString() << u"0,00"_s << u"|||"_s;
+    QTest::newRow("empty, then an amount: from 0,00")
+        << QString() << u"12,00"_s << u"+12,00 €||12,00|"_s;
+    QTest::newRow("blank inside an amount") << u"248, 15"_s << u"248,15"_s << u"|||"_s;
     QTest::newRow("half a tenth rounds away from zero")
         << u"20,00"_s << u"20,01"_s << u"+0,01 €|+0,1 %|0,01|0,1"_s;
     QTest::newRow("falling half a tenth")
@@ -394,15 +551,16 @@ void TestComparison::csvOfASmallReport() {
         u"Écart secteur 1;Écart % secteur 1;Ancien tarif hors secteur 1;Nouveau tarif hors "
         u"secteur 1;Écart hors secteur 1;Écart % hors secteur 1;État;Autres changements\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";1;0;85,81;87,67;1,86;2,2;76,11;"
-        u"77,18;1,07;1,4;Tarif modifié, Libellé modifié;\"Ancien libellé : Hystéroscopie avec "
-        u"curetage de la cavité de l'utérus; Accord préalable : non → oui\"\r\n"
+        u"77,18;1,07;1,4;Tarif modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé : "
+        u"Hystéroscopie avec curetage de la cavité de l'utérus; Accord préalable : non → oui; "
+        u"Modificateurs activité 1 : − 7, − A, − F, − P, − S, − U\"\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";4;0;56,08;56,94;0,86;1,5;56,08;"
-        u"56,94;0,86;1,5;Tarif modifié, Libellé modifié;Ancien libellé : Hystéroscopie avec "
-        u"curetage de la cavité de l'utérus\r\n"
+        u"56,94;0,86;1,5;Tarif modifié, Conditions modifiées, Libellé modifié;Ancien libellé : "
+        u"Hystéroscopie avec curetage de la cavité de l'utérus\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";4;1;;1,00;;;;1,00;;;Tarif "
-        u"modifié, Libellé modifié;\"Ancien libellé : Hystéroscopie avec curetage de la cavité "
-        u"de l'utérus; Nouvelle ligne\"\r\n"
-        u"JKQJ001;Hystérosonographie;;;;;;;;;;;Supprimé;\r\n"
+        u"modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé : Hystéroscopie avec "
+        u"curetage de la cavité de l'utérus; Nouvelle ligne\"\r\n"
+        u"JKQJ001;Hystérosonographie;1;0;69,72;;;;69,72;;;;Supprimé;\r\n"
         u"JLQE001;Vaginoscopie;1;0;;;;;;;;;Inchangé;\r\n"_s;
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"
                            "Code;"));
@@ -420,9 +578,9 @@ void TestComparison::csvOfTheFixtures() {
     const QStringList lines = QString::fromUtf8(csv).split(u"\r\n"_s);
     QCOMPARE(lines.size(), 1 + 333 + 1); // header, one line per tariff row, the final break
     QCOMPARE(lines[0].count(u';'), 13);
-    QVERIFY(
-        lines.contains(u"JKQE001;Hystéroscopie avec curetage de la cavité de "
-                       u"l'utérus;4;0;56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié;"_s));
+    QVERIFY(lines.contains(u"JKQE001;Hystéroscopie avec curetage de la cavité de "
+                           u"l'utérus;4;0;56,08;56,94;0,86;1,5;56,08;56,94;0,86;1,5;Tarif modifié, "
+                           u"Conditions modifiées;"_s));
     QVERIFY(lines.contains(u"JKFA033;Myomectomie de l'utérus, par abord vaginal;1;0;Non pris en "
                            u"charge;Non pris en charge;;;Non pris en charge;Non pris en charge;;;"
                            u"Inchangé;"_s));
