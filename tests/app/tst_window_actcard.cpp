@@ -101,7 +101,7 @@ void TestWindowActCard::offLeavesTheWindowAsDesigned() {
     QCOMPARE(w.centralWidget(), static_cast<QWidget*>(w.Splitter1));
     const QRect splitter = w.Splitter1->geometry();
 
-    // The design's review: a double-click on an act's code takes its first line only.
+    // The line review: a double-click on an act's code takes its first line only.
     const QString list = w.Memo1->rawText();
     const qsizetype code = list.indexOf(u"\nJKQJ350\t"_s) + 1;
     QVERIFY(doubleClickAt(w, code + 2));
@@ -127,7 +127,7 @@ void TestWindowActCard::offLeavesTheWindowAsDesigned() {
 
 // JKQX015's first occurrence is in a note of JKQX027: the card shows JKQX027; the next step
 // finds JKQX015's own row: its card, with the tariffs of the old list beside the new ones, whose
-// title, tariffs, modifiers and notes need no scroll in the design's window.
+// title, tariffs, modifiers and notes need no scroll in the window's first size.
 void TestWindowActCard::cardOfTheFoundAct() {
     WindowBench b;
     QVERIFY(startOnSamples(b, {u"FICHE=1"_s, u"LIGNE=1"_s}));
