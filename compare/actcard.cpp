@@ -204,6 +204,8 @@ Card cardAt(std::string_view text, const ccam::ActIndex& index, std::size_t pos,
     }
     if (unit->heading) {
         addPlace(card, text, index, *unit);
+        // The rows under a heading's own are read as an act's: its notes (Facturation, …).
+        addNotes(card, ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes));
         addEditions(card, index, nullptr, false);
         return card;
     }

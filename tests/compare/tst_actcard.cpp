@@ -139,11 +139,14 @@ private slots:
                u"URINAIRE ET GÉNITAL › 08.01.08 Exploration chirurgicale de l'appareil urinaire "
                u"et génital\n"_s +
                    kEdition78 + u'\n';
-        QTest::newRow("on a heading: the headings it is under, itself the last")
+        QTest::newRow("on a heading: the headings it is under, itself the last, its notes")
             << urinary << u"Facturation : les actes"_s
             << kPlace080107 +
                    u" › 08.01.07.04 Ponction, biopsie et prélèvement de l'appareil génital "
-                   u"féminin\n"_s +
+                   u"féminin\n"
+                   u"Facturation : les actes du sous paragraphe 08.01.07.04 Ponction, biopsie et "
+                   u"prélèvement de l'appareil génital féminin ne peuvent pas être facturés "
+                   u"ensemble\n"_s +
                    kEdition78 + u'\n';
         QTest::newRow("a heading as a spreadsheet writes it (1.0600000000000001)")
             << kTitle78 + kChapter1 + kSection106 + kEmptyRow + kHeading010601 + kEmptyRow +
