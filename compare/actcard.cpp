@@ -11,7 +11,14 @@ namespace actcard {
 
 namespace {
 
+// A card is read at a glance: a label or a note longer than this (a hostile or broken file)
+// is cut, and an act's notes after the first kMaxNotes are left out.
+constexpr std::size_t kMaxText = 2000;
+constexpr std::size_t kMaxNotes = 60;
+
 QString decoded(std::string_view bytes) {
+    if (bytes.size() > kMaxText)
+        return cp1252::decode(bytes.data(), qsizetype(kMaxText)) + u'…';
     return cp1252::decode(bytes.data(), qsizetype(bytes.size()));
 }
 
@@ -110,7 +117,10 @@ void addActivities(Card& card, const ccam::Act& act) {
 }
 
 void addNotes(Card& card, const ccam::Act& act) {
+    std::size_t shown = 0;
     for (const ccam::Note& note : act.notes) {
+        if (shown++ == kMaxNotes)
+            break;
         // A note over several lines keeps them, each without the blanks that end it.
         QStringList parts;
         for (QString part : decoded(ccam::trimmed(note.text)).split(u'\n')) {
@@ -221,7 +231,11 @@ Card cardAt(std::string_view text, const ccam::ActIndex& index, std::size_t pos,
     addActivities(card, act);
     addNotes(card, act);
     addPlace(card, text, index, *unit);
-    addEditions(card, index, old, before.has_value());
+    // The old edition is named when the card shows an old tariff.
+    const bool oldShown = std::any_of(act.rows.begin(), act.rows.end(), [&](const auto& row) {
+        return oldRowOf(before ? &*before : nullptr, row) != nullptr;
+    });
+    addEditions(card, index, old, oldShown);
     return card;
 }
 

@@ -158,9 +158,9 @@ ActIndex::Unit ActIndex::unit(std::size_t index) const {
     u.heading = (m_starts[index] & 1) != 0;
     const std::size_t start = std::size_t(m_starts[index] >> 1);
     const std::size_t end = unitEnd(index);
-    // The reader reads the unit's lines again for the places it keeps of its first row; a quoted
-    // code cell may close beyond the unit, so it is given a few lines more.
-    const std::size_t window = std::max(end, std::min(m_text.size(), start + kCodeLookahead));
+    // The reader reads the unit's first lines again for the places it keeps of its first row: a
+    // quoted code cell may close beyond the unit, and a unit may be megabytes long.
+    const std::size_t window = std::min(m_text.size(), start + kCodeLookahead);
     const TextIndex own = indexText(m_text.substr(start, window - start));
     const std::vector<ActBlock>& blocks = u.heading ? own.headings : own.acts;
     if (!blocks.empty() && blocks.front().start == 0)

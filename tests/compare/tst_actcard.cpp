@@ -198,6 +198,21 @@ private slots:
         QCOMPARE(actcard::cardAt(view(bytes), index, pos).plainText(), card);
     }
 
+    // A label or a note of megabytes (a broken file) is cut short, and so are a thousand notes.
+    void longCellsCut() {
+        QByteArray act = cp(kTitle78) + "JKHD001\t\t" + QByteArray(3'000'000, 'x') +
+                         "\t1\t0\t12,73\t9,80\t\t\t2\tATM\r\n";
+        for (int i = 0; i < 1000; ++i)
+            act += "\t\tNote " + QByteArray::number(i) + "\t\t\t\t\t\t\t\t\r\n";
+        act += "\t\t" + QByteArray(1'000'000, 'y') + "\r\n";
+        const ccam::ActIndex index = wholeIndex(view(act));
+        const actcard::Card card = actcard::cardAt(view(act), index, 200);
+        QCOMPARE(card.lines.front().text, u"JKHD001 "_s + QString(2000, u'x') + u'…');
+        QVERIFY(card.plainText().size() < 10'000);
+        QVERIFY(card.plainText().contains(u"\nNote 59\n"_s));
+        QVERIFY(!card.plainText().contains(u"\nNote 60\n"_s));
+    }
+
     // The old list's tariffs beside the new ones, the old edition named (or the list's name).
     void oldTariffs_data() {
         QTest::addColumn<QString>("oldList");
