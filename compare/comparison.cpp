@@ -292,38 +292,40 @@ namespace {
 
 // The new text's acts that the loaded list's file lacks, of the families (first four letters)
 // its acts belong to: only when that file names its edition, as an export or an extract does.
-// Families serve lists extracted by code prefix, which hold no heading.
-std::vector<std::size_t> newActBlocks(std::string_view loaded, std::string_view newText,
-                                      const std::vector<ccam::ActBlock>& newBlocks) {
+// Families serve lists extracted by code prefix, which hold no heading. `newKeys` are the new
+// blocks' codes; `oldActs` the acts read from the list, which are the file's own when the list
+// is untouched since its load.
+std::vector<std::size_t> newActBlocks(std::string_view loaded, bool untouched,
+                                      const std::vector<ccam::Act>& oldActs,
+                                      const std::vector<unsigned long long>& newKeys) {
     std::vector<std::size_t> found;
     if (!ccam::editionOf(loaded))
         return found;
     std::vector<unsigned long long> codes;
-    std::vector<unsigned long long> families;
-    for (const ccam::ActBlock& block : ccam::findActBlocks(loaded)) {
-        const unsigned long long key = ccam::codeKey(ccam::blockCode(loaded, block));
-        codes.push_back(key);
-        families.push_back(key >> 24);
+    if (untouched) {
+        for (const ccam::Act& act : oldActs)
+            codes.push_back(ccam::codeKey(act.code));
+    } else {
+        for (const ccam::ActBlock& block : ccam::findActBlocks(loaded))
+            codes.push_back(ccam::codeKey(ccam::blockCode(loaded, block)));
     }
+    std::vector<unsigned long long> families;
+    families.reserve(codes.size());
+    for (const unsigned long long key : codes)
+        families.push_back(key >> 24);
     std::sort(codes.begin(), codes.end());
     std::sort(families.begin(), families.end());
-    for (std::size_t i = 0; i < newBlocks.size(); ++i) {
-        const unsigned long long key = ccam::codeKey(ccam::blockCode(newText, newBlocks[i]));
+    std::vector<unsigned long long> seen; // a code the new text holds twice is new once
+    for (std::size_t i = 0; i < newKeys.size(); ++i) {
+        const unsigned long long key = newKeys[i];
         if (std::binary_search(families.begin(), families.end(), key >> 24) &&
-            !std::binary_search(codes.begin(), codes.end(), key))
-            found.push_back(i);
-    }
-    // A code the new text holds twice is new once, where it first appears.
-    std::vector<unsigned long long> seen;
-    std::vector<std::size_t> once;
-    for (const std::size_t i : found) {
-        const unsigned long long key = ccam::codeKey(ccam::blockCode(newText, newBlocks[i]));
-        if (std::find(seen.begin(), seen.end(), key) == seen.end()) {
+            !std::binary_search(codes.begin(), codes.end(), key) &&
+            std::find(seen.begin(), seen.end(), key) == seen.end()) {
             seen.push_back(key);
-            once.push_back(i);
+            found.push_back(i);
         }
     }
-    return once;
+    return found;
 }
 
 } // namespace
@@ -355,12 +357,17 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
             std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(key, std::size_t(0)));
         return it != wanted.end() && it->first == key ? it : wanted.end();
     };
+    std::vector<unsigned long long> newKeys;
+    newKeys.reserve(blocks.size());
+    for (const ccam::ActBlock& block : blocks)
+        newKeys.push_back(ccam::codeKey(ccam::blockCode(newText, block)));
     for (std::size_t i = 0; i < blocks.size() && !wanted.empty(); ++i) {
-        const auto it = slotOf(ccam::codeKey(ccam::blockCode(newText, blocks[i])));
+        const auto it = slotOf(newKeys[i]);
         if (it != wanted.end() && it->second == kNone)
             it->second = i;
     }
-    const std::vector<std::size_t> fresh = newActBlocks(loadedList, newText, blocks);
+    const std::vector<std::size_t> fresh =
+        newActBlocks(loadedList, loadedList == currentList, oldActs, newKeys);
 
     report.acts.reserve(oldActs.size() + fresh.size());
     // Never reallocated: the comparisons point into it.
@@ -440,6 +447,8 @@ bool sameTariff(std::string_view a, std::string_view b) {
 }
 
 QString modifierChange(std::string_view oldList, std::string_view newList) {
+    if (trimmed(oldList) == trimmed(newList))
+        return {}; // most rows: the same list, written the same way
     const std::vector<std::string_view> before = ccam::modifierSet(oldList);
     const std::vector<std::string_view> after = ccam::modifierSet(newList);
     QStringList parts;

@@ -1,7 +1,8 @@
 // The comparison through the real program, as a user runs it: a copy of the executable in a
 // folder holding the sample files, on an X display of its own (Xvfb), driven with keys sent by
 // xdotool: Ctrl+R opens the report, Ctrl+S its French save dialog, a typed name and Enter
-// write the export, read back here; Ctrl+Q ends the program. An export over an old file in a
+// write the export, read back here; the state filter and a PDF; Enter on a report line with a
+// window manager running; Ctrl+Q ends the program. An export over an old file in a
 // folder that is read-only (a mount namespace of its own: refused even to root) gives the error
 // box and leaves the old file whole.
 
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -62,6 +64,7 @@ private slots:
     void exportsFromTheReport();
     void refusedExportKeepsTheOldFile();
     void filtersAndPdfThroughTheProgram();
+    void enterOnALineWithAWindowManager();
 
 private:
     QProcess m_xvfb;
@@ -227,8 +230,7 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
 void TestCompareProgram::filtersAndPdfThroughTheProgram() {
     // A coder's round: the « Conditions modifiées » filter chosen with the keyboard, exported
     // (the CSV holds that filter's 219 lines); then « Tous » again, the text filter emptied,
-    // and a PDF of every line, timed from Enter in the dialog. (Enter on a line is driven in
-    // tst_window_compare: without a window manager no window here is told active.)
+    // and a PDF of every line, timed from Enter in the dialog.
     Run run;
     QVERIFY(run.start(m_display));
     const QString main = windowNamed(m_display, u"^Vantori"_s);
@@ -260,6 +262,41 @@ void TestCompareProgram::filtersAndPdfThroughTheProgram() {
     qInfo("PDF of the 333 lines written %lld ms after Enter in the dialog", pdfTime.elapsed());
     QVERIFY(testsupport::readBytes(pdf).startsWith("%PDF-"));
     keys(m_display, main, {u"ctrl+q"_s});
+    QVERIFY(run.process.waitForFinished(20000));
+}
+
+void TestCompareProgram::enterOnALineWithAWindowManager() {
+    // Enter on a report line brings the main window forward: a window manager (openbox, on the
+    // test's display for this run only) tells which window is active.
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty())
+        QSKIP("openbox is needed (scripts/deps.sh test installs it)");
+    QProcess manager;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, m_display);
+    manager.setProcessEnvironment(env);
+    manager.start(u"openbox"_s, {u"--sm-disable"_s});
+    QVERIFY(manager.waitForStarted());
+    const auto stop = qScopeGuard([&manager] {
+        manager.terminate();
+        if (!manager.waitForFinished(5000))
+            manager.kill();
+    });
+    QTest::qWait(500); // openbox holds the display before the program maps its windows
+    Run run;
+    QVERIFY(run.start(m_display));
+    const QString main = windowNamed(m_display, u"^Vantori"_s);
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    xdotool(m_display, {u"windowactivate"_s, u"--sync"_s, main});
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+r"_s});
+    const QString report = windowNamed(m_display, u"^Comparaison de l'ancienne liste"_s);
+    QVERIFY(!report.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool(m_display, {u"getactivewindow"_s}), report, 10000);
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+f"_s});
+    xdotool(m_display, {u"type"_s, u"--delay"_s, u"20"_s, u"hysterosono"_s});
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"Tab"_s, u"Tab"_s, u"Tab"_s, u"Down"_s,
+                        u"Return"_s});
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool(m_display, {u"getactivewindow"_s}), main, 10000);
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
 }
 
