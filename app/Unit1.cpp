@@ -4,6 +4,7 @@
 #include "errorguard.h"
 
 #include "FonctionsINI.h"
+#include "actindex.h"
 #include "caretreadout.h"
 #include "constants.h"
 #include "controls.h"
@@ -32,8 +33,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QTextBlock>
-#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,8 +82,7 @@ void TForm1::connectEvents() {
             [this] { m_clipboardSpent = false; });
     RichEdit1->setSelectionChangedHandler(
         [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
-    connect(Memo1, &OldListMemo::doubleClicked, this,
-            [this] { guard([this] { Memo1DblClick(Memo1); }); });
+    Memo1->setDoubleClickHandler([this] { guard([this] { Memo1DblClick(Memo1); }); });
     // A box set to a state other than the action's counts as a click on it.
     for (const auto& [box, action] :
          {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
@@ -181,6 +179,12 @@ void TForm1::FormCreate(QObject*) {
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("ACCENTS"), false, ini));
     chk_tousmots->setChecked(
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), false, ini));
+    FicheActe->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("FICHE"), false, ini));
+    RevueParActe->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("REVUEACTE"), false, ini));
+    if (FicheActe->isChecked())
+        FicheActeExecute(nullptr);
 
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                          constants::kDefaultNomenclature, ini);
@@ -194,7 +198,7 @@ void TForm1::FormCreate(QObject*) {
     const QString oldList =
         LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), constants::kDefaultOldList, ini);
     if (fileExists(oldList)) {
-        Memo1->setPlainText(loadOldList(oldList));
+        Memo1->replaceText(loadOldList(oldList));
         keepLoadedOldList(oldList);
         Memo2 = review::linesOf(loadOldList(oldList));
     } else {
@@ -216,6 +220,9 @@ bool TForm1::FormClose(QObject*) {
                   ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("TOUSMOTS"), chk_tousmots->isChecked(),
                   ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("FICHE"), FicheActe->isChecked(), ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("REVUEACTE"), RevueParActe->isChecked(),
+                  ini);
     storeCompareSettings(ini);
     return true;
 }
@@ -223,8 +230,10 @@ bool TForm1::FormClose(QObject*) {
 void TForm1::loadNomenclature(const QString& nom) {
     TextBuffer text = textload::loadText(nom);
     forgetOccurrences(); // they point into the text being replaced
+    forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
     nomenclatureName = nom;
+    startActIndex();
 }
 
 QString TForm1::loadOldList(const QString& nom) const {
@@ -257,7 +266,7 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
     if (!m_platform.openFile(this, OpenDialog1))
         return;
     const QString nom = OpenDialog1.fileName;
-    Memo1->setPlainText(loadOldList(nom));
+    Memo1->replaceText(loadOldList(nom));
     keepLoadedOldList(nom);
     // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
     FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
@@ -407,15 +416,18 @@ void TForm1::Timer1Timer(QObject*) {
 void TForm1::RichEdit1SelectionChange(QObject*) {
     StatusPanel->setText(
         caretReadout(RichEdit1->text(), RichEdit1->selectionStart(), RichEdit1->selectionLength()));
+    showCardOfCaret();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Old-list review and undo
 
 void TForm1::Memo1DblClick(QObject*) {
-    const QTextCursor selection = Memo1->textCursor();
+    OldListPane& list = *Memo1;
     const review::ReviewStep r =
-        review::reviewLine(Memo1->rawText(), selection.selectionStart(), Memo1->rawSelection());
+        RevueParActe->isChecked()
+            ? review::reviewAct(list.text(), list.selectionStart(), list.selectedText())
+            : review::reviewLine(list.text(), list.selectionStart(), list.selectedText());
     Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
     // An empty title would be replaced by the program's name; Qt takes "[*]" for its
@@ -424,17 +436,12 @@ void TForm1::Memo1DblClick(QObject*) {
     title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
     setWindowTitle(title);
     Memo2 = r.snapshot;
-    QTextCursor c(Memo1->document());
-    c.setPosition(int(r.removeStart));
-    c.setPosition(int(r.removeStart + r.removeLength), QTextCursor::KeepAnchor);
-    c.removeSelectedText();
-    c.setPosition(int(r.caret));
-    Memo1->setTextCursor(c);
+    list.removeRange(r.removeStart, r.removeLength, r.caret);
     btnChercher->click();
 }
 
 void TForm1::Annuler1Click(QObject*) {
-    Memo1->setPlainText(review::undoText(Memo2));
+    Memo1->replaceText(review::undoText(Memo2));
 }
 
 // ---------------------------------------------------------------------------------------------

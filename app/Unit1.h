@@ -12,6 +12,8 @@
 #include <optional>
 
 class QAction;
+class QDockWidget;
+class ActCardView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -26,6 +28,11 @@ class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
 class OccurrenceCounter;
+class SearchSession;
+struct SearchOptions;
+namespace ccam {
+class ActIndex;
+}
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -58,6 +65,10 @@ public:
     /// The status bar's second section, at the right: the occurrence counter.
     QLabel* StatusCounter = nullptr;
     QTimer* Timer1 = nullptr;
+    /// The band of the act's card under the nomenclature pane, and the card (made when the card
+    /// is first shown).
+    QDockWidget* FicheBand = nullptr;
+    ActCardView* Fiche = nullptr;
     QMenu* PopupMenu1 = nullptr;
     /// The hidden undo snapshot: a plain list of lines.
     QStringList Memo2;
@@ -85,6 +96,10 @@ public:
     QAction* TousLesMots = nullptr;
     /// "Sans accents" in the Edition menu, in step with its box.
     QAction* SansAccents = nullptr;
+    /// "Fiche de l'acte": the band under the nomenclature pane showing the caret's act.
+    QAction* FicheActe = nullptr;
+    /// "Revue par acte": a double-click on an act's code line reviews the act's whole block.
+    QAction* RevueParActe = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -100,6 +115,8 @@ public:
     void OccurrencePrecedenteExecute(QObject* Sender);
     void TousLesMotsExecute(QObject* Sender);
     void SansAccentsExecute(QObject* Sender);
+    /// Shows or hides the act's card as the action's check state says (actcardwindow.cpp).
+    void FicheActeExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
@@ -167,6 +184,19 @@ private:
     /// Empties the counter and takes the marks away.
     void forgetOccurrences();
 
+    // The act's card (actcardwindow.cpp).
+    void buildCardBand();
+    /// Indexes the pane's text a part at a time while the card is shown.
+    void startActIndex();
+    void forgetActIndex();
+    void indexSomeMore();
+    /// Shows the card of the act that holds the pane's caret, when the card is shown.
+    void showCardOfCaret();
+    /// The old list's index, made again when the list loaded from its file changed.
+    const ccam::ActIndex* oldListIndex();
+    /// A click on a code in the card: that code searched in the pane, from its own act.
+    void searchCitedCode(const QString& code);
+
     Platform& m_platform;
     QString m_ini;
     WindowPlacement* m_position = nullptr;
@@ -180,6 +210,12 @@ private:
     // The clipboard watch's last paste left the search box empty, and neither the clipboard
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;
+    std::unique_ptr<ccam::ActIndex> m_actIndex; // of the pane's text, while the card is shown
+    QTimer* m_indexTimer = nullptr;             // the index's next part
+    bool m_cardWaits = false;                   // the caret's act lies beyond what is indexed
+    std::optional<std::size_t> m_cardUnit;      // the start of what the card shows
+    std::unique_ptr<ccam::ActIndex> m_oldIndex; // of m_oldIndexed
+    QByteArray m_oldIndexed;                    // the loaded old list m_oldIndex reads
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
     const bool m_motExactMark = false;

@@ -93,6 +93,11 @@ struct CommandTable {
              &TForm1::TousLesMotsExecute, true},
             {&TForm1::SansAccents, "SansAccents", QStringLiteral("Sans accents"), "Ctrl+E", -1,
              &TForm1::SansAccentsExecute, true},
+            {&TForm1::FicheActe, "FicheActe", QStringLiteral("Fiche de l'acte"), "F6", -1,
+             &TForm1::FicheActeExecute, true},
+            // Read by the review when it runs: a change of its state does nothing by itself.
+            {&TForm1::RevueParActe, "RevueParActe", QStringLiteral("Revue par acte"), "", -1,
+             nullptr, true},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
@@ -104,10 +109,10 @@ struct CommandTable {
                 a->setIcon(image(d.image));
             a->setIconVisibleInMenu(false);
             a->setCheckable(d.checkable);
-            const Handler g = d.handler;
             // An error ends the handler in the error box; it never leaves the slot.
-            QObject::connect(a, &QAction::triggered, &f,
-                             [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
+            if (const Handler g = d.handler)
+                QObject::connect(a, &QAction::triggered, &f,
+                                 [&f, g, a] { f.guard([&] { (f.*g)(a); }); });
             f.*d.member = a;
         }
     }
@@ -141,10 +146,11 @@ struct CommandTable {
              {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
             {"Edition1",
              "&Edition",
-             {&TForm1::Annuler1, nullptr, &TForm1::Chercher, &TForm1::OccurrencePrecedente, nullptr,
-              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents,
-              &TForm1::TousLesMots, nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
-            {"Afficher1", "&Afficher", {&TForm1::EnAvant}},
+             {&TForm1::Annuler1, &TForm1::RevueParActe, nullptr, &TForm1::Chercher,
+              &TForm1::OccurrencePrecedente, nullptr, &TForm1::CasseExacte, &TForm1::MotExact1,
+              &TForm1::LigneMot, &TForm1::SansAccents, &TForm1::TousLesMots, nullptr,
+              &TForm1::Copier, nullptr, &TForm1::Comparer}},
+            {"Afficher1", "&Afficher", {&TForm1::EnAvant, &TForm1::FicheActe}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };
         for (const MenuDef& d : menus) {

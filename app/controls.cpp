@@ -38,10 +38,23 @@ QString OldListMemo::rawSelection() const {
     return withLineFeeds(textCursor().selectedText());
 }
 
+qsizetype OldListMemo::selectionStart() const {
+    return textCursor().selectionStart();
+}
+
+void OldListMemo::removeRange(qsizetype start, qsizetype length, qsizetype caret) {
+    QTextCursor c(document());
+    c.setPosition(int(start));
+    c.setPosition(int(start + length), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    c.setPosition(int(caret));
+    setTextCursor(c);
+}
+
 void OldListMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
+        notifyDoubleClick();
 }
 
 void OldListMemo::keyPressEvent(QKeyEvent* event) {

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "oldlistpane.h"
+
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QValidator>
 
 /// The old-list pane: an editable, wrapping text field that reports a double-click after it
 /// has selected the word under the pointer.
-class OldListMemo : public QPlainTextEdit {
+class OldListMemo : public QPlainTextEdit, public OldListPane {
     Q_OBJECT
 public:
     explicit OldListMemo(QWidget* parent = nullptr);
@@ -16,8 +18,13 @@ public:
     /// The selected text, lines separated by '\n'.
     QString rawSelection() const;
 
-signals:
-    void doubleClicked();
+    // OldListPane
+    QWidget* listWidget() override { return this; }
+    QString text() const override { return rawText(); }
+    void replaceText(const QString& text) override { setPlainText(text); }
+    qsizetype selectionStart() const override;
+    QString selectedText() const override { return rawSelection(); }
+    void removeRange(qsizetype start, qsizetype length, qsizetype caret) override;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

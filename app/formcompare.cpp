@@ -16,7 +16,7 @@ QByteArray TForm1::oldListAsLoaded() const {
 }
 
 QByteArray TForm1::oldListNow() const {
-    return cp1252::encodeLossy(Memo1->rawText());
+    return cp1252::encodeLossy(Memo1->text());
 }
 
 NomenclaturePane& TForm1::nomenclaturePane() {
@@ -61,7 +61,10 @@ void TForm1::ComparerExecute(QObject*) {
 
 void TForm1::keepLoadedOldList(const QString& nom) {
     oldListName = nom;
-    loadedOldList = cp1252::encodeLossy(Memo1->rawText());
+    loadedOldList = cp1252::encodeLossy(Memo1->text());
+    // The card's old tariffs come from this list.
+    m_cardUnit.reset();
+    showCardOfCaret();
 }
 
 void TForm1::storeCompareSettings(const QString& ini) {

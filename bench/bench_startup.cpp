@@ -216,6 +216,7 @@ struct Row {
     int runs;
     bool keys = false;
     bool wholeStartup = false; // also shown as a whole start-up against the empty window's
+    QByteArray ini = {};       // the settings file the run starts with (none when empty)
 };
 
 // --- The program's runs ----------------------------------------------------------------------
@@ -255,10 +256,12 @@ public:
 
     // Puts `file` and `oldList` in the folder as CCAM.TXT and GYNECO.TXT (hard links, or
     // copies across file systems); empty names give empty files.
-    void place(const QString& file, const QString& oldList) {
+    void place(const QString& file, const QString& oldList, const QByteArray& ini = {}) {
         placeOne(file, QStringLiteral("CCAM.TXT"));
         placeOne(oldList, QStringLiteral("GYNECO.TXT"));
         QFile::remove(m_folder + QStringLiteral("/vantori.INI"));
+        if (!ini.isEmpty())
+            writeFile(m_folder + QStringLiteral("/vantori.INI"), ini);
     }
 
     Startup run(bool keys) {
@@ -342,10 +345,15 @@ std::vector<Row> makeRows(const QString& dir) {
         line += piece;
     writeFile(path("line10"), line);
     const QString gyneco = examples + QStringLiteral("/GYNECO.TXT");
+    // The act's card shown from the start: its index is made after the first paint.
+    const QByteArray card = "[OPTIONS]\r\nFICHE=1\r\n";
     return {
         {"sample 2.5 MB start-up", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, true},
+        {"sample 2.5 MB, card", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, false,
+         card},
         {"CCAM x 30 MB", path("ccam30"), {}, 7},
         {"CCAM x 300 MB", path("ccam300"), {}, 5},
+        {"CCAM x 300 MB, card", path("ccam300"), {}, 5, false, false, card},
         {"LF-only 30 MB", path("lf30"), {}, 7},
         {"LF-only 300 MB", path("lf300"), {}, 5},
         {"only LF 20 MB", path("breaks20"), {}, 7},
@@ -372,7 +380,7 @@ Measured measure(Launcher& launcher, const Row& row, int runs) {
         const Startup e = launcher.run(false);
         m.empty.push_back(e.readyMs);
         m.emptyPeak.push_back(e.peakKiB);
-        launcher.place(row.file, row.oldList);
+        launcher.place(row.file, row.oldList, row.ini);
         const Startup s = launcher.run(row.keys);
         m.ready.push_back(s.readyMs);
         m.peak.push_back(s.peakKiB);

@@ -29,6 +29,12 @@ QStringList linesOf(const QString& text);
 /// One review step on the old list's text, given where the double-click selection starts.
 ReviewStep reviewLine(const QString& text, qsizetype selectionStart, const QString& selection);
 
+/// One review step of a whole act: when the selection starts on an act's code line (its first
+/// row, as the CCAM export reader reads the list as it stands), the step removes the act's block,
+/// from its first line up to the next act or heading, less the empty lines that end the block,
+/// and the title is the act's first line; anywhere else the step is reviewLine's.
+ReviewStep reviewAct(const QString& text, qsizetype selectionStart, const QString& selection);
+
 /// The old list's text after an undo: each snapshot line followed by a line break.
 QString undoText(const QStringList& snapshot);
 

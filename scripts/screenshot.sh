@@ -3,21 +3,21 @@
 #   screenshot.sh [OUT]            the main window after a search (docs/screenshot.png)
 #   screenshot.sh --report [OUT]   the comparison report, Edition > Comparer l'ancienne liste
 #                                  (Ctrl+R), with its frame (docs/compare.png)
+#   screenshot.sh --card [OUT]     the act's card (Afficher > Fiche de l'acte) under the pane,
+#                                  JKQX015's row found, in the window's design size (docs/card.png)
 # Jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else every processor.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-report=false
-if [ "${1:-}" = "--report" ]; then
-  report=true
-  shift
-fi
-if $report; then
-  out="${1:-$top/docs/compare.png}"
-  screen=1560x820x24
-else
-  out="${1:-$top/docs/screenshot.png}"
-  screen=1100x700x24
-fi
+mode=main
+case "${1:-}" in
+  --report) mode=report; shift ;;
+  --card) mode=card; shift ;;
+esac
+case $mode in
+  report) out="${1:-$top/docs/compare.png}"; screen=1560x820x24 ;;
+  card) out="${1:-$top/docs/card.png}"; screen=1100x700x24 ;;
+  *) out="${1:-$top/docs/screenshot.png}"; screen=1100x700x24 ;;
+esac
 build="${VANTORI_BUILD_DIR:-$top/build}"   # another build folder, if one is given
 "$top/scripts/deps.sh" shot
 cmake -S "$top" -B "$build" >/dev/null
@@ -27,6 +27,9 @@ work=$(mktemp -d)
 trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
 cp "$build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
+if [ $mode = card ]; then
+  printf '[OPTIONS]\r\nAUTOCLIP=0\r\nFICHE=1\r\n' > "$work/vantori.INI"
+fi
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Xvfb picks a free display and writes its number once it accepts clients.
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" &
@@ -41,13 +44,20 @@ openbox &
 sleep 1
 (cd "$work" && QT_QPA_PLATFORM=xcb ./vantori) &
 win=$(xdotool search --sync --onlyvisible --name "Vantori")
-if $report; then
+if [ $mode = report ]; then
   xdotool windowactivate --sync "$win"
   sleep 0.5
   xdotool key --clearmodifiers ctrl+r
   win=$(xdotool search --sync --onlyvisible --name "Comparaison de l'ancienne liste")
   xdotool windowmove "$win" 10 10
   xdotool windowactivate --sync "$win"
+elif [ $mode = card ]; then
+  xdotool windowmove "$win" 20 20
+  xdotool windowactivate --sync "$win"
+  sleep 0.5
+  # JKQX015's first two occurrences are in notes of other acts: its own row is the third.
+  xdotool type --delay 30 JKQX015
+  xdotool key Return Return Return
 else
   xdotool windowmove "$win" 20 20
   xdotool windowactivate --sync "$win"

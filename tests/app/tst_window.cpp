@@ -126,11 +126,12 @@ private slots:
         const QString previous =
             QStringLiteral("Occurrence précédente\t") +
             QKeySequence(QStringLiteral("Shift+Ctrl+F")).toString(QKeySequence::NativeText);
-        QTest::newRow("Edition: undo, search, options, copy, the comparison; Ligne/Mot and Tous "
-                      "les mots marked")
+        QTest::newRow("Edition: undo and the review by act, search, options, copy, the comparison; "
+                      "Ligne/Mot, Tous les mots and Revue par acte marked")
             << "Edition1"
             << "&Edition"
             << QStringList{"Annuler\tCtrl+Z",
+                           "Revue par acte [coche]",
                            "-",
                            "&Chercher\tCtrl+F",
                            previous,
@@ -144,9 +145,10 @@ private slots:
                            "&Copier\tCtrl+C",
                            "-",
                            "Comparer l'ancienne liste\tCtrl+R"};
-        QTest::newRow("Afficher: stay on top with its mark")
+        QTest::newRow("Afficher: stay on top and the act's card, with their marks")
             << "Afficher1"
-            << "&Afficher" << QStringList{"Toujours en Avant [coche]"};
+            << "&Afficher"
+            << QStringList{"Toujours en Avant [coche]", "Fiche de l'acte\tF6 [coche]"};
         QTest::newRow("Aide: help on F1, about, then the download from AMELI.FR")
             << "Aide1"
             << "&Aide"

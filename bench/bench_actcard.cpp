@@ -1,0 +1,220 @@
+// The act's card: the act index of the real export (2.5 MB) and of 300 MB of it repeated, made
+// whole, against a memchr count of the lines of the same bytes, with the memory it holds and adds
+// to the peak; then, on the real main window holding the 300 MB text, the caret moved to acts
+// all over the text, the card following each move, against the same moves with the card off.
+//
+// Usage: bench_actcard [--quick]   (--quick: the sample only, no 300 MB text)
+#include "Unit1.h"
+#include "actcard.h"
+#include "actcardview.h"
+#include "actindex.h"
+#include "benchsupport.h"
+#include "pane.h"
+#include "qtplatform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+using benchsupport::bestMs;
+using benchsupport::median;
+using benchsupport::peakKiB;
+
+constexpr double kMiB = 1024.0 * 1024.0;
+
+QByteArray crLf(QByteArray bytes) {
+    bytes.replace("\r\n", "\n");
+    bytes.replace("\n", "\r\n");
+    return bytes;
+}
+
+QByteArray repeated(const QByteArray& unit, qsizetype size) {
+    QByteArray out;
+    out.reserve(size);
+    while (out.size() + unit.size() <= size)
+        out += unit;
+    return out;
+}
+
+long long countLines(const QByteArray& bytes) {
+    long long n = 1;
+    const char* p = bytes.constData();
+    const char* const end = p + bytes.size();
+    while (const void* hit = std::memchr(p, '\n', std::size_t(end - p))) {
+        ++n;
+        p = static_cast<const char*>(hit) + 1;
+    }
+    return n;
+}
+
+// The index made whole, against the line count; its size and what it added to the peak.
+void indexRow(const char* name, const QByteArray& bytes, int runs) {
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    const double floor = bestMs(runs, [&] { return countLines(bytes); });
+    const long long before = peakKiB();
+    std::size_t units = 0;
+    std::size_t held = 0;
+    const double made = bestMs(runs, [&] {
+        ccam::ActIndex index(text);
+        index.complete();
+        units = index.unitCount();
+        held = index.memoryBytes();
+        return index.unitCount();
+    });
+    const long long added = peakKiB() - before;
+    // The card's content alone at positions all over the text.
+    ccam::ActIndex index(text);
+    index.complete();
+    std::mt19937 random(67);
+    std::uniform_int_distribution<std::size_t> anywhere(0, text.size() - 1);
+    std::vector<double> cards;
+    for (int i = 0; i < 2000; ++i) {
+        const std::size_t pos = anywhere(random);
+        QElapsedTimer t;
+        t.start();
+        benchsupport::g_sink =
+            benchsupport::g_sink + actcard::cardAt(text, index, pos).lines.size();
+        cards.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double mib = double(bytes.size()) / kMiB;
+    std::printf("%-22s %8.1f %9zu %9.2f %9.2f %6.2f %9.2f %6.1f %% %9.2f %6.1f %%\n", name, mib,
+                units, floor, made, made / floor, double(held) / kMiB,
+                100.0 * double(held) / double(bytes.size()), double(added) / 1024.0,
+                100.0 * double(added) * 1024.0 / double(bytes.size()));
+    std::printf("%-22s card content at 2000 places: median %.3f ms, max %.3f ms\n", "",
+                median(cards), *std::max_element(cards.begin(), cards.end()));
+}
+
+void settle(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    while (t.elapsed() < ms);
+}
+
+struct Moves {
+    std::vector<double> ms;
+    double at(double q) const {
+        std::vector<double> v = ms;
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[std::min(v.size() - 1, std::size_t(q * double(v.size())))];
+    }
+};
+
+// Caret moves to `positions`, each timed alone and with the synchronous repaint of the card.
+struct MovesAndPaints {
+    Moves moves;
+    Moves painted;
+};
+MovesAndPaints moveCaret(TForm1& form, const std::vector<qsizetype>& positions) {
+    MovesAndPaints m;
+    for (qsizetype pos : positions) {
+        QElapsedTimer t;
+        t.start();
+        form.RichEdit1->setSelection(pos, 0);
+        m.moves.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (form.Fiche && form.Fiche->isVisible())
+            form.Fiche->viewport()->repaint();
+        m.painted.ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return m;
+}
+
+void windowRows(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("CCAM.TXT")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return;
+    f.close();
+    QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/GYNECO.TXT"),
+                dir.filePath(QStringLiteral("GYNECO.TXT")));
+    QDir::setCurrent(dir.path());
+    QtPlatform platform;
+    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
+    form.show();
+    while (!form.windowHandle()->isExposed())
+        settle();
+    settle(100);
+
+    // Positions all over the text, each on a line of its own act most of the time.
+    std::mt19937 random(78);
+    std::uniform_int_distribution<qsizetype> anywhere(0, bytes.size() - 1);
+    std::vector<qsizetype> positions(2000);
+    for (qsizetype& p : positions)
+        p = anywhere(random);
+    const Moves off = moveCaret(form, positions).moves;
+
+    QElapsedTimer indexed;
+    indexed.start();
+    form.FicheActe->trigger();
+    // The index is made between the window's events; the card of the text's last act shows once
+    // it is all read.
+    form.RichEdit1->setSelection(bytes.size() - 1, 0);
+    while (form.Fiche->card().isEmpty())
+        settle();
+    const double wholeMs = double(indexed.nsecsElapsed()) / 1e6;
+    const MovesAndPaints on = moveCaret(form, positions);
+    std::vector<qsizetype> near(positions.size());
+    for (std::size_t i = 0; i < near.size(); ++i)
+        near[i] = positions[0] + qsizetype(i % 40);
+    const MovesAndPaints within = moveCaret(form, near);
+
+    std::printf("\nWindow on %.1f MiB (%s): card shown, index made between events in %.0f ms "
+                "(pauses for the window included)\n",
+                double(bytes.size()) / kMiB, qPrintable(QGuiApplication::platformName()), wholeMs);
+    std::printf("%-40s %9s %9s %9s %8s\n", "caret move (2000 moves)", "median", "p99", "max",
+                "x off");
+    std::printf("%-40s %9.3f %9.3f %9.3f %8.2f\n", "card off: readout only", off.at(0.5),
+                off.at(0.99), off.at(1.0), 1.0);
+    const auto row = [&](const char* name, const Moves& m, bool goal) {
+        std::printf("%-40s %9.3f %9.3f %9.3f %8.2f", name, m.at(0.5), m.at(0.99), m.at(1.0),
+                    m.at(0.5) / off.at(0.5));
+        if (goal)
+            std::printf("   goal < 1 ms: %s", m.at(0.5) < 1.0 ? "ok" : "MISSED");
+        std::printf("\n");
+    };
+    row("card on: another act, card updated", on.moves, true);
+    row("  the same, and the card repainted", on.painted, false);
+    row("card on: within one act", within.moves, false);
+    row("  the same, and the card repainted", within.painted, false);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
+    QApplication app(argc, argv);
+    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read CCAM.TXT\n");
+        return 1;
+    }
+    const QByteArray sample = crLf(source.readAll());
+    std::printf("Act index made whole, best of runs; floor = memchr line count of the same bytes;"
+                "\nheld = the index's vectors; peak+ = what the first build added to the "
+                "process's peak. Goal: peak+ <= 10 %% of the file\n");
+    std::printf("%-22s %8s %9s %9s %9s %6s %9s %8s %9s %8s\n", "text", "MiB", "units", "floor ms",
+                "index ms", "x", "held MiB", "held", "peak+ MiB", "peak+");
+    indexRow("sample CCAM.TXT", sample, 20);
+    if (quick)
+        return 0;
+    const QByteArray big = repeated(sample, 300'000'000);
+    indexRow("CCAM x 300 MB", big, 3);
+    windowRows(big);
+    return 0;
+}
