@@ -19,9 +19,6 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/installed
         DESTINATION ${CMAKE_INSTALL_DATADIR}/vantori)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${CMAKE_CURRENT_LIST_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vantori)
-# Debian's checker told why one of its hints does not apply (see the file).
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME vantori)
 
 # A stripped install (the package's) leaves no compiler identification in the executable, as
 # Debian's own stripping does (lintian: binary-has-unneeded-section).
