@@ -230,8 +230,13 @@ void TestKilledWriters::writerKilledAtRandom() {
     int sansAccuse = 0; // kills that fell after a write returned, before its acknowledgement
     for (int tour = 0; tour < kTours; ++tour) {
         QProcess ecrivain;
-        lieu->start(ecrivain, {QStringLiteral("boucle"), lieu->fileArg, QString::number(tour)});
-        QVERIFY2(ecrivain.waitForStarted(), qPrintable(ecrivain.errorString()));
+        // Wine now and then fails to start a process among many ("Internal error"): a start is
+        // tried again, as it is not what this test is about.
+        for (int essai = 0; essai < 3 && ecrivain.state() != QProcess::Running; ++essai) {
+            lieu->start(ecrivain, {QStringLiteral("boucle"), lieu->fileArg, QString::number(tour)});
+            ecrivain.waitForStarted();
+        }
+        QVERIFY2(ecrivain.state() == QProcess::Running, qPrintable(ecrivain.errorString()));
         // Kill it after a random number of writes, then a little later still.
         const long cible = long(hasard.bounded(0, 2 * kCles));
         long accuses = 0;
