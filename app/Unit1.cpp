@@ -43,8 +43,8 @@ constexpr int kCountAtOnceMs = 20;
 constexpr int kCountSliceMs = 15;
 
 // "Exists" for the start-up steps: an existing regular file (an empty name never is).
-bool fileExists(const QString& nom) {
-    return !nom.isEmpty() && QFileInfo(nom).isFile();
+bool fileExists(const QString& name) {
+    return !name.isEmpty() && QFileInfo(name).isFile();
 }
 
 bool isShiftEnter(const QKeyEvent* event) {
@@ -227,20 +227,20 @@ bool TForm1::FormClose(QObject*) {
     return true;
 }
 
-void TForm1::loadNomenclature(const QString& nom) {
-    TextBuffer text = textload::loadText(nom);
+void TForm1::loadNomenclature(const QString& name) {
+    TextBuffer text = textload::loadText(name);
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
-    nomenclatureName = nom;
+    nomenclatureName = name;
     startActIndex();
 }
 
-QString TForm1::loadOldList(const QString& nom) const {
+QString TForm1::loadOldList(const QString& name) const {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
     const TextBuffer lines =
-        textload::loadText(nom, {constants::kMemoCapacity, constants::kMemoLines});
+        textload::loadText(name, {constants::kMemoCapacity, constants::kMemoLines});
     const QByteArray& bytes = lines.bytes();
     if (bytes.size() > constants::kMemoCapacity ||
         lines.longestLine() > constants::kMemoLineCapacity)
@@ -254,23 +254,23 @@ void TForm1::FileOpenExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString nom = OpenDialog1.fileName;
-    loadNomenclature(nom);
+    const QString name = OpenDialog1.fileName;
+    loadNomenclature(name);
     // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
     FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                            QDir::toNativeSeparators(nom), iniFile());
+                            QDir::toNativeSeparators(name), iniFile());
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString nom = OpenDialog1.fileName;
-    Memo1->replaceText(loadOldList(nom));
-    keepLoadedOldList(nom);
+    const QString name = OpenDialog1.fileName;
+    Memo1->replaceText(loadOldList(name));
+    keepLoadedOldList(name);
     // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
     FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
-                            QDir::toNativeSeparators(nom), iniFile());
+                            QDir::toNativeSeparators(name), iniFile());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -466,7 +466,7 @@ void TForm1::CasseExacteExecute(QObject*) {
 }
 
 void TForm1::MotExact1Click(QObject*) {
-    chk_word->setChecked(!m_motExactMark);
+    chk_word->setChecked(!m_wholeWordMark);
 }
 
 void TForm1::LigneMotExecute(QObject*) {

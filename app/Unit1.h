@@ -165,11 +165,11 @@ private:
     void buildCommands();
     void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.
-    bool guard(const std::function<void()>& corps);
-    void loadNomenclature(const QString& nom);
-    QString loadOldList(const QString& nom) const;
+    bool guard(const std::function<void()>& body);
+    void loadNomenclature(const QString& name);
+    QString loadOldList(const QString& name) const;
     /// Keeps the old list just loaded for the comparison report (formcompare.cpp).
-    void keepLoadedOldList(const QString& nom);
+    void keepLoadedOldList(const QString& name);
     /// Writes the report's [COMPARAISON] settings when it was opened (formcompare.cpp).
     void storeCompareSettings(const QString& ini);
     bool isMenuShortcut(const QKeyEvent* event) const;
@@ -218,5 +218,5 @@ private:
     QByteArray m_oldIndexed;                    // the loaded old list m_oldIndex reads
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
-    const bool m_motExactMark = false;
+    const bool m_wholeWordMark = false;
 };

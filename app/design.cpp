@@ -35,9 +35,9 @@ QFont designFont(const QString& family) {
     return f;
 }
 
-QCheckBox* checkBox(const QString& nom, const QString& caption, const QString& hint, int width) {
+QCheckBox* checkBox(const QString& name, const QString& caption, const QString& hint, int width) {
     auto* c = new QCheckBox(caption);
-    c->setObjectName(nom);
+    c->setObjectName(name);
     c->setToolTip(hint);
     c->setMinimumWidth(width);
     c->setFixedHeight(22);

@@ -59,8 +59,8 @@ void TForm1::ComparerExecute(QObject*) {
     compareWindow->activateWindow();
 }
 
-void TForm1::keepLoadedOldList(const QString& nom) {
-    oldListName = nom;
+void TForm1::keepLoadedOldList(const QString& name) {
+    oldListName = name;
     loadedOldList = cp1252::encodeLossy(Memo1->text());
     // The card's old tariffs come from this list.
     m_cardUnit.reset();

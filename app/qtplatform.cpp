@@ -51,9 +51,9 @@ QtPlatform::QtPlatform() {
     // Qt's file dialog keeps its history in the user-scope settings of "QtProject" each time one
     // is destroyed: the program writes no file but its own settings file, so that scope points
     // into a folder that cannot exist, below a file, and its writes fail silently.
-    const QString nulle = QStringLiteral("/dev/null/vantori");
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nulle);
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nulle);
+    const QString nowhere = QStringLiteral("/dev/null/vantori");
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, nowhere);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, nowhere);
 }
 
 QtPlatform::~QtPlatform() = default;

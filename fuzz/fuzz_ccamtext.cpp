@@ -246,11 +246,11 @@ PlainAct readPlain(const std::string& t, const Block& b) {
                 owner = lead;
         }
         if (trim(r.cells[1]).empty() && digit(r.cells[3])) {
-            bool seen = false;
+            bool textView = false;
             for (const auto& earlier : act.rows)
-                seen |=
+                textView |=
                     trim(earlier[0]) == trim(r.cells[3]) && trim(earlier[1]) == trim(r.cells[4]);
-            if (!(seen && trim(r.cells[5]).empty() && trim(r.cells[6]).empty())) {
+            if (!(textView && trim(r.cells[5]).empty() && trim(r.cells[6]).empty())) {
                 act.rows.push_back(tariff(r));
                 act.rowStarts.push_back(r.start);
                 continue;

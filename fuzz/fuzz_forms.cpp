@@ -31,9 +31,9 @@ std::optional<qint32> integerOf(const QString& t) {
     qsizetype i = 0;
     while (i < t.size() && t[i] == u' ')
         ++i;
-    bool negatif = false;
+    bool negative = false;
     if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
-        negatif = t[i++] == u'-';
+        negative = t[i++] == u'-';
     int base = 10;
     if (t.mid(i, 2) == QLatin1String("0x") || t.mid(i, 2) == QLatin1String("0X")) {
         base = 16;
@@ -43,50 +43,50 @@ std::optional<qint32> integerOf(const QString& t) {
         base = 16;
         i += 1;
     }
-    QString chiffres = t.mid(i);
-    if (chiffres.isEmpty())
+    QString digits = t.mid(i);
+    if (digits.isEmpty())
         return std::nullopt;
-    const QString permis =
+    const QString allowed =
         base == 16 ? QStringLiteral("0123456789abcdefABCDEF") : QStringLiteral("0123456789");
-    for (QChar c : chiffres)
-        if (!permis.contains(c))
+    for (QChar c : digits)
+        if (!allowed.contains(c))
             return std::nullopt;
-    while (chiffres.size() > 1 && chiffres.front() == u'0')
-        chiffres.remove(0, 1);
-    if (chiffres.size() > (base == 16 ? 8 : 10))
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits.remove(0, 1);
+    if (digits.size() > (base == 16 ? 8 : 10))
         return std::nullopt;
-    const quint64 v = chiffres.toULongLong(nullptr, base);
-    if (base == 10 && v > (negatif ? 2147483648ull : 2147483647ull))
+    const quint64 v = digits.toULongLong(nullptr, base);
+    if (base == 10 && v > (negative ? 2147483648ull : 2147483647ull))
         return std::nullopt;
-    const quint32 motif = quint32(v & 0xFFFFFFFFu);
-    return qint32(negatif ? quint32(0) - motif : motif);
+    const quint32 pattern = quint32(v & 0xFFFFFFFFu);
+    return qint32(negative ? quint32(0) - pattern : pattern);
 }
 
 // Cut at each leftmost occurrence of the separator, scanning position by position.
-QStringList fieldsOf(const QString& texte, const QString& sep) {
+QStringList fieldsOf(const QString& text, const QString& sep) {
     QStringList l;
-    qsizetype debut = 0;
+    qsizetype start = 0;
     qsizetype i = 0;
-    while (!sep.isEmpty() && i + sep.size() <= texte.size()) {
-        if (QStringView(texte).mid(i, sep.size()) == sep) {
-            l.append(texte.mid(debut, i - debut));
+    while (!sep.isEmpty() && i + sep.size() <= text.size()) {
+        if (QStringView(text).mid(i, sep.size()) == sep) {
+            l.append(text.mid(start, i - start));
             i += sep.size();
-            debut = i;
+            start = i;
         } else {
             ++i;
         }
     }
-    if (debut < texte.size())
-        l.append(texte.mid(debut));
+    if (start < text.size())
+        l.append(text.mid(start));
     return l;
 }
 
-QString textOf(const char* octets, qsizetype n, bool utf16) {
+QString textOf(const char* bytes, qsizetype n, bool utf16) {
     if (!utf16)
-        return QString::fromLatin1(octets, n);
+        return QString::fromLatin1(bytes, n);
     QString s;
     for (qsizetype i = 0; i + 1 < n; i += 2)
-        s += QChar(char16_t(std::uint8_t(octets[i]) | std::uint8_t(octets[i + 1]) << 8));
+        s += QChar(char16_t(std::uint8_t(bytes[i]) | std::uint8_t(bytes[i + 1]) << 8));
     return s;
 }
 
@@ -96,51 +96,51 @@ namespace {
 
 // Booleans through a file: the value as stored, read without blanks at either end; then, for
 // one input in two, the write (a lock file, a temporary file, a rename) and its read-back.
-void checkBooleans(const QString& texte, unsigned drapeaux, const QByteArray& detail) {
-    QByteArray valeur = texte.toUtf8();
-    if (valeur.contains('\r') || valeur.contains('\n'))
+void checkBooleans(const QString& text, unsigned flags, const QByteArray& detail) {
+    QByteArray value = text.toUtf8();
+    if (value.contains('\r') || value.contains('\n'))
         return;
-    const QString chemin = reference::workFile(QStringLiteral("formes.INI"));
+    const QString path = reference::workFile(QStringLiteral("formes.INI"));
     {
-        QFile f(chemin);
+        QFile f(path);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        const QByteArray contenu = "[OPTIONS]\r\nWORD=" + valeur + "\r\n";
-        CHECK(f.write(contenu) == contenu.size());
+        const QByteArray content = "[OPTIONS]\r\nWORD=" + value + "\r\n";
+        CHECK(f.write(content) == content.size());
     }
-    while (!valeur.isEmpty() && reference::isBlank(valeur.front()))
-        valeur.remove(0, 1);
-    while (!valeur.isEmpty() && reference::isBlank(valeur.back()))
-        valeur.chop(1);
+    while (!value.isEmpty() && reference::isBlank(value.front()))
+        value.remove(0, 1);
+    while (!value.isEmpty() && reference::isBlank(value.back()))
+        value.chop(1);
     // At most 2047 characters are read back, every character kept.
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-    const QList<uint> points = QString(decodeur(valeur)).toUcs4();
-    QString lu;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    const QList<uint> points = QString(decoder(value)).toUcs4();
+    QString read;
     for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
-        lu += QChar::fromUcs4(char32_t(points[i]));
-    const std::optional<qint32> n = integerOf(lu);
-    for (bool defaut : {false, true}) {
-        const bool lu = FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("word"),
-                                                  defaut, chemin);
-        CHECK_DETAIL(lu == (n ? *n != 0 : defaut), detail);
+        read += QChar::fromUcs4(char32_t(points[i]));
+    const std::optional<qint32> n = integerOf(read);
+    for (bool fallback : {false, true}) {
+        const bool read = FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"),
+                                                    QStringLiteral("word"), fallback, path);
+        CHECK_DETAIL(read == (n ? *n != 0 : fallback), detail);
     }
     // The write (a lock file, a temporary file, a rename) only for one input in two.
-    if (!(drapeaux & 8))
+    if (!(flags & 8))
         return;
-    const bool ecrit = drapeaux & 4;
+    const bool written = flags & 4;
     try {
-        FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), ecrit,
-                                    chemin);
+        FonctionsINI::EcrireBoolINI(QStringLiteral("Options"), QStringLiteral("WORD"), written,
+                                    path);
     } catch (const UserError&) {
         CHECK(!"writing a boolean into a writable file failed");
     }
-    QFile f(chemin);
+    QFile f(path);
     CHECK(f.open(QIODevice::ReadOnly));
-    CHECK_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (ecrit ? "1" : "0") + "\r\n",
+    CHECK_DETAIL(f.readAll() == QByteArray("[OPTIONS]\r\nWORD=") + (written ? "1" : "0") + "\r\n",
                  detail);
-    for (bool defaut : {false, true})
-        CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), defaut,
-                                        chemin) == ecrit);
+    for (bool fallback : {false, true})
+        CHECK(FonctionsINI::LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), fallback,
+                                        path) == written);
 }
 
 } // namespace
@@ -148,28 +148,28 @@ void checkBooleans(const QString& texte, unsigned drapeaux, const QByteArray& de
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const unsigned drapeaux = data[0];
-    const QByteArray reste(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
-    const qsizetype coupure = reste.indexOf('\xFF');
-    const QByteArray partieTexte = coupure < 0 ? reste : reste.left(coupure);
-    const QByteArray partieSep = coupure < 0 ? QByteArray() : reste.mid(coupure + 1);
-    const bool utf16 = drapeaux & 1;
-    const QString texte = textOf(partieTexte.constData(), partieTexte.size(), utf16);
-    const QString sep = textOf(partieSep.constData(), partieSep.size(), utf16);
-    const QByteArray detail = "texte " + texte.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
+    const unsigned flags = data[0];
+    const QByteArray rest(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1));
+    const qsizetype cut = rest.indexOf('\xFF');
+    const QByteArray textPart = cut < 0 ? rest : rest.left(cut);
+    const QByteArray separatorPart = cut < 0 ? QByteArray() : rest.mid(cut + 1);
+    const bool utf16 = flags & 1;
+    const QString text = textOf(textPart.constData(), textPart.size(), utf16);
+    const QString sep = textOf(separatorPart.constData(), separatorPart.size(), utf16);
+    const QByteArray detail = "texte " + text.toUtf8().toHex() + " sep " + sep.toUtf8().toHex();
 
-    CHECK_DETAIL(FonctionsINI::parseInteger(texte) == integerOf(texte), detail);
+    CHECK_DETAIL(FonctionsINI::parseInteger(text) == integerOf(text), detail);
 
     // Decouper appends after what the list holds, and copes with a text taken from that list.
-    TarrayOfString liste{QStringLiteral("avant")};
-    FonctionsINI::Decouper(texte, sep, liste);
-    CHECK_DETAIL(liste == QStringList{QStringLiteral("avant")} + fieldsOf(texte, sep), detail);
-    TarrayOfString meme{texte};
-    FonctionsINI::Decouper(meme[0], sep, meme);
-    CHECK_DETAIL(meme == QStringList{texte} + fieldsOf(texte, sep), detail);
+    TarrayOfString list{QStringLiteral("avant")};
+    FonctionsINI::Decouper(text, sep, list);
+    CHECK_DETAIL(list == QStringList{QStringLiteral("avant")} + fieldsOf(text, sep), detail);
+    TarrayOfString same{text};
+    FonctionsINI::Decouper(same[0], sep, same);
+    CHECK_DETAIL(same == QStringList{text} + fieldsOf(text, sep), detail);
 
-    if (!(drapeaux & 2))
+    if (!(flags & 2))
         return 0;
-    checkBooleans(texte, drapeaux, detail);
+    checkBooleans(text, flags, detail);
     return 0;
 }

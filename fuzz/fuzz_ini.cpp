@@ -33,55 +33,55 @@ constexpr char kSeparator = '\xFF';
 const QByteArray kBom("\xEF\xBB\xBF");
 
 struct Line {
-    QByteArray texte; // without its line end
-    QByteArray fin;   // "\r\n", "\r", "\n", or empty for a last line without one
+    QByteArray text; // without its line end
+    QByteArray end;  // "\r\n", "\r", "\n", or empty for a last line without one
     bool operator==(const Line&) const = default;
 };
 
 struct IniText {
-    QByteArray marque; // a UTF-8 byte-order mark before the first line, kept as it was
-    QList<Line> lignes;
+    QByteArray mark; // a UTF-8 byte-order mark before the first line, kept as it was
+    QList<Line> lines;
 };
 
 IniText toLines(const QByteArray& c) {
     IniText t;
     qsizetype i = 0;
     if (c.startsWith(kBom)) {
-        t.marque = kBom;
+        t.mark = kBom;
         i = kBom.size();
     }
     while (i < c.size()) {
         Line l;
-        qsizetype fin = i;
-        while (fin < c.size() && c[fin] != '\r' && c[fin] != '\n')
-            ++fin;
-        l.texte = c.mid(i, fin - i);
-        i = fin;
+        qsizetype end = i;
+        while (end < c.size() && c[end] != '\r' && c[end] != '\n')
+            ++end;
+        l.text = c.mid(i, end - i);
+        i = end;
         if (i < c.size()) {
             const bool crlf = c[i] == '\r' && i + 1 < c.size() && c[i + 1] == '\n';
-            l.fin = c.mid(i, crlf ? 2 : 1);
-            i += l.fin.size();
+            l.end = c.mid(i, crlf ? 2 : 1);
+            i += l.end.size();
         }
-        t.lignes.append(l);
+        t.lines.append(l);
     }
     return t;
 }
 
 QByteArray toBytes(const IniText& t) {
-    QByteArray c = t.marque;
-    for (const Line& l : t.lignes)
-        c += l.texte + l.fin;
+    QByteArray c = t.mark;
+    for (const Line& l : t.lines)
+        c += l.text + l.end;
     return c;
 }
 
 QByteArray trimBlanks(const QByteArray& s) {
-    qsizetype debut = 0;
-    qsizetype fin = s.size();
-    while (debut < fin && reference::isBlank(s[debut]))
-        ++debut;
-    while (fin > debut && reference::isBlank(s[fin - 1]))
-        --fin;
-    return s.mid(debut, fin - debut);
+    qsizetype start = 0;
+    qsizetype end = s.size();
+    while (start < end && reference::isBlank(s[start]))
+        ++start;
+    while (end > start && reference::isBlank(s[end - 1]))
+        --end;
+    return s.mid(start, end - start);
 }
 
 QByteArray asciiLower(QByteArray s) {
@@ -92,10 +92,10 @@ QByteArray asciiLower(QByteArray s) {
 }
 
 // UTF-8 to text, every character kept (a leading U+FEFF too: it is part of a name or value).
-QString fromUtf8Bytes(const QByteArray& octets) {
-    QStringDecoder decodeur(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
-                                                      QStringDecoder::Flag::ConvertInitialBom);
-    return decodeur(octets);
+QString fromUtf8Bytes(const QByteArray& bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 // Names compare without regard to letter case: ASCII letters always, other letters when both
@@ -113,43 +113,43 @@ bool sameNames(const QByteArray& a, const QByteArray& b) {
 enum class Kind { Other, Section, Entry };
 
 struct Meaning {
-    Kind genre = Kind::Other;
-    QByteArray nom;
-    QByteArray valeur;
+    Kind kind = Kind::Other;
+    QByteArray name;
+    QByteArray value;
 };
 
-Meaning meaningOf(const QByteArray& ligne) {
-    const QByteArray net = trimBlanks(ligne);
+Meaning meaningOf(const QByteArray& line) {
+    const QByteArray net = trimBlanks(line);
     if (net.isEmpty() || net[0] == ';')
         return {};
     if (net[0] == '[' && net.contains(']'))
         return {Kind::Section, trimBlanks(net.mid(1, net.lastIndexOf(']') - 1)), {}};
-    const qsizetype egal = ligne.indexOf('=');
-    if (egal < 0)
+    const qsizetype equal = line.indexOf('=');
+    if (equal < 0)
         return {};
-    return {Kind::Entry, trimBlanks(ligne.left(egal)), trimBlanks(ligne.mid(egal + 1))};
+    return {Kind::Entry, trimBlanks(line.left(equal)), trimBlanks(line.mid(equal + 1))};
 }
 
 // The first section of that name counts, and in it the first entry of that key.
 std::optional<QByteArray> valueOf(const IniText& t, const QByteArray& section,
-                                  const QByteArray& cle) {
-    bool dedans = false;
-    for (const Line& l : t.lignes) {
-        const Meaning s = meaningOf(l.texte);
-        if (s.genre == Kind::Section) {
-            if (dedans)
+                                  const QByteArray& key) {
+    bool inside = false;
+    for (const Line& l : t.lines) {
+        const Meaning s = meaningOf(l.text);
+        if (s.kind == Kind::Section) {
+            if (inside)
                 return std::nullopt;
-            dedans = sameNames(s.nom, section);
-        } else if (s.genre == Kind::Entry && dedans && sameNames(s.nom, cle)) {
-            return s.valeur;
+            inside = sameNames(s.name, section);
+        } else if (s.kind == Kind::Entry && inside && sameNames(s.name, key)) {
+            return s.value;
         }
     }
     return std::nullopt;
 }
 
 // One spelling for all the names sameNames takes as equal.
-QByteArray canonicalName(const QByteArray& nom) {
-    const QByteArray net = trimBlanks(nom);
+QByteArray canonicalName(const QByteArray& name) {
+    const QByteArray net = trimBlanks(name);
     if (reference::decodeUtf8(net))
         return "U" + fromUtf8Bytes(net).toCaseFolded().toUtf8();
     return "B" + asciiLower(net);
@@ -158,23 +158,23 @@ QByteArray canonicalName(const QByteArray& nom) {
 // Every entry that a read finds, by section and key: the first section of a name, and in it
 // the first entry of a key.
 QHash<QByteArray, QByteArray> entriesOf(const IniText& t) {
-    QHash<QByteArray, QByteArray> vues;
+    QHash<QByteArray, QByteArray> seenEntries;
     QSet<QByteArray> sections;
-    QByteArray courante;
-    bool lisible = false;
-    for (const Line& l : t.lignes) {
-        const Meaning s = meaningOf(l.texte);
-        if (s.genre == Kind::Section) {
-            courante = canonicalName(s.nom);
-            lisible = !sections.contains(courante);
-            sections.insert(courante);
-        } else if (s.genre == Kind::Entry && lisible) {
-            const QByteArray cle = courante + '\0' + canonicalName(s.nom);
-            if (!vues.contains(cle))
-                vues.insert(cle, s.valeur);
+    QByteArray current;
+    bool readable = false;
+    for (const Line& l : t.lines) {
+        const Meaning s = meaningOf(l.text);
+        if (s.kind == Kind::Section) {
+            current = canonicalName(s.name);
+            readable = !sections.contains(current);
+            sections.insert(current);
+        } else if (s.kind == Kind::Entry && readable) {
+            const QByteArray key = current + '\0' + canonicalName(s.name);
+            if (!seenEntries.contains(key))
+                seenEntries.insert(key, s.value);
         }
     }
-    return vues;
+    return seenEntries;
 }
 
 bool noLineBreak(const QByteArray& s) {
@@ -182,36 +182,36 @@ bool noLineBreak(const QByteArray& s) {
 }
 
 // An entry that the store can write and find again.
-bool entryValid(const QByteArray& section, const QByteArray& cle, const QByteArray& valeur) {
-    const QByteArray net = trimBlanks(cle);
-    return noLineBreak(section) && noLineBreak(cle) && noLineBreak(valeur) && !net.isEmpty() &&
+bool entryValid(const QByteArray& section, const QByteArray& key, const QByteArray& value) {
+    const QByteArray net = trimBlanks(key);
+    return noLineBreak(section) && noLineBreak(key) && noLineBreak(value) && !net.isEmpty() &&
            !net.contains('=') && net[0] != '[' && net[0] != ';';
 }
 
 // The value LireINI gives for the value bytes: decoded, then at most 2047 characters.
-QString valueRead(const QByteArray& octets) {
+QString valueRead(const QByteArray& bytes) {
     // Not QString::fromUcs4: it takes a leading U+FEFF for a byte-order mark and drops it.
-    const QList<uint> points = fromUtf8Bytes(octets).toUcs4();
-    QString texte;
+    const QList<uint> points = fromUtf8Bytes(bytes).toUcs4();
+    QString text;
     for (qsizetype i = 0; i < points.size() && i < 2047; ++i)
-        texte += QChar::fromUcs4(char32_t(points[i]));
-    return texte;
+        text += QChar::fromUcs4(char32_t(points[i]));
+    return text;
 }
 
-QList<QByteArray> fieldsOf(const QByteArray& entree) {
+QList<QByteArray> fieldsOf(const QByteArray& entry) {
     QList<QByteArray> c;
-    qsizetype debut = 0;
+    qsizetype start = 0;
     for (int i = 0; i < 3; ++i) {
-        const qsizetype fin = entree.indexOf(kSeparator, debut);
-        if (fin < 0) {
-            c.append(entree.mid(debut));
-            debut = entree.size();
+        const qsizetype end = entry.indexOf(kSeparator, start);
+        if (end < 0) {
+            c.append(entry.mid(start));
+            start = entry.size();
             continue;
         }
-        c.append(entree.mid(debut, fin - debut));
-        debut = fin + 1;
+        c.append(entry.mid(start, end - start));
+        start = end + 1;
     }
-    c.append(entree.mid(debut));
+    c.append(entry.mid(start));
     return c;
 }
 
@@ -220,94 +220,96 @@ QList<QByteArray> fieldsOf(const QByteArray& entree) {
 namespace {
 
 // Reading agrees with the reference, for the key to write and for the entries present.
-void checkReads(const QByteArray& contenu, const IniText& avant, const QByteArray& section,
-                const QByteArray& cle, const QByteArray& detail) {
-    CHECK_DETAIL(iniRead(contenu, section, cle) ==
-                     (entryValid(section, cle, {}) ? valueOf(avant, section, cle) : std::nullopt),
+void checkReads(const QByteArray& content, const IniText& before, const QByteArray& section,
+                const QByteArray& key, const QByteArray& detail) {
+    CHECK_DETAIL(iniRead(content, section, key) ==
+                     (entryValid(section, key, {}) ? valueOf(before, section, key) : std::nullopt),
                  detail);
-    QByteArray sectionCourante;
-    int vues = 0;
-    for (const Line& l : avant.lignes) {
-        const Meaning s = meaningOf(l.texte);
-        if (s.genre == Kind::Section)
-            sectionCourante = s.nom;
-        else if (s.genre == Kind::Entry && entryValid(sectionCourante, s.nom, {}) && ++vues <= 16)
-            CHECK_DETAIL(iniRead(contenu, sectionCourante, s.nom) ==
-                             valueOf(avant, sectionCourante, s.nom),
+    QByteArray currentSection;
+    int seenEntries = 0;
+    for (const Line& l : before.lines) {
+        const Meaning s = meaningOf(l.text);
+        if (s.kind == Kind::Section)
+            currentSection = s.name;
+        else if (s.kind == Kind::Entry && entryValid(currentSection, s.name, {}) &&
+                 ++seenEntries <= 16)
+            CHECK_DETAIL(iniRead(content, currentSection, s.name) ==
+                             valueOf(before, currentSection, s.name),
                          detail);
     }
 }
 
 // Line by line: the same lines, but for the entry rewritten or the lines put in.
-void checkLineChanges(const IniText& avant, const IniText& apres, const QByteArray& section,
-                      const QByteArray& cle, const QByteArray& valeur,
-                      const QByteArray& detailApres) {
-    CHECK_DETAIL(apres.marque == avant.marque, detailApres);
-    const QList<Line>& a = avant.lignes;
-    const QList<Line>& b = apres.lignes;
-    qsizetype prefixe = 0;
-    while (prefixe < a.size() && prefixe < b.size() && a[prefixe] == b[prefixe])
-        ++prefixe;
-    qsizetype suffixe = 0;
-    while (suffixe < a.size() - prefixe && suffixe < b.size() - prefixe &&
-           a[a.size() - 1 - suffixe] == b[b.size() - 1 - suffixe])
-        ++suffixe;
-    const QList<Line> retires = a.mid(prefixe, a.size() - prefixe - suffixe);
-    const QList<Line> mis = b.mid(prefixe, b.size() - prefixe - suffixe);
-    if (retires.isEmpty() && mis.isEmpty()) {
+void checkLineChanges(const IniText& before, const IniText& after, const QByteArray& section,
+                      const QByteArray& key, const QByteArray& value,
+                      const QByteArray& detailAfter) {
+    CHECK_DETAIL(after.mark == before.mark, detailAfter);
+    const QList<Line>& a = before.lines;
+    const QList<Line>& b = after.lines;
+    qsizetype prefix = 0;
+    while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix])
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
+           a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix])
+        ++suffix;
+    const QList<Line> removed = a.mid(prefix, a.size() - prefix - suffix);
+    const QList<Line> inserted = b.mid(prefix, b.size() - prefix - suffix);
+    if (removed.isEmpty() && inserted.isEmpty()) {
         // Nothing changed: the entry already held exactly that text.
-        CHECK_DETAIL(valueOf(avant, section, cle) == trimBlanks(valeur), detailApres);
-    } else if (retires.size() == 1 && mis.size() == 1) {
+        CHECK_DETAIL(valueOf(before, section, key) == trimBlanks(value), detailAfter);
+    } else if (removed.size() == 1 && inserted.size() == 1) {
         // Rewritten in place: the line was the entry, and what stands before '=' stays.
-        const Line& ancienne = retires.front();
-        const Meaning s = meaningOf(ancienne.texte);
-        CHECK_DETAIL(s.genre == Kind::Entry && sameNames(s.nom, cle), detailApres);
-        const qsizetype egal = ancienne.texte.indexOf('=');
-        CHECK_DETAIL(mis[0].texte.startsWith(ancienne.texte.left(egal + 1)), detailApres);
-        CHECK_DETAIL(mis[0].fin == ancienne.fin || mis[0].fin == "\r\n", detailApres);
+        const Line& previous = removed.front();
+        const Meaning s = meaningOf(previous.text);
+        CHECK_DETAIL(s.kind == Kind::Entry && sameNames(s.name, key), detailAfter);
+        const qsizetype equal = previous.text.indexOf('=');
+        CHECK_DETAIL(inserted[0].text.startsWith(previous.text.left(equal + 1)), detailAfter);
+        CHECK_DETAIL(inserted[0].end == previous.end || inserted[0].end == "\r\n", detailAfter);
     } else {
         // Put in: the entry, after a new section line when the section was missing. A last
         // line that had no line end gets one first.
-        CHECK_DETAIL(retires.size() <= 1, detailApres);
-        qsizetype premiere = 0;
-        if (retires.size() == 1) {
-            const Line& derniere = retires.front();
-            CHECK_DETAIL(derniere.fin.isEmpty() && prefixe + 1 == a.size(), detailApres);
-            CHECK_DETAIL(!mis.isEmpty() && mis[0] == (Line{derniere.texte, "\r\n"}), detailApres);
-            premiere = 1;
+        CHECK_DETAIL(removed.size() <= 1, detailAfter);
+        qsizetype first = 0;
+        if (removed.size() == 1) {
+            const Line& last = removed.front();
+            CHECK_DETAIL(last.end.isEmpty() && prefix + 1 == a.size(), detailAfter);
+            CHECK_DETAIL(!inserted.isEmpty() && inserted[0] == (Line{last.text, "\r\n"}),
+                         detailAfter);
+            first = 1;
         }
-        bool sectionPresente = false;
+        bool sectionPresent = false;
         for (const Line& l : a) {
-            const Meaning s = meaningOf(l.texte);
-            sectionPresente |= s.genre == Kind::Section && sameNames(s.nom, section);
+            const Meaning s = meaningOf(l.text);
+            sectionPresent |= s.kind == Kind::Section && sameNames(s.name, section);
         }
-        const QList<Line> ajoutees = mis.mid(premiere);
-        CHECK_DETAIL(ajoutees.size() == (sectionPresente ? 1 : 2), detailApres);
-        if (!sectionPresente) {
-            const Meaning s = meaningOf(ajoutees[0].texte);
-            CHECK_DETAIL(s.genre == Kind::Section && sameNames(s.nom, section), detailApres);
+        const QList<Line> added = inserted.mid(first);
+        CHECK_DETAIL(added.size() == (sectionPresent ? 1 : 2), detailAfter);
+        if (!sectionPresent) {
+            const Meaning s = meaningOf(added[0].text);
+            CHECK_DETAIL(s.kind == Kind::Section && sameNames(s.name, section), detailAfter);
         }
-        const Meaning e = meaningOf(ajoutees.back().texte);
-        CHECK_DETAIL(e.genre == Kind::Entry && sameNames(e.nom, cle) &&
-                         e.valeur == trimBlanks(valeur),
-                     detailApres);
-        for (const Line& l : ajoutees)
-            CHECK_DETAIL(l.fin == "\r\n", detailApres);
+        const Meaning e = meaningOf(added.back().text);
+        CHECK_DETAIL(e.kind == Kind::Entry && sameNames(e.name, key) &&
+                         e.value == trimBlanks(value),
+                     detailAfter);
+        for (const Line& l : added)
+            CHECK_DETAIL(l.end == "\r\n", detailAfter);
     }
 }
 
 // Through a real file, LireINI caps the value; names are texts, so only UTF-8 ones.
-void checkThroughFile(const QByteArray& ecrit, const QByteArray& section, const QByteArray& cle,
-                      const QByteArray& valeur, const QByteArray& detailApres) {
-    if (reference::decodeUtf8(section) && reference::decodeUtf8(cle)) {
-        const QString chemin = reference::workFile(QStringLiteral("reglages.INI"));
-        QFile f(chemin);
+void checkThroughFile(const QByteArray& written, const QByteArray& section, const QByteArray& key,
+                      const QByteArray& value, const QByteArray& detailAfter) {
+    if (reference::decodeUtf8(section) && reference::decodeUtf8(key)) {
+        const QString path = reference::workFile(QStringLiteral("reglages.INI"));
+        QFile f(path);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        CHECK(f.write(ecrit) == ecrit.size());
+        CHECK(f.write(written) == written.size());
         f.close();
-        const QString lu = FonctionsINI::LireINI(fromUtf8Bytes(section), fromUtf8Bytes(cle),
-                                                 QStringLiteral("\x01"), chemin);
-        CHECK_DETAIL(lu == valueRead(trimBlanks(valeur)), detailApres);
+        const QString read = FonctionsINI::LireINI(fromUtf8Bytes(section), fromUtf8Bytes(key),
+                                                   QStringLiteral("\x01"), path);
+        CHECK_DETAIL(read == valueRead(trimBlanks(value)), detailAfter);
     }
 }
 
@@ -316,39 +318,39 @@ void checkThroughFile(const QByteArray& ecrit, const QByteArray& section, const 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const unsigned drapeaux = data[0];
+    const unsigned flags = data[0];
     const QList<QByteArray> c =
         fieldsOf(QByteArray(reinterpret_cast<const char*>(data) + 1, qsizetype(size - 1)));
-    const QByteArray &section = c[0], &cle = c[1], &valeur = c[2], &contenu = c[3];
-    const QByteArray detail = "section " + section.toHex() + " cle " + cle.toHex() + " valeur " +
-                              valeur.toHex() + " contenu " + contenu.toHex();
+    const QByteArray &section = c[0], &key = c[1], &value = c[2], &content = c[3];
+    const QByteArray detail = "section " + section.toHex() + " cle " + key.toHex() + " valeur " +
+                              value.toHex() + " contenu " + content.toHex();
 
-    const IniText avant = toLines(contenu);
-    CHECK(toBytes(avant) == contenu);
+    const IniText before = toLines(content);
+    CHECK(toBytes(before) == content);
 
-    checkReads(contenu, avant, section, cle, detail);
+    checkReads(content, before, section, key, detail);
 
-    const bool valide = entryValid(section, cle, valeur);
-    CHECK_DETAIL(iniEntryValid(section, cle, valeur) == valide, detail);
-    const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
-    CHECK_DETAIL(ecrit.has_value() == valide, detail);
-    if (!ecrit)
+    const bool valid = entryValid(section, key, value);
+    CHECK_DETAIL(iniEntryValid(section, key, value) == valid, detail);
+    const std::optional<QByteArray> written = iniWrite(content, section, key, value);
+    CHECK_DETAIL(written.has_value() == valid, detail);
+    if (!written)
         return 0;
-    const IniText apres = toLines(*ecrit);
-    const QByteArray detailApres = detail + "\n  apres " + ecrit->toHex();
+    const IniText after = toLines(*written);
+    const QByteArray detailAfter = detail + "\n  apres " + written->toHex();
 
     // The entry reads back, by the reference and by iniRead.
-    CHECK_DETAIL(valueOf(apres, section, cle) == trimBlanks(valeur), detailApres);
-    CHECK_DETAIL(iniRead(*ecrit, section, cle) == trimBlanks(valeur), detailApres);
+    CHECK_DETAIL(valueOf(after, section, key) == trimBlanks(value), detailAfter);
+    CHECK_DETAIL(iniRead(*written, section, key) == trimBlanks(value), detailAfter);
 
     // Every other entry reads as before.
-    QHash<QByteArray, QByteArray> attendues = entriesOf(avant);
-    attendues.insert(canonicalName(section) + '\0' + canonicalName(cle), trimBlanks(valeur));
-    CHECK_DETAIL(entriesOf(apres) == attendues, detailApres);
+    QHash<QByteArray, QByteArray> expectedLines = entriesOf(before);
+    expectedLines.insert(canonicalName(section) + '\0' + canonicalName(key), trimBlanks(value));
+    CHECK_DETAIL(entriesOf(after) == expectedLines, detailAfter);
 
-    checkLineChanges(avant, apres, section, cle, valeur, detailApres);
+    checkLineChanges(before, after, section, key, value, detailAfter);
 
-    if (drapeaux & 1)
-        checkThroughFile(*ecrit, section, cle, valeur, detailApres);
+    if (flags & 1)
+        checkThroughFile(*written, section, key, value, detailAfter);
     return 0;
 }

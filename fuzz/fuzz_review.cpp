@@ -17,8 +17,8 @@
 
 namespace {
 
-QStringList linesOf(const QString& texte) {
-    QStringList l = texte.split(u'\n');
+QStringList linesOf(const QString& text) {
+    QStringList l = text.split(u'\n');
     if (l.last().isEmpty())
         l.removeLast(); // a final line break (or an empty text) opens no line
     return l;
@@ -34,8 +34,8 @@ QString trimBlanks(const QString& s) {
     return r;
 }
 
-QByteArray describe(const QString& texte, qsizetype debut, const QString& selection) {
-    return "texte " + texte.toUtf8().toHex() + " debut " + QByteArray::number(debut) +
+QByteArray describe(const QString& text, qsizetype start, const QString& selection) {
+    return "texte " + text.toUtf8().toHex() + " debut " + QByteArray::number(start) +
            " selection " + selection.toUtf8().toHex();
 }
 
@@ -44,58 +44,58 @@ QByteArray describe(const QString& texte, qsizetype debut, const QString& select
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3)
         return 0;
-    const qsizetype debut = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
+    const qsizetype start = std::int16_t(std::uint16_t(data[0] | data[1] << 8));
     const size_t l = std::min<size_t>(data[2], size - 3);
-    const char* octets = reinterpret_cast<const char*>(data);
-    const QString selection = QString::fromLatin1(octets + 3, qsizetype(l));
-    const QString texte = QString::fromLatin1(octets + 3 + l, qsizetype(size - 3 - l));
-    const QByteArray detail = describe(texte, debut, selection);
+    const char* bytes = reinterpret_cast<const char*>(data);
+    const QString selection = QString::fromLatin1(bytes + 3, qsizetype(l));
+    const QString text = QString::fromLatin1(bytes + 3 + l, qsizetype(size - 3 - l));
+    const QByteArray detail = describe(text, start, selection);
 
-    const QStringList liste = linesOf(texte);
-    CHECK_DETAIL(review::linesOf(texte) == liste, detail);
+    const QStringList list = linesOf(text);
+    CHECK_DETAIL(review::linesOf(text) == list, detail);
 
-    const review::ReviewStep r = review::reviewLine(texte, debut, selection);
+    const review::ReviewStep r = review::reviewLine(text, start, selection);
     CHECK_DETAIL(r.searchText == trimBlanks(selection), detail);
-    CHECK_DETAIL(r.snapshot == liste, detail);
+    CHECK_DETAIL(r.snapshot == list, detail);
     CHECK_DETAIL(r.caret == r.removeStart, detail);
 
     // The line that owns the position: its characters and the break that ends it.
-    const qsizetype position = std::clamp<qsizetype>(debut, 0, texte.size());
-    qsizetype depart = 0;
-    qsizetype indice = -1;
-    for (qsizetype i = 0; i < liste.size(); ++i) {
-        if (position <= depart + liste[i].size()) {
-            indice = i;
+    const qsizetype position = std::clamp<qsizetype>(start, 0, text.size());
+    qsizetype lineBegin = 0;
+    qsizetype index = -1;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (position <= lineBegin + list[i].size()) {
+            index = i;
             break;
         }
-        depart += liste[i].size() + 1;
+        lineBegin += list[i].size() + 1;
     }
-    if (indice < 0) {
+    if (index < 0) {
         // Past the last line: nothing to take out.
         CHECK_DETAIL(r.title.isEmpty() && r.removeLength == 0, detail);
-        CHECK_DETAIL(r.removeStart == texte.size(), detail);
+        CHECK_DETAIL(r.removeStart == text.size(), detail);
     } else {
-        CHECK_DETAIL(r.title == liste[indice], detail);
-        CHECK_DETAIL(r.removeStart == depart, detail);
-        const bool avecSaut = depart + liste[indice].size() < texte.size();
-        CHECK_DETAIL(r.removeLength == liste[indice].size() + (avecSaut ? 1 : 0), detail);
+        CHECK_DETAIL(r.title == list[index], detail);
+        CHECK_DETAIL(r.removeStart == lineBegin, detail);
+        const bool withBreak = lineBegin + list[index].size() < text.size();
+        CHECK_DETAIL(r.removeLength == list[index].size() + (withBreak ? 1 : 0), detail);
     }
     CHECK_DETAIL(r.removeStart >= 0 && r.removeLength >= 0 &&
-                     r.removeStart + r.removeLength <= texte.size(),
+                     r.removeStart + r.removeLength <= text.size(),
                  detail);
-    QString apres = texte;
-    apres.remove(r.removeStart, r.removeLength);
-    QStringList attendu = liste;
-    if (indice >= 0)
-        attendu.removeAt(indice);
-    CHECK_DETAIL(linesOf(apres) == attendu, detail);
+    QString after = text;
+    after.remove(r.removeStart, r.removeLength);
+    QStringList expected = list;
+    if (index >= 0)
+        expected.removeAt(index);
+    CHECK_DETAIL(linesOf(after) == expected, detail);
 
     // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
-    const QString annule = review::undoText(r.snapshot);
-    QString concatene;
-    for (const QString& ligne : r.snapshot)
-        concatene += ligne + u'\n';
-    CHECK_DETAIL(annule == concatene, detail);
-    CHECK_DETAIL(linesOf(annule) == r.snapshot, detail);
+    const QString undone = review::undoText(r.snapshot);
+    QString joined;
+    for (const QString& line : r.snapshot)
+        joined += line + u'\n';
+    CHECK_DETAIL(undone == joined, detail);
+    CHECK_DETAIL(linesOf(undone) == r.snapshot, detail);
     return 0;
 }

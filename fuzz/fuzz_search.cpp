@@ -32,8 +32,8 @@ namespace {
 #define VANTORI_REFERENCE __attribute__((no_sanitize("coverage")))
 
 struct Tables {
-    std::array<unsigned char, 256> minuscule{};
-    std::array<bool, 256> mot{};
+    std::array<unsigned char, 256> lowercase{};
+    std::array<bool, 256> word{};
 };
 
 const Tables& tables() {
@@ -41,8 +41,8 @@ const Tables& tables() {
         Tables r;
         for (int b = 0; b < 256; ++b) {
             const QChar c(char16_t(reference::character(static_cast<unsigned char>(b))));
-            const int petite = reference::byteOf(c.toLower().unicode());
-            r.minuscule[b] = static_cast<unsigned char>(petite < 0 ? b : petite);
+            const int small = reference::byteOf(c.toLower().unicode());
+            r.lowercase[b] = static_cast<unsigned char>(small < 0 ? b : small);
             // Letters (not modifier letters) and decimal digits make words.
             switch (c.category()) {
             case QChar::Letter_Uppercase:
@@ -50,7 +50,7 @@ const Tables& tables() {
             case QChar::Letter_Titlecase:
             case QChar::Letter_Other:
             case QChar::Number_DecimalDigit:
-                r.mot[b] = true;
+                r.word[b] = true;
                 break;
             default:
                 break;
@@ -61,28 +61,28 @@ const Tables& tables() {
     return t;
 }
 
-VANTORI_REFERENCE qsizetype naiveFind(std::string_view texte, qsizetype depuis,
-                                      std::string_view aiguille, bool mot, bool casse) {
+VANTORI_REFERENCE qsizetype naiveFind(std::string_view text, qsizetype from,
+                                      std::string_view needle, bool word, bool matchCase) {
     const Tables& t = tables();
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
-    const qsizetype n = qsizetype(texte.size());
-    const qsizetype m = qsizetype(aiguille.size());
+    const qsizetype n = qsizetype(text.size());
+    const qsizetype m = qsizetype(needle.size());
     if (m == 0)
         return -1;
-    for (qsizetype p = depuis < 0 ? 0 : depuis; p + m <= n; ++p) {
-        bool egal = true;
-        for (qsizetype i = 0; i < m && egal; ++i) {
-            const unsigned char a = u(texte[size_t(p + i)]);
-            const unsigned char b = u(aiguille[size_t(i)]);
-            egal = casse ? a == b : t.minuscule[a] == t.minuscule[b];
+    for (qsizetype p = from < 0 ? 0 : from; p + m <= n; ++p) {
+        bool equal = true;
+        for (qsizetype i = 0; i < m && equal; ++i) {
+            const unsigned char a = u(text[size_t(p + i)]);
+            const unsigned char b = u(needle[size_t(i)]);
+            equal = matchCase ? a == b : t.lowercase[a] == t.lowercase[b];
         }
-        if (egal && mot) {
-            if (p > 0 && t.mot[u(texte[size_t(p - 1)])])
-                egal = false;
-            if (p + m < n && t.mot[u(texte[size_t(p + m)])])
-                egal = false;
+        if (equal && word) {
+            if (p > 0 && t.word[u(text[size_t(p - 1)])])
+                equal = false;
+            if (p + m < n && t.word[u(text[size_t(p + m)])])
+                equal = false;
         }
-        if (egal)
+        if (equal)
             return p;
     }
     return -1;
@@ -90,29 +90,29 @@ VANTORI_REFERENCE qsizetype naiveFind(std::string_view texte, qsizetype depuis,
 
 // The whole-line highlight: from the start of the line holding `position` to the start of the
 // next line (just after its LF), or to the end of the text on the last line.
-Selection lineOf(const QByteArray& texte, qsizetype position) {
-    qsizetype debut = position;
-    while (debut > 0 && texte[debut - 1] != '\n')
-        --debut;
-    qsizetype fin = position;
-    while (fin < texte.size() && texte[fin] != '\n')
-        ++fin;
-    if (fin < texte.size())
-        ++fin;
-    return {debut, fin - debut};
+Selection lineOf(const QByteArray& text, qsizetype position) {
+    qsizetype start = position;
+    while (start > 0 && text[start - 1] != '\n')
+        --start;
+    qsizetype end = position;
+    while (end < text.size() && text[end] != '\n')
+        ++end;
+    if (end < text.size())
+        ++end;
+    return {start, end - start};
 }
 
-QByteArray describe(std::string_view texte, qsizetype depuis, std::string_view aiguille, bool mot,
-                    bool casse) {
-    return "texte " + QByteArray(texte.data(), qsizetype(texte.size())).toHex() + " depuis " +
-           QByteArray::number(depuis) + " aiguille " +
-           QByteArray(aiguille.data(), qsizetype(aiguille.size())).toHex() + " mot " +
-           QByteArray::number(mot) + " casse " + QByteArray::number(casse);
+QByteArray describe(std::string_view text, qsizetype from, std::string_view needle, bool word,
+                    bool matchCase) {
+    return "texte " + QByteArray(text.data(), qsizetype(text.size())).toHex() + " depuis " +
+           QByteArray::number(from) + " aiguille " +
+           QByteArray(needle.data(), qsizetype(needle.size())).toHex() + " mot " +
+           QByteArray::number(word) + " casse " + QByteArray::number(matchCase);
 }
 
 // The folded characters of one byte: with accents ignored, Unicode's decomposition without
 // its marks, the ligatures spelt out, ’ ‘ as ' and the no-break space as a space.
-QString folded(unsigned char byte, bool casse, bool accents) {
+QString folded(unsigned char byte, bool matchCase, bool accents) {
     const QChar c(char16_t(reference::character(byte)));
     QString f(c);
     if (accents) {
@@ -152,18 +152,18 @@ QString folded(unsigned char byte, bool casse, bool accents) {
         }
         }
     }
-    return casse ? f : f.toLower();
+    return matchCase ? f : f.toLower();
 }
 
 // The folded characters of every byte, worked out once: Unicode's decomposition is slow.
-const QString& foldedByte(unsigned char byte, bool casse, bool accents) {
+const QString& foldedByte(unsigned char byte, bool matchCase, bool accents) {
     static const std::array<QString, 1024> table = [] {
         std::array<QString, 1024> t;
         for (int i = 0; i < 1024; ++i)
             t[size_t(i)] = folded(static_cast<unsigned char>(i & 255), i & 256, i & 512);
         return t;
     }();
-    return table[size_t(byte | (casse ? 256 : 0) | (accents ? 512 : 0))];
+    return table[size_t(byte | (matchCase ? 256 : 0) | (accents ? 512 : 0))];
 }
 
 struct Found {
@@ -173,168 +173,168 @@ struct Found {
 
 // Every occurrence, overlapping ones too: from each start, the text's folded characters taken
 // whole until they spell the needle's.
-VANTORI_REFERENCE QList<Found> everyOccurrence(std::string_view texte, std::string_view aiguille,
-                                               bool mot, bool casse, bool accents) {
+VANTORI_REFERENCE QList<Found> everyOccurrence(std::string_view text, std::string_view needle,
+                                               bool word, bool matchCase, bool accents) {
     const auto u = [](char c) { return static_cast<unsigned char>(c); };
-    QString cible;
-    for (char c : aiguille)
-        cible += foldedByte(u(c), casse, accents);
-    QList<Found> tout;
-    const qsizetype n = qsizetype(texte.size());
-    if (cible.isEmpty())
-        return tout;
+    QString target;
+    for (char c : needle)
+        target += foldedByte(u(c), matchCase, accents);
+    QList<Found> everyFound;
+    const qsizetype n = qsizetype(text.size());
+    if (target.isEmpty())
+        return everyFound;
     for (qsizetype p = 0; p < n; ++p) {
         // The folded characters from p, each taken whole, while they spell the needle's start.
         qsizetype spelt = 0;
         qsizetype e = p;
-        while (e < n && spelt < cible.size()) {
-            const QString& f = foldedByte(u(texte[size_t(e)]), casse, accents);
-            bool same = spelt + f.size() <= cible.size();
+        while (e < n && spelt < target.size()) {
+            const QString& f = foldedByte(u(text[size_t(e)]), matchCase, accents);
+            bool same = spelt + f.size() <= target.size();
             for (qsizetype i = 0; same && i < f.size(); ++i)
-                same = cible[spelt + i] == f[i];
+                same = target[spelt + i] == f[i];
             if (!same)
                 break;
             spelt += f.size();
             ++e;
         }
-        if (spelt != cible.size())
+        if (spelt != target.size())
             continue;
-        if (mot && ((p > 0 && tables().mot[u(texte[size_t(p - 1)])]) ||
-                    (e < n && tables().mot[u(texte[size_t(e)])])))
+        if (word && ((p > 0 && tables().word[u(text[size_t(p - 1)])]) ||
+                     (e < n && tables().word[u(text[size_t(e)])])))
             continue;
-        tout.push_back({p, e});
+        everyFound.push_back({p, e});
     }
-    return tout;
+    return everyFound;
 }
 
 // The selection a step leaves for an occurrence.
-Selection selected(const QByteArray& texte, Found f, bool ligne) {
-    return ligne ? lineOf(texte, f.end) : Selection{f.start, f.end - f.start};
+Selection selected(const QByteArray& text, Found f, bool line) {
+    return line ? lineOf(text, f.end) : Selection{f.start, f.end - f.start};
 }
 
 // The words of a search text for all words (none when it has no inner blank).
-QList<QByteArray> wordsOf(std::string_view aiguille) {
-    const QByteArray a(aiguille.data(), qsizetype(aiguille.size()));
-    QList<QByteArray> mots;
-    QByteArray mot;
+QList<QByteArray> wordsOf(std::string_view needle) {
+    const QByteArray a(needle.data(), qsizetype(needle.size()));
+    QList<QByteArray> words;
+    QByteArray word;
     for (qsizetype i = 0; i <= a.size(); ++i) {
         const char c = i < a.size() ? a[i] : ' ';
         if (c == ' ' || c == '\t' || c == '\xA0') {
-            if (!mot.isEmpty() && !mots.contains(mot))
-                mots.push_back(mot);
-            mot.clear();
+            if (!word.isEmpty() && !words.contains(word))
+                words.push_back(word);
+            word.clear();
         } else {
-            mot += c;
+            word += c;
         }
     }
-    const QByteArray blancs(" \t\xA0");
-    qsizetype debut = 0;
-    qsizetype fin = a.size();
-    while (debut < fin && blancs.contains(a[debut]))
-        ++debut;
-    while (fin > debut && blancs.contains(a[fin - 1]))
-        --fin;
-    if (mots.size() <= 1 && a.mid(debut, fin - debut) == mots.value(0))
+    const QByteArray blanks(" \t\xA0");
+    qsizetype start = 0;
+    qsizetype end = a.size();
+    while (start < end && blanks.contains(a[start]))
+        ++start;
+    while (end > start && blanks.contains(a[end - 1]))
+        --end;
+    if (words.size() <= 1 && a.mid(start, end - start) == words.value(0))
         return {};
-    return mots;
+    return words;
 }
 
 // About 90 lines: the three option families share the text, the reference readings (each made
 // once for the options that give the same) and the report of a mismatch, which read best side
 // by side.
 // The new options: accents ignored and backwards for one search text, all words for its words.
-void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const QString& saisie,
-                     Selection actuelle, bool horsPage, unsigned chosen) {
-    const std::string_view vue(octets.constData(), size_t(octets.size()));
-    const TextBuffer texte(octets);
-    const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
-    const QList<QByteArray> mots = wordsOf(aiguille);
+void checkNewOptions(const QByteArray& bytes, std::string_view needle, const QString& typed,
+                     Selection current, bool offPage, unsigned chosen) {
+    const std::string_view textView(bytes.constData(), size_t(bytes.size()));
+    const TextBuffer text(bytes);
+    const qsizetype a = current.length != 0 ? current.start + current.length : 0;
+    const QList<QByteArray> words = wordsOf(needle);
     // The occurrences do not depend on the whole line: read once for both.
     std::array<std::optional<QList<Found>>, 8> read;
     std::array<std::optional<QList<int>>, 8> readWords;
     for (int options = int(chosen & 3); options < 16; options += 4) {
-        const bool mot = options & 1, casse = options & 2, ligne = options & 4,
+        const bool word = options & 1, matchCase = options & 2, line = options & 4,
                    accents = options & 8;
         const size_t key = size_t((options & 3) | (options & 8) >> 1);
         // Written out only when a check fails: the text in hexadecimal is long.
         const auto detail = [&] {
-            return describe(vue, a, aiguille, mot, casse) + " ligne " + QByteArray::number(ligne) +
-                   " accents " + QByteArray::number(accents);
+            return describe(textView, a, needle, word, matchCase) + " ligne " +
+                   QByteArray::number(line) + " accents " + QByteArray::number(accents);
         };
         if (!read[key])
-            read[key] =
-                horsPage ? QList<Found>{} : everyOccurrence(vue, aiguille, mot, casse, accents);
-        const QList<Found>& tout = *read[key];
+            read[key] = offPage ? QList<Found>{}
+                                : everyOccurrence(textView, needle, word, matchCase, accents);
+        const QList<Found>& everyFound = *read[key];
         // Forwards: the first starting at or after a.
-        std::optional<Selection> attendu;
-        for (const Found& f : tout)
+        std::optional<Selection> expected;
+        for (const Found& f : everyFound)
             if (f.start >= a) {
-                attendu = selected(octets, f, ligne);
+                expected = selected(bytes, f, line);
                 break;
             }
-        const SearchOptions choix{mot, casse, ligne, accents, false};
-        SearchSession session(texte, saisie, choix);
-        CHECK_DETAIL(session.next(actuelle) == attendu, detail());
+        const SearchOptions choice{word, matchCase, line, accents, false};
+        SearchSession session(text, typed, choice);
+        CHECK_DETAIL(session.next(current) == expected, detail());
         // Backwards: of the occurrences the steps from the start select, the last ending at or
         // before the selection's start.
-        std::optional<Selection> avant;
+        std::optional<Selection> before;
         qsizetype chain = 0;
-        for (const Found& f : tout) {
+        for (const Found& f : everyFound) {
             if (f.start < chain)
                 continue;
-            const Selection s = selected(octets, f, ligne);
-            if (f.end <= actuelle.start)
-                avant = s;
+            const Selection s = selected(bytes, f, line);
+            if (f.end <= current.start)
+                before = s;
             chain = s.start + s.length;
         }
-        CHECK_DETAIL(session.previous(actuelle) == avant, detail() + " arrière");
+        CHECK_DETAIL(session.previous(current) == before, detail() + " arrière");
         // All words with no inner blank: the text searched whole, its line selected.
-        if (mots.isEmpty()) {
-            const SearchOptions asLines{mot, casse, true, accents, false};
-            const SearchOptions oneWord{mot, casse, ligne, accents, true};
-            CHECK_DETAIL(searchStep(texte, actuelle, saisie, oneWord) ==
-                             searchStep(texte, actuelle, saisie, asLines),
+        if (words.isEmpty()) {
+            const SearchOptions asLines{word, matchCase, true, accents, false};
+            const SearchOptions oneWord{word, matchCase, line, accents, true};
+            CHECK_DETAIL(searchStep(text, current, typed, oneWord) ==
+                             searchStep(text, current, typed, asLines),
                          detail() + " un seul mot");
         }
 
         // All words: the first line starting at or after a holding every word. (A search box
         // holds one line: words never hold a line break.)
-        if (mots.isEmpty() || horsPage || aiguille.find_first_of("\r\n") != std::string_view::npos)
+        if (words.isEmpty() || offPage || needle.find_first_of("\r\n") != std::string_view::npos)
             continue;
         // The lines holding each word: an occurrence within a line, from its start to its end.
-        const bool tooManyWords = size_t(mots.size()) > kMostWords;
+        const bool tooManyWords = size_t(words.size()) > kMostWords;
         if (!readWords[key]) {
-            QList<int> counts(tooManyWords ? 0 : texte.lineCount(), 0);
-            for (const QByteArray& m : tooManyWords ? QList<QByteArray>{} : mots) {
-                QList<bool> here(texte.lineCount(), false);
-                for (const Found& f :
-                     everyOccurrence(vue, {m.constData(), size_t(m.size())}, mot, casse, accents)) {
-                    const qsizetype l = texte.lineOf(f.start);
-                    if (f.end <= texte.lineEnd(l))
+            QList<int> counts(tooManyWords ? 0 : text.lineCount(), 0);
+            for (const QByteArray& m : tooManyWords ? QList<QByteArray>{} : words) {
+                QList<bool> here(text.lineCount(), false);
+                for (const Found& f : everyOccurrence(textView, {m.constData(), size_t(m.size())},
+                                                      word, matchCase, accents)) {
+                    const qsizetype l = text.lineOf(f.start);
+                    if (f.end <= text.lineEnd(l))
                         here[l] = true;
                 }
-                for (qsizetype l = 0; l < texte.lineCount(); ++l)
+                for (qsizetype l = 0; l < text.lineCount(); ++l)
                     counts[l] += here[l];
             }
             readWords[key] = std::move(counts);
         }
         const QList<int>& wordsOnLine = *readWords[key];
-        std::optional<Selection> ligneAttendue;
-        std::optional<Selection> derniere;
+        std::optional<Selection> expectedLine;
+        std::optional<Selection> last;
         for (qsizetype l = 0; l < wordsOnLine.size(); ++l) {
-            const qsizetype debut = texte.lineStart(l);
-            const qsizetype fin = texte.lineEnd(l);
-            if (wordsOnLine[l] != mots.size())
+            const qsizetype start = text.lineStart(l);
+            const qsizetype end = text.lineEnd(l);
+            if (wordsOnLine[l] != words.size())
                 continue;
-            const Selection s = lineOf(octets, debut);
-            if (debut >= a && !ligneAttendue)
-                ligneAttendue = s;
-            if (fin <= actuelle.start)
-                derniere = s;
+            const Selection s = lineOf(bytes, start);
+            if (start >= a && !expectedLine)
+                expectedLine = s;
+            if (end <= current.start)
+                last = s;
         }
-        SearchSession allWords(texte, saisie, {mot, casse, ligne, accents, true});
-        CHECK_DETAIL(allWords.next(actuelle) == ligneAttendue, detail() + " tous les mots");
-        CHECK_DETAIL(allWords.previous(actuelle) == derniere, detail() + " tous les mots arrière");
+        SearchSession allWords(text, typed, {word, matchCase, line, accents, true});
+        CHECK_DETAIL(allWords.next(current) == expectedLine, detail() + " tous les mots");
+        CHECK_DETAIL(allWords.previous(current) == last, detail() + " tous les mots arrière");
     }
 }
 
@@ -343,57 +343,57 @@ void checkNewOptions(const QByteArray& octets, std::string_view aiguille, const 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 5)
         return 0;
-    const unsigned drapeaux = data[0];
-    const qsizetype depuis = std::int16_t(std::uint16_t(data[1] | data[2] << 8));
+    const unsigned flags = data[0];
+    const qsizetype from = std::int16_t(std::uint16_t(data[1] | data[2] << 8));
     const size_t m = std::min<size_t>(data[3], size - 5);
-    const qsizetype longueurSelection = data[4];
-    const std::string_view aiguille(reinterpret_cast<const char*>(data) + 5, m);
-    const std::string_view vue(reinterpret_cast<const char*>(data) + 5 + m, size - 5 - m);
+    const qsizetype selectionLength = data[4];
+    const std::string_view needle(reinterpret_cast<const char*>(data) + 5, m);
+    const std::string_view textView(reinterpret_cast<const char*>(data) + 5 + m, size - 5 - m);
 
     // Whole word and match case as the flags say (the fuzzer tries them all): every combination
     // on each input would cost four times as much per input.
-    const unsigned chosen = (drapeaux >> 2) & 3;
+    const unsigned chosen = (flags >> 2) & 3;
     {
-        const bool mot = chosen & 1;
-        const bool casse = chosen & 2;
-        const qsizetype attendu = naiveFind(vue, depuis, aiguille, mot, casse);
-        const auto detail = [&] { return describe(vue, depuis, aiguille, mot, casse); };
-        CHECK_DETAIL(findOccurrence(vue, depuis, aiguille, mot, casse) == attendu, detail());
-        CHECK_DETAIL(detail::findOccurrencePortable(vue, depuis, aiguille, mot, casse) == attendu,
+        const bool word = chosen & 1;
+        const bool matchCase = chosen & 2;
+        const qsizetype expected = naiveFind(textView, from, needle, word, matchCase);
+        const auto detail = [&] { return describe(textView, from, needle, word, matchCase); };
+        CHECK_DETAIL(findOccurrence(textView, from, needle, word, matchCase) == expected, detail());
+        CHECK_DETAIL(detail::findOccurrencePortable(textView, from, needle, word, matchCase) ==
+                         expected,
                      detail());
     }
 
     // searchStep on the same text, from a selection inside it, with the needle as typed text.
-    const QByteArray octets(vue.data(), qsizetype(vue.size()));
-    const TextBuffer texte(octets);
-    const qsizetype n = octets.size();
-    Selection actuelle;
-    actuelle.start = ((depuis % (n + 1)) + n + 1) % (n + 1);
-    actuelle.length = (drapeaux & 1) ? 0 : std::min(longueurSelection, n - actuelle.start);
-    QString saisie = cp1252::decode(aiguille.data(), qsizetype(aiguille.size()));
-    const bool horsPage = drapeaux & 2;
-    if (horsPage) // a character Windows-1252 lacks: nothing can be found
-        saisie.insert(saisie.isEmpty() ? 0 : qsizetype(drapeaux >> 4) % saisie.size(),
-                      QChar(u'\u2264'));
-    const qsizetype a = actuelle.length != 0 ? actuelle.start + actuelle.length : 0;
+    const QByteArray bytes(textView.data(), qsizetype(textView.size()));
+    const TextBuffer text(bytes);
+    const qsizetype n = bytes.size();
+    Selection current;
+    current.start = ((from % (n + 1)) + n + 1) % (n + 1);
+    current.length = (flags & 1) ? 0 : std::min(selectionLength, n - current.start);
+    QString typed = cp1252::decode(needle.data(), qsizetype(needle.size()));
+    const bool offPage = flags & 2;
+    if (offPage) // a character Windows-1252 lacks: nothing can be found
+        typed.insert(typed.isEmpty() ? 0 : qsizetype(flags >> 4) % typed.size(), QChar(u'\u2264'));
+    const qsizetype a = current.length != 0 ? current.start + current.length : 0;
     for (int options = int(chosen); options < 8; options += 4) {
-        const SearchOptions choix{bool(options & 1), bool(options & 2), bool(options & 4)};
-        const std::optional<Selection> obtenu = searchStep(texte, actuelle, saisie, choix);
+        const SearchOptions choice{bool(options & 1), bool(options & 2), bool(options & 4)};
+        const std::optional<Selection> got = searchStep(text, current, typed, choice);
         const qsizetype p =
-            horsPage ? -1 : naiveFind(vue, a, aiguille, choix.wholeWord, choix.matchCase);
+            offPage ? -1 : naiveFind(textView, a, needle, choice.wholeWord, choice.matchCase);
         const auto detail = [&] {
-            return describe(vue, a, aiguille, choix.wholeWord, choix.matchCase) + " ligne " +
-                   QByteArray::number(choix.wholeLine);
+            return describe(textView, a, needle, choice.wholeWord, choice.matchCase) + " ligne " +
+                   QByteArray::number(choice.wholeLine);
         };
         if (p < 0) {
-            CHECK_DETAIL(!obtenu, detail());
+            CHECK_DETAIL(!got, detail());
             continue;
         }
-        CHECK_DETAIL(obtenu.has_value(), detail());
-        const Selection attendu =
-            choix.wholeLine ? lineOf(octets, p + qsizetype(m)) : Selection{p, qsizetype(m)};
-        CHECK_DETAIL(*obtenu == attendu, detail());
+        CHECK_DETAIL(got.has_value(), detail());
+        const Selection expected =
+            choice.wholeLine ? lineOf(bytes, p + qsizetype(m)) : Selection{p, qsizetype(m)};
+        CHECK_DETAIL(*got == expected, detail());
     }
-    checkNewOptions(octets, aiguille, saisie, actuelle, horsPage, chosen);
+    checkNewOptions(bytes, needle, typed, current, offPage, chosen);
     return 0;
 }

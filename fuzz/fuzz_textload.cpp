@@ -27,18 +27,18 @@ int windows1252Byte(char32_t point) {
 }
 
 // The file's text as the panes should hold it, and whether it was read as UTF-8.
-QByteArray expectedLoad(const QByteArray& brut, bool& utf8) {
+QByteArray expectedLoad(const QByteArray& raw, bool& utf8) {
     std::u32string points;
-    utf8 = reference::decodeUtf8(brut, &points) && reference::hasHighBytes(brut);
+    utf8 = reference::decodeUtf8(raw, &points) && reference::hasHighBytes(raw);
     if (!utf8)
-        return reference::crLfLineEnds(brut);
-    QByteArray texte;
-    const size_t debut = !points.empty() && points.front() == U'\uFEFF' ? 1 : 0;
-    for (size_t i = debut; i < points.size(); ++i) {
-        const int octet = windows1252Byte(points[i]);
-        texte += octet < 0 ? '?' : char(octet);
+        return reference::crLfLineEnds(raw);
+    QByteArray text;
+    const size_t start = !points.empty() && points.front() == U'\uFEFF' ? 1 : 0;
+    for (size_t i = start; i < points.size(); ++i) {
+        const int byte = windows1252Byte(points[i]);
+        text += byte < 0 ? '?' : char(byte);
     }
-    return reference::crLfLineEnds(texte);
+    return reference::crLfLineEnds(text);
 }
 
 // The index of the text against its line breaks read one by one: each line's start and end,
@@ -63,26 +63,26 @@ void checkIndex(const TextBuffer& t) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const QByteArray brut(reinterpret_cast<const char*>(data), qsizetype(size));
+    const QByteArray raw(reinterpret_cast<const char*>(data), qsizetype(size));
     bool utf8 = false;
-    const QByteArray texte = expectedLoad(brut, utf8);
+    const QByteArray text = expectedLoad(raw, utf8);
 
-    CHECK(textload::isMultiByteUtf8(brut) == utf8);
-    const QByteArray obtenu = textload::normalizeText(brut);
-    CHECK_DETAIL(obtenu == texte, "obtenu " + obtenu.toHex() + "\n  attendu " + texte.toHex());
-    checkIndex(TextBuffer(texte));
+    CHECK(textload::isMultiByteUtf8(raw) == utf8);
+    const QByteArray got = textload::normalizeText(raw);
+    CHECK_DETAIL(got == text, "obtenu " + got.toHex() + "\n  attendu " + text.toHex());
+    checkIndex(TextBuffer(text));
 
     // One input in four also goes through a real file, so the reading loop is covered too.
     if (size % 4 == 0) {
-        const QString chemin = reference::workFile(QStringLiteral("texte.txt"));
-        QFile f(chemin);
+        const QString path = reference::workFile(QStringLiteral("texte.txt"));
+        QFile f(path);
         CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        CHECK(f.write(brut) == brut.size());
+        CHECK(f.write(raw) == raw.size());
         f.close();
         try {
             // The load builds the index as it reads: it must match the text's own breaks.
-            const TextBuffer loaded = textload::loadText(chemin);
-            CHECK(loaded.bytes() == texte);
+            const TextBuffer loaded = textload::loadText(path);
+            CHECK(loaded.bytes() == text);
             checkIndex(loaded);
         } catch (const UserError&) {
             CHECK(!"the load of a readable regular file failed");

@@ -16,9 +16,9 @@
 namespace reference {
 
 /// Stops the run with what failed, and the input's bytes in hexadecimal when short enough.
-[[noreturn]] inline void echec(const char* fichier, int ligne, const char* condition,
-                               const QByteArray& detail = {}) {
-    std::fprintf(stderr, "\n%s:%d: invariant faux : %s\n", fichier, ligne, condition);
+[[noreturn]] inline void failure(const char* file, int line, const char* condition,
+                                 const QByteArray& detail = {}) {
+    std::fprintf(stderr, "\n%s:%d: invariant faux : %s\n", file, line, condition);
     if (!detail.isEmpty())
         std::fprintf(stderr, "  %s\n", detail.left(4000).constData());
     std::fflush(stderr);
@@ -28,12 +28,12 @@ namespace reference {
 #define CHECK(condition)                                                                           \
     do {                                                                                           \
         if (!(condition))                                                                          \
-            ::reference::echec(__FILE__, __LINE__, #condition);                                    \
+            ::reference::failure(__FILE__, __LINE__, #condition);                                  \
     } while (0)
 #define CHECK_DETAIL(condition, detail)                                                            \
     do {                                                                                           \
         if (!(condition))                                                                          \
-            ::reference::echec(__FILE__, __LINE__, #condition, (detail));                          \
+            ::reference::failure(__FILE__, __LINE__, #condition, (detail));                        \
     } while (0)
 
 /// The characters of the Windows-1252 bytes 0x80 to 0x9F, from the code page's published
@@ -45,10 +45,10 @@ inline constexpr std::array<char16_t, 32> kWindows1252High = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
 
 /// The character of one Windows-1252 byte.
-inline char32_t character(unsigned char octet) {
-    if (octet >= 0x80 && octet <= 0x9F)
-        return kWindows1252High[octet - 0x80];
-    return octet;
+inline char32_t character(unsigned char byte) {
+    if (byte >= 0x80 && byte <= 0x9F)
+        return kWindows1252High[byte - 0x80];
+    return byte;
 }
 
 /// The Windows-1252 byte of a code point, or -1 when the code page lacks it: a search of all
@@ -61,55 +61,55 @@ inline int byteOf(char32_t point) {
 }
 
 /// Every CR LF, lone CR and lone LF as CR LF, one byte at a time.
-inline QByteArray crLfLineEnds(const QByteArray& octets) {
-    QByteArray sortie;
-    for (qsizetype i = 0; i < octets.size(); ++i) {
-        const char c = octets[i];
-        if (c == '\r' && i + 1 < octets.size() && octets[i + 1] == '\n') {
-            sortie += "\r\n";
+inline QByteArray crLfLineEnds(const QByteArray& bytes) {
+    QByteArray out;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            out += "\r\n";
             ++i;
         } else if (c == '\r' || c == '\n') {
-            sortie += "\r\n";
+            out += "\r\n";
         } else {
-            sortie += c;
+            out += c;
         }
     }
-    return sortie;
+    return out;
 }
 
-/// The code points of `octets` when they are well-formed UTF-8 (RFC 3629: shortest form, no
+/// The code points of `bytes` when they are well-formed UTF-8 (RFC 3629: shortest form, no
 /// surrogates, nothing above U+10FFFF), decoded by value then checked against each length's
 /// range; false otherwise.
-inline bool decodeUtf8(const QByteArray& octets, std::basic_string<char32_t>* points = nullptr) {
-    const auto u = [&](qsizetype i) { return static_cast<unsigned char>(octets[i]); };
-    for (qsizetype i = 0; i < octets.size();) {
-        const unsigned char tete = u(i);
-        int longueur;
-        char32_t valeur;
+inline bool decodeUtf8(const QByteArray& bytes, std::basic_string<char32_t>* points = nullptr) {
+    const auto u = [&](qsizetype i) { return static_cast<unsigned char>(bytes[i]); };
+    for (qsizetype i = 0; i < bytes.size();) {
+        const unsigned char head = u(i);
+        int length;
+        char32_t value;
         char32_t minimum;
-        if (tete < 0x80) {
-            longueur = 1, valeur = tete, minimum = 0;
-        } else if ((tete & 0xE0) == 0xC0) {
-            longueur = 2, valeur = tete & 0x1F, minimum = 0x80;
-        } else if ((tete & 0xF0) == 0xE0) {
-            longueur = 3, valeur = tete & 0x0F, minimum = 0x800;
-        } else if ((tete & 0xF8) == 0xF0) {
-            longueur = 4, valeur = tete & 0x07, minimum = 0x10000;
+        if (head < 0x80) {
+            length = 1, value = head, minimum = 0;
+        } else if ((head & 0xE0) == 0xC0) {
+            length = 2, value = head & 0x1F, minimum = 0x80;
+        } else if ((head & 0xF0) == 0xE0) {
+            length = 3, value = head & 0x0F, minimum = 0x800;
+        } else if ((head & 0xF8) == 0xF0) {
+            length = 4, value = head & 0x07, minimum = 0x10000;
         } else {
             return false;
         }
-        if (i + longueur > octets.size())
+        if (i + length > bytes.size())
             return false;
-        for (int k = 1; k < longueur; ++k) {
+        for (int k = 1; k < length; ++k) {
             if ((u(i + k) & 0xC0) != 0x80)
                 return false;
-            valeur = valeur << 6 | (u(i + k) & 0x3F);
+            value = value << 6 | (u(i + k) & 0x3F);
         }
-        if (valeur < minimum || valeur > 0x10FFFF || (valeur >= 0xD800 && valeur <= 0xDFFF))
+        if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
             return false;
         if (points)
-            points->push_back(valeur);
-        i += longueur;
+            points->push_back(value);
+        i += length;
     }
     return true;
 }
@@ -126,8 +126,8 @@ inline QString workFile(const QString& name) {
     return folder.filePath(name);
 }
 
-inline bool hasHighBytes(const QByteArray& octets) {
-    for (char c : octets)
+inline bool hasHighBytes(const QByteArray& bytes) {
+    for (char c : bytes)
         if (static_cast<unsigned char>(c) >= 0x80)
             return true;
     return false;

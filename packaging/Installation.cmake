@@ -38,19 +38,19 @@ endif()
 # name nor time stamp in the header, so the same sources give the same package.
 if(UNIX)
   find_program(VANTORI_GZIP gzip REQUIRED)
-  set(compresses)
+  set(compressed)
   foreach(source vantori.1 changelog)
-    set(copie ${PROJECT_BINARY_DIR}/packaging/${source})
+    set(copied ${PROJECT_BINARY_DIR}/packaging/${source})
     add_custom_command(
-      OUTPUT ${copie}.gz
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${source} ${copie}
-      COMMAND ${VANTORI_GZIP} -9nf ${copie}
+      OUTPUT ${copied}.gz
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_LIST_DIR}/${source} ${copied}
+      COMMAND ${VANTORI_GZIP} -9nf ${copied}
       DEPENDS ${CMAKE_CURRENT_LIST_DIR}/${source}
       COMMENT "Compressing ${source}"
       VERBATIM)
-    list(APPEND compresses ${copie}.gz)
+    list(APPEND compressed ${copied}.gz)
   endforeach()
-  add_custom_target(vantori_documents ALL DEPENDS ${compresses})
+  add_custom_target(vantori_documents ALL DEPENDS ${compressed})
   install(FILES ${PROJECT_BINARY_DIR}/packaging/vantori.1.gz
           DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${PROJECT_BINARY_DIR}/packaging/changelog.gz

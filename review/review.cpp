@@ -46,13 +46,13 @@ ReviewStep reviewLine(const QString& text, qsizetype selectionStart, const QStri
     return r;
 }
 
-QString undoText(const QStringList& instantane) {
+QString undoText(const QStringList& snapshot) {
     qsizetype total = 0;
-    for (const QString& line : instantane)
+    for (const QString& line : snapshot)
         total += line.size() + 1;
     QString text;
     text.reserve(total);
-    for (const QString& line : instantane) {
+    for (const QString& line : snapshot) {
         text += line;
         text += u'\n';
     }

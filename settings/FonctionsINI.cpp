@@ -20,17 +20,17 @@
 namespace {
 
 // The store's user texts, in one place.
-QString integerErrorMessage(const QString& champ) {
-    return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(champ);
+QString integerErrorMessage(const QString& field) {
+    return QStringLiteral("'%1' n'est pas une valeur entière correcte").arg(field);
 }
 
-constexpr qsizetype longueurLue = 2047;
-constexpr int attenteVerrou = 3000; // ms; past it the write fails rather than hang
+constexpr qsizetype kReadLength = 2047;
+constexpr int kLockWait = 3000; // ms; past it the write fails rather than hang
 // Longer than the wait, so that a live copy is never robbed of its lock; a lock left by a dead
 // process on this machine is taken over at once whatever its age.
-constexpr int verrouPerime = 5000;
-constexpr qint64 verrouVide = 200; // ms; a live copy fills its lock file at once
-constexpr int profondeurLiens = 40;
+constexpr int kStaleLock = 5000;
+constexpr qint64 kEmptyLock = 200; // ms; a live copy fills its lock file at once
+constexpr int kLinkDepth = 40;
 
 const QString kPositionKey = QStringLiteral("POSITION");
 const QString kPositionSeparator = QStringLiteral(":");
@@ -59,18 +59,18 @@ struct Places {
 
 Places placesOf(const QString& executable) {
     const QString beside = FonctionsINI::iniFileOf(executable);
-    const QString dossier = userFolder();
-    if (beside.isEmpty() || dossier.isEmpty())
+    const QString folder = userFolder();
+    if (beside.isEmpty() || folder.isEmpty())
         return {beside, {}};
-    return {beside, dossier + u'/' + QFileInfo(beside).fileName()};
+    return {beside, folder + u'/' + QFileInfo(beside).fileName()};
 }
 
 // The file a settings file of the configuration folder starts from while it does not exist:
 // the copy beside an executable that is not installed, if there is one.
-QString seedOf(const QString& chemin) {
+QString seedOf(const QString& path) {
     const QString executable = executablePath();
     const Places places = placesOf(executable);
-    if (places.fallback.isEmpty() || QFileInfo(chemin).absoluteFilePath() != places.fallback ||
+    if (places.fallback.isEmpty() || QFileInfo(path).absoluteFilePath() != places.fallback ||
         FonctionsINI::isInstalledCopy(executable))
         return {};
     return QFileInfo(places.beside).isFile() ? places.beside : QString();
@@ -100,51 +100,51 @@ QString unplacedName() {
            FonctionsINI::programNameOf(executablePath()) + QStringLiteral(".INI");
 }
 
-QString settingsPath(const QString& fichier) {
-    return fichier.isEmpty() ? FonctionsINI::FichierINI() : fichier;
+QString settingsPath(const QString& file) {
+    return file.isEmpty() ? FonctionsINI::FichierINI() : file;
 }
 
 // Counted in characters, not UTF-16 units, so that no character is cut in two.
-QString capValue(const QString& valeur) {
-    qsizetype fin = 0;
-    for (qsizetype caracteres = 0; fin < valeur.size() && caracteres < longueurLue; ++caracteres) {
-        const bool paire = valeur[fin].isHighSurrogate() && fin + 1 < valeur.size() &&
-                           valeur[fin + 1].isLowSurrogate();
-        fin += paire ? 2 : 1;
+QString capValue(const QString& value) {
+    qsizetype end = 0;
+    for (qsizetype characters = 0; end < value.size() && characters < kReadLength; ++characters) {
+        const bool pair = value[end].isHighSurrogate() && end + 1 < value.size() &&
+                          value[end + 1].isLowSurrogate();
+        end += pair ? 2 : 1;
     }
-    return valeur.left(fin);
+    return value.left(end);
 }
 
 // The file a link chain ends at: writing there keeps the links, where a rename over the link
 // would replace it by a plain file.
-QString followLinks(QString chemin) {
-    for (int i = 0; i < profondeurLiens; ++i) {
-        const QFileInfo info(chemin);
+QString followLinks(QString path) {
+    for (int i = 0; i < kLinkDepth; ++i) {
+        const QFileInfo info(path);
         if (!info.isSymLink())
             break;
-        chemin = info.symLinkTarget();
+        path = info.symLinkTarget();
     }
-    return chemin;
+    return path;
 }
 
-QString positionText(const PlacedWindow& fenetre) {
+QString positionText(const PlacedWindow& window) {
     return QStringLiteral("%1:%2:%3:%4")
-        .arg(fenetre.left())
-        .arg(fenetre.top())
-        .arg(fenetre.width())
-        .arg(fenetre.height());
+        .arg(window.left())
+        .arg(window.top())
+        .arg(window.width())
+        .arg(window.height());
 }
 
 int digitValue(QChar c, int base) {
     const char16_t u = c.unicode();
-    int valeur = -1;
+    int value = -1;
     if (u >= '0' && u <= '9')
-        valeur = u - '0';
+        value = u - '0';
     else if (u >= 'a' && u <= 'f')
-        valeur = u - 'a' + 10;
+        value = u - 'a' + 10;
     else if (u >= 'A' && u <= 'F')
-        valeur = u - 'A' + 10;
-    return valeur < base ? valeur : -1;
+        value = u - 'A' + 10;
+    return value < base ? value : -1;
 }
 
 // Takes the lock, waiting while other copies hold it in turn: the write gives up only when one
@@ -166,104 +166,104 @@ void removeDeadRemovalLock(const QString& lockName) {
         removal.unlock();
 }
 
-bool takeLock(QLockFile& verrou) {
-    QDeadlineTimer limite(attenteVerrou);
-    QString dernierDetenteur;
+bool takeLock(QLockFile& lock) {
+    QDeadlineTimer limit(kLockWait);
+    QString lastHolder;
     const auto age = [&] {
-        return QFileInfo(verrou.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
+        return QFileInfo(lock.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
     };
     for (;;) {
-        if (verrou.tryLock(0)) {
-            removeDeadRemovalLock(verrou.fileName());
+        if (lock.tryLock(0)) {
+            removeDeadRemovalLock(lock.fileName());
             return true;
         }
-        if (verrou.error() != QLockFile::LockFailedError)
+        if (lock.error() != QLockFile::LockFailedError)
             return false;
         qint64 pid = 0;
-        if (verrou.getLockInfo(&pid, nullptr, nullptr)) {
-            const QString detenteur =
+        if (lock.getLockInfo(&pid, nullptr, nullptr)) {
+            const QString holder =
                 QString::number(pid) + u'@' +
-                QString::number(QFileInfo(verrou.fileName()).lastModified().toMSecsSinceEpoch());
-            if (detenteur != dernierDetenteur) {
-                dernierDetenteur = detenteur;
-                limite.setRemainingTime(attenteVerrou);
+                QString::number(QFileInfo(lock.fileName()).lastModified().toMSecsSinceEpoch());
+            if (holder != lastHolder) {
+                lastHolder = holder;
+                limit.setRemainingTime(kLockWait);
             }
-        } else if (QFileInfo::exists(verrou.fileName()) && age() > verrouVide) {
-            QLockFile retrait(verrou.fileName() + QStringLiteral(".rmlock"));
-            if (retrait.tryLock(0) && !verrou.getLockInfo(nullptr, nullptr, nullptr) &&
-                age() > verrouVide && verrou.removeStaleLockFile())
+        } else if (QFileInfo::exists(lock.fileName()) && age() > kEmptyLock) {
+            QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
+            if (removal.tryLock(0) && !lock.getLockInfo(nullptr, nullptr, nullptr) &&
+                age() > kEmptyLock && lock.removeStaleLockFile())
                 continue;
         }
-        if (limite.hasExpired())
+        if (limit.hasExpired())
             return false;
         QThread::msleep(QRandomGenerator::global()->bounded(1u, 8u));
     }
 }
 
-QByteArray readWhole(const QString& chemin, const QString& nomAffiche) {
-    const QFileInfo info(chemin);
+QByteArray readWhole(const QString& path, const QString& shownName) {
+    const QFileInfo info(path);
     if (!info.exists())
         return {};
     if (!info.isFile())
-        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-    QFile lecture(chemin);
-    if (!lecture.open(QIODevice::ReadOnly))
-        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-    QByteArray contenu = lecture.readAll();
-    if (lecture.error() != QFileDevice::NoError)
-        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
-    return contenu;
+        throw UserError(FonctionsINI::writeErrorMessage(shownName));
+    QFile reader(path);
+    if (!reader.open(QIODevice::ReadOnly))
+        throw UserError(FonctionsINI::writeErrorMessage(shownName));
+    QByteArray content = reader.readAll();
+    if (reader.error() != QFileDevice::NoError)
+        throw UserError(FonctionsINI::writeErrorMessage(shownName));
+    return content;
 }
 
 // Reads the old content and writes the new one whole; the caller holds the lock. A file that
 // does not exist yet starts from its seed.
-void replaceEntry(const QString& cible, const QByteArray& section, const QByteArray& cle,
-                  const QByteArray& valeur, const QString& nomAffiche) {
-    const QString seed = QFileInfo::exists(cible) ? QString() : seedOf(cible);
-    const QByteArray ancien = readWhole(seed.isEmpty() ? cible : seed, nomAffiche);
-    const std::optional<QByteArray> nouveau = iniWrite(ancien, section, cle, valeur);
-    if (!nouveau || os::replaceWhole(cible, *nouveau) != os::ReplaceResult::Done)
-        throw UserError(FonctionsINI::writeErrorMessage(nomAffiche));
+void replaceEntry(const QString& target, const QByteArray& section, const QByteArray& key,
+                  const QByteArray& value, const QString& shownName) {
+    const QString seed = QFileInfo::exists(target) ? QString() : seedOf(target);
+    const QByteArray old = readWhole(seed.isEmpty() ? target : seed, shownName);
+    const std::optional<QByteArray> updated = iniWrite(old, section, key, value);
+    if (!updated || os::replaceWhole(target, *updated) != os::ReplaceResult::Done)
+        throw UserError(FonctionsINI::writeErrorMessage(shownName));
 }
 
 } // namespace
 
 namespace FonctionsINI {
 
-QString writeErrorMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(chemin));
+QString writeErrorMessage(const QString& path) {
+    return QStringLiteral("Impossible d'écrire dans %1").arg(QDir::toNativeSeparators(path));
 }
 
 QString programNameOf(const QString& executablePath) {
-    const QString nom = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
-    const qsizetype point = nom.lastIndexOf(u'.');
-    return point < 0 ? nom : nom.left(point);
+    const QString name = executablePath.mid(executablePath.lastIndexOf(u'/') + 1);
+    const qsizetype point = name.lastIndexOf(u'.');
+    return point < 0 ? name : name.left(point);
 }
 
 QString iniFileOf(const QString& executablePath) {
-    const qsizetype barre = executablePath.lastIndexOf(u'/');
-    if (executablePath.size() == barre + 1)
+    const qsizetype slash = executablePath.lastIndexOf(u'/');
+    if (executablePath.size() == slash + 1)
         return {};
-    return executablePath.left(barre + 1) + programNameOf(executablePath) + QStringLiteral(".INI");
+    return executablePath.left(slash + 1) + programNameOf(executablePath) + QStringLiteral(".INI");
 }
 
 bool isInstalledCopy(const QString& executablePath) {
-    const qsizetype barre = executablePath.lastIndexOf(u'/');
-    return barre >= 0 && QFileInfo(executablePath.left(barre + 1) + kInstallMarker).isFile();
+    const qsizetype slash = executablePath.lastIndexOf(u'/');
+    return slash >= 0 && QFileInfo(executablePath.left(slash + 1) + kInstallMarker).isFile();
 }
 
-QString chooseIniFile(const QString& executablePath, const QString& dossierConfig) {
-    const QString aCote = iniFileOf(executablePath);
-    if (aCote.isEmpty())
-        return aCote;
+QString chooseIniFile(const QString& executablePath, const QString& configFolder) {
+    const QString besidePath = iniFileOf(executablePath);
+    if (besidePath.isEmpty())
+        return besidePath;
     // Every write makes a temporary file and a lock beside the settings file: a folder that
     // refuses them cannot hold it, even when the file itself may be written. An installed copy
     // never writes beside itself, even where it may (root in /usr/bin): without a
     // configuration folder it has no settings file.
-    const QFileInfo info(aCote);
+    const QFileInfo info(besidePath);
     if (!isInstalledCopy(executablePath) && os::canWrite(info.absolutePath()))
-        return aCote;
-    return dossierConfig.isEmpty() ? QString() : dossierConfig + u'/' + info.fileName();
+        return besidePath;
+    return configFolder.isEmpty() ? QString() : configFolder + u'/' + info.fileName();
 }
 
 QString NomProgramme() {
@@ -278,144 +278,142 @@ QString FichierINI() {
     }
 }
 
-QString LireINI(const QString& section, const QString& cle, const QString& defaut,
-                const QString& fichier) {
-    QString chemin = settingsPath(fichier);
-    if (!chemin.isEmpty() && !QFileInfo::exists(chemin)) {
-        const QString seed = seedOf(chemin);
+QString LireINI(const QString& section, const QString& key, const QString& fallback,
+                const QString& file) {
+    QString path = settingsPath(file);
+    if (!path.isEmpty() && !QFileInfo::exists(path)) {
+        const QString seed = seedOf(path);
         if (!seed.isEmpty())
-            chemin = seed;
+            path = seed;
     }
     // Only a regular file is read: opening a pipe or a device could block.
-    if (chemin.isEmpty() || !QFileInfo(chemin).isFile())
-        return defaut;
-    QFile lecture(chemin);
-    if (!lecture.open(QIODevice::ReadOnly))
-        return defaut;
-    const QByteArray contenu = lecture.readAll();
-    if (lecture.error() != QFileDevice::NoError)
-        return defaut;
-    const std::optional<QByteArray> valeur =
-        iniRead(contenu, QFile::encodeName(section), QFile::encodeName(cle));
-    if (!valeur)
-        return defaut;
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return fallback;
+    QFile reader(path);
+    if (!reader.open(QIODevice::ReadOnly))
+        return fallback;
+    const QByteArray content = reader.readAll();
+    if (reader.error() != QFileDevice::NoError)
+        return fallback;
+    const std::optional<QByteArray> value =
+        iniRead(content, QFile::encodeName(section), QFile::encodeName(key));
+    if (!value)
+        return fallback;
     // Not decodeName: it takes a leading U+FEFF of the value for a byte-order mark and drops it.
-    QStringDecoder decodeur(QStringDecoder::System, QStringDecoder::Flag::Stateless |
-                                                        QStringDecoder::Flag::ConvertInitialBom);
-    return capValue(decodeur(*valeur));
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless |
+                                                       QStringDecoder::Flag::ConvertInitialBom);
+    return capValue(decoder(*value));
 }
 
-void EcrireINI(const QString& section, const QString& cle, const QString& valeur,
-               const QString& fichier) {
-    const QString chemin = settingsPath(fichier);
-    if (chemin.isEmpty())
+void EcrireINI(const QString& section, const QString& key, const QString& value,
+               const QString& file) {
+    const QString path = settingsPath(file);
+    if (path.isEmpty())
         throw UserError(writeErrorMessage(unplacedName()));
-    prepareFolder(chemin);
-    const QString nomAffiche = QFileInfo(chemin).absoluteFilePath();
+    prepareFolder(path);
+    const QString shownName = QFileInfo(path).absoluteFilePath();
 
-    const QByteArray sectionOctets = QFile::encodeName(section);
-    const QByteArray cleOctets = QFile::encodeName(cle);
-    const QByteArray valeurOctets = QFile::encodeName(valeur);
+    const QByteArray sectionBytes = QFile::encodeName(section);
+    const QByteArray keyBytes = QFile::encodeName(key);
+    const QByteArray valueBytes = QFile::encodeName(value);
     // A line break in a name or a value would add sections or keys of its own.
-    if (!iniEntryValid(sectionOctets, cleOctets, valeurOctets))
-        throw UserError(writeErrorMessage(nomAffiche));
+    if (!iniEntryValid(sectionBytes, keyBytes, valueBytes))
+        throw UserError(writeErrorMessage(shownName));
 
-    const QString cible = followLinks(nomAffiche);
+    const QString target = followLinks(shownName);
     // Copies of the program running at once share the file: without the lock, two
     // read-modify-write cycles that overlap would lose one of the two entries.
-    QLockFile verrou(cible + QStringLiteral(".lock"));
-    verrou.setStaleLockTime(verrouPerime);
+    QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLock);
     // A file is never rewritten in place, which neither a kill nor a full disk would leave
     // whole: a folder that refuses the lock refuses the write.
-    if (!takeLock(verrou))
-        throw UserError(writeErrorMessage(nomAffiche));
-    os::removeDeadTemporaries(cible);
-    replaceEntry(cible, sectionOctets, cleOctets, valeurOctets, nomAffiche);
+    if (!takeLock(lock))
+        throw UserError(writeErrorMessage(shownName));
+    os::removeDeadTemporaries(target);
+    replaceEntry(target, sectionBytes, keyBytes, valueBytes, shownName);
 }
 
-bool LireBoolINI(const QString& section, const QString& cle, bool defaut, const QString& fichier) {
-    const std::optional<qint32> nombre = parseInteger(LireINI(section, cle, QString(), fichier));
-    return nombre ? *nombre != 0 : defaut;
+bool LireBoolINI(const QString& section, const QString& key, bool fallback, const QString& file) {
+    const std::optional<qint32> number = parseInteger(LireINI(section, key, QString(), file));
+    return number ? *number != 0 : fallback;
 }
 
-void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
-                   const QString& fichier) {
-    EcrireINI(section, cle, valeur ? QStringLiteral("1") : QStringLiteral("0"), fichier);
+void EcrireBoolINI(const QString& section, const QString& key, bool value, const QString& file) {
+    EcrireINI(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), file);
 }
 
-void SauverPosition(const PlacedWindow& fenetre, const QString& fichier) {
-    EcrireINI(NomProgramme(), kPositionKey, positionText(fenetre), fichier);
+void SauverPosition(const PlacedWindow& window, const QString& file) {
+    EcrireINI(NomProgramme(), kPositionKey, positionText(window), file);
 }
 
-void LirePosition(PlacedWindow& fenetre, const QString& fichier) {
-    const QString valeur = LireINI(NomProgramme(), kPositionKey, positionText(fenetre), fichier);
-    TarrayOfString champs;
-    Decouper(valeur, kPositionSeparator, champs);
+void LirePosition(PlacedWindow& window, const QString& file) {
+    const QString value = LireINI(NomProgramme(), kPositionKey, positionText(window), file);
+    TarrayOfString fields;
+    Decouper(value, kPositionSeparator, fields);
 
-    using Reglage = void (PlacedWindow::*)(int);
-    static constexpr Reglage reglages[] = {&PlacedWindow::setLeft, &PlacedWindow::setTop,
-                                           &PlacedWindow::setWidth, &PlacedWindow::setHeight};
-    for (qsizetype i = 0; i < qsizetype(std::size(reglages)); ++i) {
+    using Setter = void (PlacedWindow::*)(int);
+    static constexpr Setter setters[] = {&PlacedWindow::setLeft, &PlacedWindow::setTop,
+                                         &PlacedWindow::setWidth, &PlacedWindow::setHeight};
+    for (qsizetype i = 0; i < qsizetype(std::size(setters)); ++i) {
         // A missing field is reported like an empty one.
-        const QString champ = i < champs.size() ? champs.at(i) : QString();
-        const std::optional<qint32> nombre = parseInteger(champ);
-        if (!nombre)
-            throw UserError(integerErrorMessage(champ));
-        (fenetre.*reglages[i])(*nombre);
+        const QString field = i < fields.size() ? fields.at(i) : QString();
+        const std::optional<qint32> number = parseInteger(field);
+        if (!number)
+            throw UserError(integerErrorMessage(field));
+        (window.*setters[i])(*number);
     }
 }
 
-void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste) {
+void Decouper(const QString& text, const QString& separator, TarrayOfString& list) {
     // Copies: the text may be an element of the list that grows below.
-    const QString reste = texte;
-    const QString sep = separateur;
-    qsizetype debut = 0;
+    const QString rest = text;
+    const QString sep = separator;
+    qsizetype start = 0;
     if (!sep.isEmpty()) {
-        for (qsizetype trouve = reste.indexOf(sep, debut); trouve >= 0;
-             trouve = reste.indexOf(sep, debut)) {
-            liste.append(reste.mid(debut, trouve - debut));
-            debut = trouve + sep.size();
+        for (qsizetype found = rest.indexOf(sep, start); found >= 0;
+             found = rest.indexOf(sep, start)) {
+            list.append(rest.mid(start, found - start));
+            start = found + sep.size();
         }
     }
-    if (debut < reste.size())
-        liste.append(reste.mid(debut));
+    if (start < rest.size())
+        list.append(rest.mid(start));
 }
 
-std::optional<qint32> parseInteger(const QString& texte) {
-    const qsizetype taille = texte.size();
+std::optional<qint32> parseInteger(const QString& text) {
+    const qsizetype size = text.size();
     qsizetype i = 0;
-    while (i < taille && texte[i] == u' ')
+    while (i < size && text[i] == u' ')
         ++i;
-    bool negatif = false;
-    if (i < taille && (texte[i] == u'+' || texte[i] == u'-')) {
-        negatif = texte[i] == u'-';
+    bool negative = false;
+    if (i < size && (text[i] == u'+' || text[i] == u'-')) {
+        negative = text[i] == u'-';
         ++i;
     }
     int base = 10;
-    if (i < taille && (texte[i] == u'$' || texte[i] == u'x' || texte[i] == u'X')) {
+    if (i < size && (text[i] == u'$' || text[i] == u'x' || text[i] == u'X')) {
         base = 16;
         ++i;
-    } else if (i + 1 < taille && texte[i] == u'0' &&
-               (texte[i + 1] == u'x' || texte[i + 1] == u'X')) {
+    } else if (i + 1 < size && text[i] == u'0' && (text[i + 1] == u'x' || text[i + 1] == u'X')) {
         base = 16;
         i += 2;
     }
-    if (i == taille)
+    if (i == size)
         return std::nullopt;
 
     // Hexadecimal is a 32-bit pattern (so $FFFFFFFF is -1); decimal must be in range.
-    const quint64 limite = base == 16 ? 0xFFFFFFFFu : (negatif ? 0x80000000u : 0x7FFFFFFFu);
-    quint64 valeur = 0;
-    for (; i < taille; ++i) {
-        const int chiffre = digitValue(texte[i], base);
-        if (chiffre < 0)
+    const quint64 limit = base == 16 ? 0xFFFFFFFFu : (negative ? 0x80000000u : 0x7FFFFFFFu);
+    quint64 value = 0;
+    for (; i < size; ++i) {
+        const int digit = digitValue(text[i], base);
+        if (digit < 0)
             return std::nullopt;
-        valeur = valeur * base + chiffre;
-        if (valeur > limite)
+        value = value * base + digit;
+        if (value > limit)
             return std::nullopt;
     }
-    const quint32 motif = negatif ? 0u - quint32(valeur) : quint32(valeur);
-    return qint32(motif);
+    const quint32 pattern = negative ? 0u - quint32(value) : quint32(value);
+    return qint32(pattern);
 }
 
 } // namespace FonctionsINI

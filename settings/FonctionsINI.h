@@ -25,7 +25,7 @@ public:
 
 /// The settings file beside the executable: free functions that each open the file, do one
 /// read or one write, and release it. Errors are raised as UserError with the user's message.
-/// Every `fichier` argument names another settings file; empty means FichierINI().
+/// Every `file` argument names another settings file; empty means FichierINI().
 namespace FonctionsINI {
 
 /// The executable's file name without its folder and its extension.
@@ -37,30 +37,30 @@ QString NomProgramme();
 /// owned like the folder it is made in).
 QString FichierINI();
 
-/// The entry's value, trimmed and capped at 2047 characters, or `defaut` when missing.
-QString LireINI(const QString& section, const QString& cle, const QString& defaut,
-                const QString& fichier = {});
+/// The entry's value, trimmed and capped at 2047 characters, or `fallback` when missing.
+QString LireINI(const QString& section, const QString& key, const QString& fallback,
+                const QString& file = {});
 /// Stores the value in place or appends it; raises "Impossible d'écrire dans %s" on failure.
-void EcrireINI(const QString& section, const QString& cle, const QString& valeur,
-               const QString& fichier = {});
-/// The entry read as an integer text: nonzero is true; anything else gives `defaut`.
-bool LireBoolINI(const QString& section, const QString& cle, bool defaut,
-                 const QString& fichier = {});
+void EcrireINI(const QString& section, const QString& key, const QString& value,
+               const QString& file = {});
+/// The entry read as an integer text: nonzero is true; anything else gives `fallback`.
+bool LireBoolINI(const QString& section, const QString& key, bool fallback,
+                 const QString& file = {});
 /// Stores "1" or "0".
-void EcrireBoolINI(const QString& section, const QString& cle, bool valeur,
-                   const QString& fichier = {});
+void EcrireBoolINI(const QString& section, const QString& key, bool value,
+                   const QString& file = {});
 
 /// Stores left:top:width:height under POSITION in the section named by NomProgramme().
-void SauverPosition(const PlacedWindow& fenetre, const QString& fichier = {});
+void SauverPosition(const PlacedWindow& window, const QString& file = {});
 /// Sets the bounds from POSITION one field at a time; raises
 /// "'%s' n'est pas une valeur entière correcte" at the first field that is not an integer text.
-void LirePosition(PlacedWindow& fenetre, const QString& fichier = {});
+void LirePosition(PlacedWindow& window, const QString& file = {});
 
-/// Appends the fields of `texte` split at `separateur` to `liste` (never clears it).
-void Decouper(const QString& texte, const QString& separateur, TarrayOfString& liste);
+/// Appends the fields of `text` split at `separator` to `list` (never clears it).
+void Decouper(const QString& text, const QString& separator, TarrayOfString& list);
 
 /// The error text of a settings file that cannot be written: "Impossible d'écrire dans %s".
-QString writeErrorMessage(const QString& chemin);
+QString writeErrorMessage(const QString& path);
 
 /// The base name NomProgramme() gives for an executable at `executablePath`.
 QString programNameOf(const QString& executablePath);
@@ -74,13 +74,13 @@ bool isInstalledCopy(const QString& executablePath);
 
 /// The settings path for an executable at `executablePath`: iniFileOf() when the copy is not
 /// installed and its folder lets files be made and replaced; otherwise the same file name in
-/// `dossierConfig`, which then starts from the file beside the executable if there is one.
-/// Empty when the file belongs in `dossierConfig` and that is empty (no configuration folder):
+/// `configFolder`, which then starts from the file beside the executable if there is one.
+/// Empty when the file belongs in `configFolder` and that is empty (no configuration folder):
 /// writes are then refused, naming the configuration folder as the user knows it.
-QString chooseIniFile(const QString& executablePath, const QString& dossierConfig);
+QString chooseIniFile(const QString& executablePath, const QString& configFolder);
 
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
 /// 32 bits), or nothing when the text is not one.
-std::optional<qint32> parseInteger(const QString& texte);
+std::optional<qint32> parseInteger(const QString& text);
 
 } // namespace FonctionsINI

@@ -5,15 +5,15 @@
 
 namespace {
 
-constexpr QByteArrayView finDeLigne = "\r\n";
-constexpr QByteArrayView marqueUtf8 = "\xEF\xBB\xBF";
+constexpr QByteArrayView lineEnd = "\r\n";
+constexpr QByteArrayView utf8Mark = "\xEF\xBB\xBF";
 
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
-bool isAscii(QByteArrayView texte) {
-    for (char c : texte) {
+bool isAscii(QByteArrayView text) {
+    for (char c : text) {
         if (static_cast<unsigned char>(c) >= 0x80)
             return false;
     }
@@ -22,110 +22,110 @@ bool isAscii(QByteArrayView texte) {
 
 // Names are in the system's encoding, as the file's values: UTF-8 on Unix systems, the ANSI code
 // page on Windows. Invalid UTF-8 would decode to U+FFFD and make different names look equal.
-std::optional<QString> decodeStrict(QByteArrayView texte) {
-    QStringDecoder decodeur(QStringDecoder::System, QStringDecoder::Flag::Stateless |
-                                                        QStringDecoder::Flag::ConvertInitialBom);
-    QString resultat = decodeur(texte);
-    if (decodeur.hasError())
+std::optional<QString> decodeStrict(QByteArrayView text) {
+    QStringDecoder decoder(QStringDecoder::System, QStringDecoder::Flag::Stateless |
+                                                       QStringDecoder::Flag::ConvertInitialBom);
+    QString result = decoder(text);
+    if (decoder.hasError())
         return std::nullopt;
-    return resultat;
+    return result;
 }
 
 // One line of the text: its content is [debut, fin), its line end [fin, suivante).
 struct Line {
-    qsizetype debut;
-    qsizetype fin;
-    qsizetype suivante;
+    qsizetype start;
+    qsizetype end;
+    qsizetype next;
 };
 
 enum class Kind { Other, Section, Entry };
 
 struct Parsed {
-    Kind genre = Kind::Other;
-    QByteArrayView nom;    // section name or key, trimmed
-    QByteArrayView valeur; // trimmed
-    qsizetype egal = -1;   // offset of the first '=' in the line
+    Kind kind = Kind::Other;
+    QByteArrayView name;  // section name or key, trimmed
+    QByteArrayView value; // trimmed
+    qsizetype equal = -1; // offset of the first '=' in the line
 };
 
-Parsed parseLine(QByteArrayView ligne) {
-    Parsed analyse;
-    const QByteArrayView net = ligne.trimmed();
+Parsed parseLine(QByteArrayView line) {
+    Parsed parsed;
+    const QByteArrayView net = line.trimmed();
     if (net.isEmpty() || net.front() == ';')
-        return analyse;
+        return parsed;
     if (net.front() == '[') {
-        const qsizetype fermante = net.lastIndexOf(']');
-        if (fermante > 0) {
-            analyse.genre = Kind::Section;
-            analyse.nom = net.sliced(1, fermante - 1).trimmed();
-            return analyse;
+        const qsizetype closing = net.lastIndexOf(']');
+        if (closing > 0) {
+            parsed.kind = Kind::Section;
+            parsed.name = net.sliced(1, closing - 1).trimmed();
+            return parsed;
         }
     }
-    const qsizetype egal = ligne.indexOf('=');
-    if (egal < 0)
-        return analyse;
-    analyse.genre = Kind::Entry;
-    analyse.egal = egal;
-    analyse.nom = ligne.first(egal).trimmed();
-    analyse.valeur = ligne.sliced(egal + 1).trimmed();
-    return analyse;
+    const qsizetype equal = line.indexOf('=');
+    if (equal < 0)
+        return parsed;
+    parsed.kind = Kind::Entry;
+    parsed.equal = equal;
+    parsed.name = line.first(equal).trimmed();
+    parsed.value = line.sliced(equal + 1).trimmed();
+    return parsed;
 }
 
 // Calls `f(ligne)` for each line in order until it returns false.
-template <typename F> void forEachLine(QByteArrayView contenu, F&& f) {
-    qsizetype debut = contenu.startsWith(marqueUtf8) ? marqueUtf8.size() : 0;
-    const qsizetype taille = contenu.size();
-    while (debut < taille) {
-        qsizetype fin = debut;
-        while (fin < taille && contenu[fin] != '\r' && contenu[fin] != '\n')
-            ++fin;
-        qsizetype suivante = fin;
-        if (suivante < taille) {
-            if (contenu[suivante] == '\r' && suivante + 1 < taille && contenu[suivante + 1] == '\n')
-                suivante += 2;
+template <typename F> void forEachLine(QByteArrayView content, F&& f) {
+    qsizetype start = content.startsWith(utf8Mark) ? utf8Mark.size() : 0;
+    const qsizetype size = content.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && content[end] != '\r' && content[end] != '\n')
+            ++end;
+        qsizetype next = end;
+        if (next < size) {
+            if (content[next] == '\r' && next + 1 < size && content[next + 1] == '\n')
+                next += 2;
             else
-                suivante += 1;
+                next += 1;
         }
-        if (!f(Line{debut, fin, suivante}))
+        if (!f(Line{start, end, next}))
             return;
-        debut = suivante;
+        start = next;
     }
 }
 
 // Where the entry stands, or where its section does.
 struct Location {
     std::optional<Line> section;
-    std::optional<Line> entree;
-    qsizetype egal = -1;
-    Line derniere{}; // the section's last entry, or its section line when it has none
+    std::optional<Line> entry;
+    qsizetype equal = -1;
+    Line last{}; // the section's last entry, or its section line when it has none
 };
 
-Location locate(QByteArrayView contenu, QByteArrayView section, QByteArrayView cle) {
-    Location emplacement;
-    const QByteArrayView cleNette = cle.trimmed();
-    forEachLine(contenu, [&](const Line& ligne) {
-        const Parsed analyse = parseLine(contenu.sliced(ligne.debut, ligne.fin - ligne.debut));
-        if (analyse.genre == Kind::Section) {
-            if (emplacement.section)
+Location locate(QByteArrayView content, QByteArrayView section, QByteArrayView key) {
+    Location place;
+    const QByteArrayView trimmedKey = key.trimmed();
+    forEachLine(content, [&](const Line& line) {
+        const Parsed parsed = parseLine(content.sliced(line.start, line.end - line.start));
+        if (parsed.kind == Kind::Section) {
+            if (place.section)
                 return false; // the section ends here
-            if (iniNamesEqual(analyse.nom, section)) {
-                emplacement.section = ligne;
-                emplacement.derniere = ligne;
+            if (iniNamesEqual(parsed.name, section)) {
+                place.section = line;
+                place.last = line;
             }
-        } else if (analyse.genre == Kind::Entry && emplacement.section) {
-            emplacement.derniere = ligne;
-            if (iniNamesEqual(analyse.nom, cleNette)) {
-                emplacement.entree = ligne;
-                emplacement.egal = analyse.egal;
+        } else if (parsed.kind == Kind::Entry && place.section) {
+            place.last = line;
+            if (iniNamesEqual(parsed.name, trimmedKey)) {
+                place.entry = line;
+                place.equal = parsed.equal;
                 return false;
             }
         }
         return true;
     });
-    return emplacement;
+    return place;
 }
 
-bool lacksLineEnd(QByteArrayView texte) {
-    return !texte.contains('\r') && !texte.contains('\n');
+bool lacksLineEnd(QByteArrayView text) {
+    return !text.contains('\r') && !text.contains('\n');
 }
 
 } // namespace
@@ -134,10 +134,10 @@ bool iniNamesEqual(QByteArrayView a, QByteArrayView b) {
     a = a.trimmed();
     b = b.trimmed();
     if (a.size() == b.size()) {
-        bool egaux = true;
-        for (qsizetype i = 0; i < a.size() && egaux; ++i)
-            egaux = asciiLower(a[i]) == asciiLower(b[i]);
-        if (egaux)
+        bool equalNames = true;
+        for (qsizetype i = 0; i < a.size() && equalNames; ++i)
+            equalNames = asciiLower(a[i]) == asciiLower(b[i]);
+        if (equalNames)
             return true;
     }
     if (isAscii(a) && isAscii(b))
@@ -147,70 +147,70 @@ bool iniNamesEqual(QByteArrayView a, QByteArrayView b) {
     return ua && ub && ua->compare(*ub, Qt::CaseInsensitive) == 0;
 }
 
-bool iniEntryValid(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur) {
-    if (!lacksLineEnd(section) || !lacksLineEnd(cle) || !lacksLineEnd(valeur))
+bool iniEntryValid(QByteArrayView section, QByteArrayView key, QByteArrayView value) {
+    if (!lacksLineEnd(section) || !lacksLineEnd(key) || !lacksLineEnd(value))
         return false;
     // A key that reads as a comment, a section line or another key would never be found again.
-    const QByteArrayView cleNette = cle.trimmed();
-    return !cleNette.isEmpty() && !cleNette.contains('=') && cleNette.front() != '[' &&
-           cleNette.front() != ';';
+    const QByteArrayView trimmedKey = key.trimmed();
+    return !trimmedKey.isEmpty() && !trimmedKey.contains('=') && trimmedKey.front() != '[' &&
+           trimmedKey.front() != ';';
 }
 
-std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& section,
-                                  const QByteArray& cle) {
-    if (!iniEntryValid(section, cle, {}))
+std::optional<QByteArray> iniRead(const QByteArray& content, const QByteArray& section,
+                                  const QByteArray& key) {
+    if (!iniEntryValid(section, key, {}))
         return std::nullopt;
-    const Location emplacement = locate(contenu, section, cle);
-    if (!emplacement.entree)
+    const Location place = locate(content, section, key);
+    if (!place.entry)
         return std::nullopt;
-    const Line& ligne = *emplacement.entree;
-    return parseLine(QByteArrayView(contenu).sliced(ligne.debut, ligne.fin - ligne.debut))
-        .valeur.toByteArray();
+    const Line& line = *place.entry;
+    return parseLine(QByteArrayView(content).sliced(line.start, line.end - line.start))
+        .value.toByteArray();
 }
 
-std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
-                                   const QByteArray& cle, const QByteArray& valeur) {
-    if (!iniEntryValid(section, cle, valeur))
+std::optional<QByteArray> iniWrite(const QByteArray& content, const QByteArray& section,
+                                   const QByteArray& key, const QByteArray& value) {
+    if (!iniEntryValid(section, key, value))
         return std::nullopt;
-    const QByteArrayView texte(contenu);
-    const Location emplacement = locate(texte, section, cle);
-    QByteArray resultat;
-    resultat.reserve(contenu.size() + section.size() + cle.size() + valeur.size() + 8);
+    const QByteArrayView text(content);
+    const Location place = locate(text, section, key);
+    QByteArray result;
+    result.reserve(content.size() + section.size() + key.size() + value.size() + 8);
 
-    if (emplacement.entree) {
+    if (place.entry) {
         // Everything up to the '=' stays, key spelling and indentation included.
-        const Line& ligne = *emplacement.entree;
-        resultat.append(texte.first(ligne.debut + emplacement.egal + 1));
-        resultat.append(valeur);
-        resultat.append(finDeLigne);
-        resultat.append(texte.sliced(ligne.suivante));
-        return resultat;
+        const Line& line = *place.entry;
+        result.append(text.first(line.start + place.equal + 1));
+        result.append(value);
+        result.append(lineEnd);
+        result.append(text.sliced(line.next));
+        return result;
     }
 
-    if (emplacement.section) {
-        const Line& apres = emplacement.derniere;
-        resultat.append(texte.first(apres.suivante));
-        if (apres.suivante == apres.fin) // the last line of the text, without its end
-            resultat.append(finDeLigne);
-        resultat.append(cle);
-        resultat.append('=');
-        resultat.append(valeur);
-        resultat.append(finDeLigne);
-        resultat.append(texte.sliced(apres.suivante));
-        return resultat;
+    if (place.section) {
+        const Line& after = place.last;
+        result.append(text.first(after.next));
+        if (after.next == after.end) // the last line of the text, without its end
+            result.append(lineEnd);
+        result.append(key);
+        result.append('=');
+        result.append(value);
+        result.append(lineEnd);
+        result.append(text.sliced(after.next));
+        return result;
     }
 
-    resultat.append(contenu);
-    const bool rienQueLaMarque = texte.isEmpty() || texte == marqueUtf8;
-    if (!rienQueLaMarque && !resultat.endsWith('\n') && !resultat.endsWith('\r'))
-        resultat.append(finDeLigne);
-    resultat.append('[');
-    resultat.append(section);
-    resultat.append(']');
-    resultat.append(finDeLigne);
-    resultat.append(cle);
-    resultat.append('=');
-    resultat.append(valeur);
-    resultat.append(finDeLigne);
-    return resultat;
+    result.append(content);
+    const bool onlyTheMark = text.isEmpty() || text == utf8Mark;
+    if (!onlyTheMark && !result.endsWith('\n') && !result.endsWith('\r'))
+        result.append(lineEnd);
+    result.append('[');
+    result.append(section);
+    result.append(']');
+    result.append(lineEnd);
+    result.append(key);
+    result.append('=');
+    result.append(value);
+    result.append(lineEnd);
+    return result;
 }

@@ -20,14 +20,14 @@
 bool iniNamesEqual(QByteArrayView a, QByteArrayView b);
 
 /// True when an entry written with this section, key and value is found again by iniRead.
-bool iniEntryValid(QByteArrayView section, QByteArrayView cle, QByteArrayView valeur);
+bool iniEntryValid(QByteArrayView section, QByteArrayView key, QByteArrayView value);
 
 /// The trimmed value of the entry, or nothing when the section or the key is missing.
-std::optional<QByteArray> iniRead(const QByteArray& contenu, const QByteArray& section,
-                                  const QByteArray& cle);
+std::optional<QByteArray> iniRead(const QByteArray& content, const QByteArray& section,
+                                  const QByteArray& key);
 
 /// The text with the entry replaced in place or added at the end of its section (the section
 /// being added at the end of the text when missing); every other byte stays as it was.
 /// Nothing when iniEntryValid refuses the entry.
-std::optional<QByteArray> iniWrite(const QByteArray& contenu, const QByteArray& section,
-                                   const QByteArray& cle, const QByteArray& valeur);
+std::optional<QByteArray> iniWrite(const QByteArray& content, const QByteArray& section,
+                                   const QByteArray& key, const QByteArray& value);

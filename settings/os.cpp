@@ -16,27 +16,27 @@ const QString kTemporarySuffix = QStringLiteral(".vantori-tmp");
 
 } // namespace
 
-QString temporaryNameOf(const QString& chemin) {
-    return chemin + u'.' + QString::number(currentProcess()) + kTemporarySuffix;
+QString temporaryNameOf(const QString& path) {
+    return path + u'.' + QString::number(currentProcess()) + kTemporarySuffix;
 }
 
-void removeDeadTemporaries(const QString& chemin) {
-    const QFileInfo info(chemin);
-    const QRegularExpression forme(u'^' + QRegularExpression::escape(info.fileName()) +
+void removeDeadTemporaries(const QString& path) {
+    const QFileInfo info(path);
+    const QRegularExpression shape(u'^' + QRegularExpression::escape(info.fileName()) +
                                    QStringLiteral("\\.([1-9][0-9]{0,9})") +
                                    QRegularExpression::escape(kTemporarySuffix) + u'$');
-    const QDir dossier = info.absoluteDir();
-    const QStringList noms =
-        dossier.entryList({info.fileName() + QStringLiteral(".*") + kTemporarySuffix},
-                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& nom : noms) {
-        const QRegularExpressionMatch m = forme.match(nom);
+    const QDir folder = info.absoluteDir();
+    const QStringList names =
+        folder.entryList({info.fileName() + QStringLiteral(".*") + kTemporarySuffix},
+                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = shape.match(name);
         if (!m.hasMatch())
             continue;
         // This process's own name is free again: its writes end by renaming or removing it.
         const qint64 pid = m.captured(1).toLongLong();
         if (pid == currentProcess() || !processRunning(pid))
-            QFile::remove(dossier.filePath(nom));
+            QFile::remove(folder.filePath(name));
     }
 }
 

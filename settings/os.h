@@ -30,20 +30,20 @@ bool makePrivateFolder(const QString& path);
 QString productFolder();
 
 /// Whether the current user may write the file, or create and replace files in the folder,
-/// at `chemin`, as the system itself decides (a read-only mount refuses even the superuser).
-bool canWrite(const QString& chemin);
+/// at `path`, as the system itself decides (a read-only mount refuses even the superuser).
+bool canWrite(const QString& path);
 
 /// Why a whole-file replacement did not happen.
 enum class ReplaceResult { Done, Refused, Failed };
 
-/// Replaces the regular file at `chemin` (or creates it) with `contenu` by writing a temporary
+/// Replaces the regular file at `path` (or creates it) with `content` by writing a temporary
 /// file in the same folder, syncing it to disk and renaming it over the old one, so that the
 /// old file stays whole until the new one is. An existing file keeps its owner, group and
 /// mode; a new one made by a superuser gets its folder's owner and group (as
 /// makePrivateFolder()); a file that is not a regular file, that has other hard links, that may
 /// not be written or whose owner cannot be kept is Refused untouched. The caller holds the file's
 /// lock.
-ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu);
+ReplaceResult replaceWhole(const QString& path, const QByteArray& content);
 
 /// Writes `bytes` to `path` through a temporary file of its own beside it, flushed to disk and
 /// then put in the target's place, so that the target is either the old file or the whole new
@@ -59,12 +59,12 @@ bool processRunning(qint64 pid);
 /// system has none to play, or when the call fails.
 bool systemBeep(unsigned soundType);
 
-/// The name of the temporary file replaceWhole() uses for `chemin` in this process.
-QString temporaryNameOf(const QString& chemin);
+/// The name of the temporary file replaceWhole() uses for `path` in this process.
+QString temporaryNameOf(const QString& path);
 
-/// Removes, beside `chemin`, the temporary files that replaceWhole() of a process no longer
+/// Removes, beside `path`, the temporary files that replaceWhole() of a process no longer
 /// running has left (a writer killed in the middle of a write); nothing else. The caller holds
 /// the file's lock, so no other writer is using one.
-void removeDeadTemporaries(const QString& chemin);
+void removeDeadTemporaries(const QString& path);
 
 } // namespace os

@@ -84,14 +84,14 @@ QString productFolder() {
     return QStringLiteral("vantori");
 }
 
-bool canWrite(const QString& chemin) {
-    const QFileInfo info(chemin);
+bool canWrite(const QString& path) {
+    const QFileInfo info(path);
     // access() asks the kernel for the real user: a read-only mount answers EROFS to root as
     // to anyone. A folder must also be searchable for a file to be made in it.
     if (!info.exists())
         return false;
     const int mode = info.isDir() ? W_OK | X_OK : W_OK;
-    return ::access(QFile::encodeName(chemin).constData(), mode) == 0;
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
 }
 
 bool systemBeep(unsigned) {
@@ -110,25 +110,25 @@ bool processRunning(qint64 pid) {
 
 namespace {
 
-bool writeAll(int fd, const QByteArray& contenu) {
-    const char* p = contenu.constData();
-    qsizetype reste = contenu.size();
-    while (reste > 0) {
-        const ssize_t n = ::write(fd, p, size_t(reste));
+bool writeAll(int fd, const QByteArray& content) {
+    const char* p = content.constData();
+    qsizetype rest = content.size();
+    while (rest > 0) {
+        const ssize_t n = ::write(fd, p, size_t(rest));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         p += n;
-        reste -= n;
+        rest -= n;
     }
     return true;
 }
 
 // The folder's entry of the renamed file reaches the disk too, so that a power cut after the
 // write returned cannot bring the old file back.
-void syncFolder(const QByteArray& dossier) {
-    const int fd = ::open(dossier.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(const QByteArray& folder) {
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
         ::fsync(fd);
         ::close(fd);
@@ -148,46 +148,47 @@ bool giveFolderOwner(int fd, const QString& path) {
 
 } // namespace
 
-ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
-    const QByteArray cible = QFile::encodeName(chemin);
-    struct stat ancien {};
-    const bool existe = ::lstat(cible.constData(), &ancien) == 0;
-    if (!existe && errno != ENOENT)
+ReplaceResult replaceWhole(const QString& path, const QByteArray& content) {
+    const QByteArray target = QFile::encodeName(path);
+    struct stat old {};
+    const bool exists = ::lstat(target.constData(), &old) == 0;
+    if (!exists && errno != ENOENT)
         return ReplaceResult::Failed;
     // A rename would give a new file to one of the names of a file with several links, and a
     // file the user made read-only stays as the user wants it.
-    if (existe && (!S_ISREG(ancien.st_mode) || ancien.st_nlink != 1 ||
-                   ::access(cible.constData(), W_OK) != 0))
+    if (exists &&
+        (!S_ISREG(old.st_mode) || old.st_nlink != 1 || ::access(target.constData(), W_OK) != 0))
         return ReplaceResult::Refused;
 
-    const QByteArray temporaire = QFile::encodeName(temporaryNameOf(chemin));
+    const QByteArray temporaryName = QFile::encodeName(temporaryNameOf(path));
     const int fd =
-        ::open(temporaire.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-               existe ? 0600 : 0666);
+        ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+               exists ? 0600 : 0666);
     if (fd < 0)
         return ReplaceResult::Failed;
-    ReplaceResult resultat = ReplaceResult::Done;
-    if (existe) {
+    ReplaceResult result = ReplaceResult::Done;
+    if (exists) {
         // Owner first: a change of owner clears the set-id bits that the mode then restores.
-        if ((ancien.st_uid != ::geteuid() || ancien.st_gid != ::getegid()) &&
-            ::fchown(fd, ancien.st_uid, ancien.st_gid) != 0)
-            resultat = ReplaceResult::Refused;
-        else if (::fchmod(fd, ancien.st_mode & 07777) != 0)
-            resultat = ReplaceResult::Refused;
-    } else if (::geteuid() == 0 && !giveFolderOwner(fd, chemin)) {
-        resultat = ReplaceResult::Refused;
+        if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+            ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            result = ReplaceResult::Refused;
+        else if (::fchmod(fd, old.st_mode & 07777) != 0)
+            result = ReplaceResult::Refused;
+    } else if (::geteuid() == 0 && !giveFolderOwner(fd, path)) {
+        result = ReplaceResult::Refused;
     }
-    if (resultat == ReplaceResult::Done && (!writeAll(fd, contenu) || ::fsync(fd) != 0))
-        resultat = ReplaceResult::Failed;
-    if (::close(fd) != 0 && resultat == ReplaceResult::Done)
-        resultat = ReplaceResult::Failed;
-    if (resultat == ReplaceResult::Done && ::rename(temporaire.constData(), cible.constData()) != 0)
-        resultat = ReplaceResult::Failed;
-    if (resultat != ReplaceResult::Done) {
-        ::unlink(temporaire.constData());
-        return resultat;
+    if (result == ReplaceResult::Done && (!writeAll(fd, content) || ::fsync(fd) != 0))
+        result = ReplaceResult::Failed;
+    if (::close(fd) != 0 && result == ReplaceResult::Done)
+        result = ReplaceResult::Failed;
+    if (result == ReplaceResult::Done &&
+        ::rename(temporaryName.constData(), target.constData()) != 0)
+        result = ReplaceResult::Failed;
+    if (result != ReplaceResult::Done) {
+        ::unlink(temporaryName.constData());
+        return result;
     }
-    syncFolder(QFile::encodeName(QFileInfo(chemin).absolutePath()));
+    syncFolder(QFile::encodeName(QFileInfo(path).absolutePath()));
     return ReplaceResult::Done;
 }
 

@@ -123,12 +123,12 @@ bool makePrivateFolder(const QString& path) {
     return CreateDirectoryW(fileread::systemName(path).toStdWString().c_str(), nullptr) != 0;
 }
 
-bool canWrite(const QString& chemin) {
-    const QFileInfo info(chemin);
+bool canWrite(const QString& path) {
+    const QFileInfo info(path);
     // A folder's read-only attribute means nothing on Windows: only a real file tells.
     if (info.isDir()) {
-        QTemporaryFile essai(chemin + QStringLiteral("/vantori-XXXXXX.tmp"));
-        return essai.open();
+        QTemporaryFile probe(path + QStringLiteral("/vantori-XXXXXX.tmp"));
+        return probe.open();
     }
     return info.isFile() && info.isWritable();
 }
@@ -150,8 +150,8 @@ bool systemBeep(unsigned soundType) {
     return MessageBeep(UINT(soundType)) != 0;
 }
 
-ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
-    const std::wstring target = nativeOf(chemin);
+ReplaceResult replaceWhole(const QString& path, const QByteArray& content) {
+    const std::wstring target = nativeOf(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
@@ -162,8 +162,8 @@ ReplaceResult replaceWhole(const QString& chemin, const QByteArray& contenu) {
         FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
     if (exists && ((attributes & kNotReplaced) != 0 || linkCount(target) != 1))
         return ReplaceResult::Refused;
-    const std::wstring temporary = nativeOf(temporaryNameOf(chemin));
-    if (writeNewFile(temporary, contenu) != 0 || putInPlace(temporary, target) != 0)
+    const std::wstring temporary = nativeOf(temporaryNameOf(path));
+    if (writeNewFile(temporary, content) != 0 || putInPlace(temporary, target) != 0)
         return ReplaceResult::Failed;
     return ReplaceResult::Done;
 }

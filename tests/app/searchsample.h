@@ -42,12 +42,12 @@ inline QStringList nomenclatureLines() {
     return l;
 }
 
-// The file ends with a line break unless `sautFinal` is false.
-inline QByteArray nomenclature(bool sautFinal = true) {
-    QByteArray octets = crLfFile(nomenclatureLines());
-    if (!sautFinal)
-        octets.chop(2);
-    return octets;
+// The file ends with a line break unless `finalBreak` is false.
+inline QByteArray nomenclature(bool finalBreak = true) {
+    QByteArray fileBytes = crLfFile(nomenclatureLines());
+    if (!finalBreak)
+        fileBytes.chop(2);
+    return fileBytes;
 }
 
 inline QByteArray oldList() {

@@ -18,12 +18,12 @@ namespace {
 // Counts the close events a window receives.
 class CloseCounter : public QObject {
 public:
-    int fermetures = 0;
+    int closes = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Close)
-            ++fermetures;
+            ++closes;
         return false;
     }
 };
@@ -47,7 +47,7 @@ private slots:
         QVERIFY(bench.writeShortFiles());
         if (!ini.isEmpty())
             QVERIFY(bench.writeIni(ini));
-        const QByteArray avant = testsupport::readBytes(bench.ini);
+        const QByteArray before = testsupport::readBytes(bench.ini);
 
         QtPlatform platform;
         TForm1& f = bench.build(&platform);
@@ -57,24 +57,24 @@ private slots:
         f.chk_word->setChecked(true);
         f.chk_clip->setChecked(false);
         f.move(40, 30);
-        CloseCounter compte;
-        f.installEventFilter(&compte);
+        CloseCounter count;
+        f.installEventFilter(&count);
 
         QTimer::singleShot(0, f.Edit1,
                            [&f] { QTest::keyClick(f.Edit1, Qt::Key_Q, Qt::ControlModifier); });
         // Should Ctrl+Q not end the loop, the test fails here instead of hanging.
-        QTimer garde;
-        garde.setSingleShot(true);
-        connect(&garde, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
-        garde.start(60000);
+        QTimer kept;
+        kept.setSingleShot(true);
+        connect(&kept, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+        kept.start(60000);
         const int code = QApplication::exec();
-        garde.stop();
+        kept.stop();
 
         QCOMPARE(code, 0);
-        QCOMPARE(compte.fermetures, 0);
+        QCOMPARE(count.closes, 0);
         QVERIFY(f.isVisible());
         QCOMPARE(QFileInfo::exists(bench.ini), !ini.isEmpty());
-        QCOMPARE(testsupport::readBytes(bench.ini), avant);
+        QCOMPARE(testsupport::readBytes(bench.ini), before);
     }
 };
 

@@ -30,12 +30,12 @@ namespace {
 
 // How a menu shows an entry: its caption, the shortcut after a tab, and whether it can carry
 // a check mark; "-" for a separator.
-QString asShown(const QAction* a, bool contextuel) {
+QString asShown(const QAction* a, bool contextMenu) {
     if (a->isSeparator())
         return QStringLiteral("-");
     QString s = a->text();
     // A context menu shows shortcuts only when the action asks for it.
-    if (!a->shortcut().isEmpty() && (!contextuel || a->isShortcutVisibleInContextMenu()))
+    if (!a->shortcut().isEmpty() && (!contextMenu || a->isShortcutVisibleInContextMenu()))
         s += QLatin1Char('\t') + a->shortcut().toString(QKeySequence::NativeText);
     if (a->isCheckable())
         s += QStringLiteral(" [coche]");
@@ -71,22 +71,22 @@ QPoint clickPoint(QCheckBox* c) {
     return c->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &opt, c).center();
 }
 
-void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons boutons) {
-    QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, boutons, Qt::NoModifier);
+void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, w->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
 }
 
 // The window of a test, or the end of the test when it could not be shown.
 #define OUVRIR(f, ...)                                                                             \
-    TForm1& f = ouvrir(__VA_ARGS__);                                                               \
+    TForm1& f = open(__VA_ARGS__);                                                                 \
     if (QTest::currentTestFailed())                                                                \
     return
 
-enum class Effet { Copie, Annulation, Recherche, CasseExacte, MotExact, Ouverture, Fin, Aide };
+enum class Effect { Copie, Annulation, Recherche, CasseExacte, MotExact, Ouverture, Fin, Aide };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Effet)
+Q_DECLARE_METATYPE(Effect)
 
 class TestWindow : public QObject {
     Q_OBJECT
@@ -95,8 +95,8 @@ class TestWindow : public QObject {
 
     // The window on two short files, shown and active; the clipboard watch off unless the
     // settings say otherwise, so that it never types into the search box behind a test.
-    TForm1& ouvrir(const QStringList& ini = {QStringLiteral("[OPTIONS]"),
-                                             QStringLiteral("AUTOCLIP=0")}) {
+    TForm1& open(const QStringList& ini = {QStringLiteral("[OPTIONS]"),
+                                           QStringLiteral("AUTOCLIP=0")}) {
         if (!m_bench->writeShortFiles() || !m_bench->writeIni(ini))
             QTest::qFail("the test's files could not be written", __FILE__, __LINE__);
         TForm1& f = m_bench->build();
@@ -160,32 +160,32 @@ private slots:
     }
     void menus() {
         QFETCH(QString, menu);
-        QFETCH(QString, titre);
-        QFETCH(QStringList, entrees);
+        QFETCH(QString, title);
+        QFETCH(QStringList, entries);
         OUVRIR(f);
 
         auto* m = f.findChild<QMenu*>(menu);
         QVERIFY(m);
-        const bool contextuel = titre.isEmpty();
-        if (!contextuel) {
-            QCOMPARE(m->title(), titre);
+        const bool contextMenu = title.isEmpty();
+        if (!contextMenu) {
+            QCOMPARE(m->title(), title);
             QVERIFY(m->menuAction()->shortcut().isEmpty());
         }
-        QStringList vues;
+        QStringList seenViews;
         for (const QAction* a : m->actions()) {
-            vues << asShown(a, contextuel);
+            seenViews << asShown(a, contextMenu);
             QVERIFY2(a->icon().isNull() || !a->isIconVisibleInMenu(), qPrintable(a->text()));
             QVERIFY(a->isEnabled() && a->isVisible());
         }
-        QCOMPARE(vues, entrees);
+        QCOMPARE(seenViews, entries);
     }
 
     void menuBarInOrder() {
         OUVRIR(f);
-        QStringList titres;
+        QStringList titles;
         for (const QAction* a : f.menuBar()->actions())
-            titres << a->text();
-        QCOMPARE(titres, (QStringList{"&Fichier", "&Edition", "&Afficher", "&Aide"}));
+            titles << a->text();
+        QCOMPARE(titles, (QStringList{"&Fichier", "&Edition", "&Afficher", "&Aide"}));
     }
 
     void searchButtonShowsItsImage() {
@@ -197,21 +197,21 @@ private slots:
 
     void rightClickInPaneShowsPopup() {
         OUVRIR(f);
-        QWidget* vue = f.RichEdit1->widget();
-        QStringList vu;
-        QTimer guet;
-        connect(&guet, &QTimer::timeout, this, [&] {
+        QWidget* view = f.RichEdit1->widget();
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
             if (!f.PopupMenu1->isVisible())
                 return;
             for (const QAction* a : f.PopupMenu1->actions())
-                vu << asShown(a, true);
+                seen << asShown(a, true);
             f.PopupMenu1->close();
         });
-        guet.start(10);
-        const QPoint centre = vue->mapTo(&f, vue->rect().center());
+        watch.start(10);
+        const QPoint centre = view->mapTo(&f, view->rect().center());
         QTest::mouseClick(f.windowHandle(), Qt::RightButton, {}, centre);
-        QTRY_VERIFY(!vu.isEmpty());
-        QCOMPARE(vu, QStringList{"&Copier\tCtrl+C"});
+        QTRY_VERIFY(!seen.isEmpty());
+        QCOMPARE(seen, QStringList{"&Copier\tCtrl+C"});
     }
 
     void firstActivationInSearchBox() {
@@ -232,22 +232,22 @@ private slots:
                            "chk_ligne", "chk_match", "chk_word",     "Edit1"};
     }
     void tabOrder() {
-        QFETCH(bool, enAvant);
-        QFETCH(QStringList, visites);
+        QFETCH(bool, onTopAction);
+        QFETCH(QStringList, visits);
         OUVRIR(f);
         QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
-        QStringList vues;
-        for (qsizetype i = 0; i < visites.size(); ++i) {
+        QStringList seenViews;
+        for (qsizetype i = 0; i < visits.size(); ++i) {
             QWidget* w = QApplication::focusWidget();
             QVERIFY(w);
-            if (enAvant)
+            if (onTopAction)
                 QTest::keyClick(w, Qt::Key_Tab);
             else
                 QTest::keyClick(w, Qt::Key_Backtab, Qt::ShiftModifier);
-            vues << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
-                                                 : QString());
+            seenViews << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                                      : QString());
         }
-        QCOMPARE(vues, visites);
+        QCOMPARE(seenViews, visits);
         // Tab moved the focus only: no field took a tab character.
         QCOMPARE(f.Edit1->text(), QString());
         QCOMPARE(f.Memo1->toPlainText(),
@@ -258,95 +258,99 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<int>("touche");
         QTest::addColumn<bool>("ctrl");
-        QTest::addColumn<Effet>("effet");
+        QTest::addColumn<Effect>("effet");
         QTest::addColumn<QStringList>("boites");
 
-        const QString nom = QStringLiteral("Ouvrir un fichier CCAM");
+        const QString name = QStringLiteral("Ouvrir un fichier CCAM");
         const struct {
-            const char* nom;
-            int touche;
+            const char* name;
+            int key;
             bool ctrl;
-            Effet effet;
-            QStringList boites;
-        } touches[] = {
+            Effect effect;
+            QStringList boxes;
+        } keys[] = {
             {"Ctrl+C copies the pane's (empty) selection",
              Qt::Key_C,
              true,
-             Effet::Copie,
+             Effect::Copie,
              {"notice:Aucun texte séléctionné à copier dans le presse-papier"}},
-            {"Ctrl+Z restores the old list", Qt::Key_Z, true, Effet::Annulation, {}},
+            {"Ctrl+Z restores the old list", Qt::Key_Z, true, Effect::Annulation, {}},
             {"Ctrl+F searches",
              Qt::Key_F,
              true,
-             Effet::Recherche,
+             Effect::Recherche,
              {"notice:Entrer un texte avant de lancer la recherche"}},
-            {"Ctrl+K clears match case", Qt::Key_K, true, Effet::CasseExacte, {}},
-            {"Ctrl+M sets whole word", Qt::Key_M, true, Effet::MotExact, {}},
-            {"Ctrl+O opens a nomenclature", Qt::Key_O, true, Effet::Ouverture, {"openFile:" + nom}},
-            {"Ctrl+Q quits", Qt::Key_Q, true, Effet::Fin, {}},
+            {"Ctrl+K clears match case", Qt::Key_K, true, Effect::CasseExacte, {}},
+            {"Ctrl+M sets whole word", Qt::Key_M, true, Effect::MotExact, {}},
+            {"Ctrl+O opens a nomenclature",
+             Qt::Key_O,
+             true,
+             Effect::Ouverture,
+             {"openFile:" + name}},
+            {"Ctrl+Q quits", Qt::Key_Q, true, Effect::Fin, {}},
             {"F1 shows the help box",
              Qt::Key_F1,
              false,
-             Effet::Aide,
+             Effect::Aide,
              {"information:Aide Vantori von Pelmiro 2008 v1"}},
         };
         for (const char* focus : {"Edit1", "Memo1", "RichEdit1", "chk_word"})
-            for (const auto& t : touches)
-                QTest::addRow("in %s, %s", focus, t.nom)
-                    << QString::fromLatin1(focus) << t.touche << t.ctrl << t.effet << t.boites;
+            for (const auto& t : keys)
+                QTest::addRow("in %s, %s", focus, t.name)
+                    << QString::fromLatin1(focus) << t.key << t.ctrl << t.effect << t.boxes;
     }
     void shortcuts() {
         QFETCH(QString, focus);
-        QFETCH(int, touche);
+        QFETCH(int, key);
         QFETCH(bool, ctrl);
-        QFETCH(Effet, effet);
-        QFETCH(QStringList, boites);
+        QFETCH(Effect, effect);
+        QFETCH(QStringList, boxes);
         OUVRIR(f);
         FakePlatform& p = m_bench->platform;
-        auto* cible = f.findChild<QWidget*>(focus);
-        QVERIFY(cible);
-        cible->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), cible);
+        auto* target = f.findChild<QWidget*>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
 
         // Each field holds something its own copy or undo would act on.
         QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
         f.Memo1->setPlainText(QStringLiteral("liste modifiée"));
-        if (cible == f.Memo1 || cible == f.Edit1)
-            QTest::keyClicks(cible, QStringLiteral("xy"));
-        const QString texteAvant = textOf(f, cible);
-        selectAllText(f, cible);
-        if (effet == Effet::CasseExacte)
+        if (target == f.Memo1 || target == f.Edit1)
+            QTest::keyClicks(target, QStringLiteral("xy"));
+        const QString textBefore = textOf(f, target);
+        selectAllText(f, target);
+        if (effect == Effect::CasseExacte)
             f.chk_match->setChecked(true);
-        if (effet == Effet::Recherche)
+        if (effect == Effect::Recherche)
             f.Edit1->clear();
         f.RichEdit1->setSelection(0, 0);
 
-        QTest::keyClick(cible, Qt::Key(touche), ctrl ? Qt::ControlModifier : Qt::NoModifier);
+        QTest::keyClick(target, Qt::Key(key), ctrl ? Qt::ControlModifier : Qt::NoModifier);
 
-        QStringList vues;
+        QStringList seenViews;
         for (const FakePlatform::Call& a : std::as_const(p.calls))
-            vues << a.kind + QLatin1Char(':') + (a.kind == "information" ? a.caption : a.text);
-        QCOMPARE(vues, boites);
-        QCOMPARE(p.quits, effet == Effet::Fin ? 1 : 0);
+            seenViews << a.kind + QLatin1Char(':') + (a.kind == "information" ? a.caption : a.text);
+        QCOMPARE(seenViews, boxes);
+        QCOMPARE(p.quits, effect == Effect::Fin ? 1 : 0);
         QVERIFY(f.isVisible());
         // No field ran its own command on the key.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
-        if (cible != f.Memo1 && effet != Effet::Recherche)
-            QCOMPARE(textOf(f, cible), texteAvant);
-        switch (effet) {
-        case Effet::Annulation:
+        if (target != f.Memo1 && effect != Effect::Recherche)
+            QCOMPARE(textOf(f, target), textBefore);
+        switch (effect) {
+        case Effect::Annulation:
             QCOMPARE(f.Memo1->toPlainText(),
                      QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
             break;
-        case Effet::CasseExacte:
+        case Effect::CasseExacte:
             QVERIFY(!f.chk_match->isChecked());
             break;
-        case Effet::MotExact:
+        case Effect::MotExact:
             QVERIFY(f.chk_word->isChecked());
             break;
         default:
-            if (cible == f.Memo1)
-                QCOMPARE(textOf(f, cible), texteAvant);
+            if (target == f.Memo1)
+                QCOMPARE(textOf(f, target), textBefore);
             QVERIFY(!f.chk_word->isChecked());
         }
     }
@@ -377,28 +381,28 @@ private slots:
             << "JKQJ001 Hystéroscopie";
     }
     void fieldKeys() {
-        QFETCH(QString, champ);
-        QFETCH(int, touche);
-        QFETCH(QString, texte);
-        QFETCH(QString, presse);
-        QFETCH(QString, texteApres);
-        QFETCH(QString, presseApres);
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(QString, pressed);
+        QFETCH(QString, textAfter);
+        QFETCH(QString, pressedAfter);
         OUVRIR(f);
-        auto* cible = f.findChild<QWidget*>(champ);
-        QVERIFY(cible);
-        if (cible == f.Edit1)
-            f.Edit1->setText(texte);
+        auto* target = f.findChild<QWidget*>(field);
+        QVERIFY(target);
+        if (target == f.Edit1)
+            f.Edit1->setText(text);
         else
-            f.Memo1->setPlainText(texte);
-        selectAllText(f, cible);
-        QGuiApplication::clipboard()->setText(presse);
-        cible->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), cible);
+            f.Memo1->setPlainText(text);
+        selectAllText(f, target);
+        QGuiApplication::clipboard()->setText(pressed);
+        target->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), target);
 
-        QTest::keyClick(cible, Qt::Key(touche), Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
 
-        QCOMPARE(textOf(f, cible), texteApres);
-        QCOMPARE(QGuiApplication::clipboard()->text(), presseApres);
+        QCOMPARE(textOf(f, target), textAfter);
+        QCOMPARE(QGuiApplication::clipboard()->text(), pressedAfter);
         QVERIFY(m_bench->platform.calls.isEmpty());
     }
 
@@ -411,32 +415,31 @@ private slots:
     }
     void wholeLineBoundToAction() {
         QFETCH(QStringList, ini);
-        QFETCH(bool, attendu);
+        QFETCH(bool, expected);
         OUVRIR(f, ini);
-        QCOMPARE(f.chk_ligne->isChecked(), attendu);
-        QCOMPARE(f.LigneMot->isChecked(), attendu);
+        QCOMPARE(f.chk_ligne->isChecked(), expected);
+        QCOMPARE(f.LigneMot->isChecked(), expected);
 
-        QSignalSpy lancements(f.LigneMot, &QAction::triggered);
-        const auto etape = [&](const char* quoi, const std::function<void()>& agir) {
-            attendu = !attendu;
-            agir();
-            QVERIFY2(f.chk_ligne->isChecked() == attendu, quoi);
-            QVERIFY2(f.LigneMot->isChecked() == attendu, quoi);
+        QSignalSpy launches(f.LigneMot, &QAction::triggered);
+        const auto step = [&](const char* what, const std::function<void()>& act) {
+            expected = !expected;
+            act();
+            QVERIFY2(f.chk_ligne->isChecked() == expected, what);
+            QVERIFY2(f.LigneMot->isChecked() == expected, what);
         };
-        etape("click on the box",
-              [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, clickPoint(f.chk_ligne)); });
-        QCOMPARE(lancements.size(), 1);
-        etape("Space on the box", [&] {
+        step("click on the box",
+             [&] { QTest::mouseClick(f.chk_ligne, Qt::LeftButton, {}, clickPoint(f.chk_ligne)); });
+        QCOMPARE(launches.size(), 1);
+        step("Space on the box", [&] {
             f.chk_ligne->setFocus();
             QTest::keyClick(f.chk_ligne, Qt::Key_Space);
         });
-        QCOMPARE(lancements.size(), 2);
+        QCOMPARE(launches.size(), 2);
         auto* edition = f.findChild<QMenu*>(QStringLiteral("Edition1"));
-        etape("menu item", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
-        QCOMPARE(lancements.size(), 3);
-        etape("menu item again",
-              [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
-        QCOMPARE(lancements.size(), 4);
+        step("menu item", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
+        QCOMPARE(launches.size(), 3);
+        step("menu item again", [&] { QVERIFY(chooseFromMenu(f.menuBar(), edition, f.LigneMot)); });
+        QCOMPARE(launches.size(), 4);
     }
 
     void splitter_data() {
@@ -450,48 +453,48 @@ private slots:
         QTest::newRow("drag past the bottom keeps the nomenclature visible") << 5000 << -1;
     }
     void splitter() {
-        QFETCH(int, vers);
-        QFETCH(int, hauteur);
+        QFETCH(int, to);
+        QFETCH(int, height);
         OUVRIR(f);
-        QWidget* vue = f.RichEdit1->widget();
-        QSplitterHandle* poignee = f.Splitter1->handle(1);
-        QVERIFY(poignee && poignee->isVisible());
-        QCOMPARE(poignee->height(), PaneSplitter::kBarHeight);
+        QWidget* view = f.RichEdit1->widget();
+        QSplitterHandle* handle = f.Splitter1->handle(1);
+        QVERIFY(handle && handle->isVisible());
+        QCOMPARE(handle->height(), PaneSplitter::kBarHeight);
         QCOMPARE(f.Memo1->height(), 176);
-        QCOMPARE(poignee->cursor().shape(), Qt::SizeVerCursor);
-        const int prise = 4; // where the pointer grabs the bar
-        const QPoint depart(poignee->width() / 2, prise);
-        const QPoint arrivee(depart.x(), vers + prise - poignee->y());
+        QCOMPARE(handle->cursor().shape(), Qt::SizeVerCursor);
+        const int grip = 4; // where the pointer grabs the bar
+        const QPoint startPoint(handle->width() / 2, grip);
+        const QPoint arrival(startPoint.x(), to + grip - handle->y());
 
-        sendMouse(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
-        sendMouse(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
+        sendMouse(handle, QEvent::MouseButtonPress, startPoint, Qt::LeftButton);
+        sendMouse(handle, QEvent::MouseMove, arrival, Qt::LeftButton);
         // While dragging only the line moves.
         QCOMPARE(f.Memo1->height(), 176);
-        QCOMPARE(poignee->y(), 176);
-        const auto ligneMontree = [&] {
-            const QList<QRubberBand*> lignes = f.Splitter1->findChildren<QRubberBand*>();
-            return std::any_of(lignes.begin(), lignes.end(),
+        QCOMPARE(handle->y(), 176);
+        const auto shownLine = [&] {
+            const QList<QRubberBand*> lines = f.Splitter1->findChildren<QRubberBand*>();
+            return std::any_of(lines.begin(), lines.end(),
                                [](QRubberBand* r) { return r->isVisible(); });
         };
-        QVERIFY(ligneMontree());
-        sendMouse(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
+        QVERIFY(shownLine());
+        sendMouse(handle, QEvent::MouseButtonRelease, arrival, Qt::NoButton);
 
-        QTRY_VERIFY(!ligneMontree());
-        if (hauteur >= 0)
-            QCOMPARE(f.Memo1->height(), hauteur);
-        QVERIFY(vue->height() >= PaneSplitter::kMinLower);
-        QCOMPARE(f.Memo1->height() + poignee->height() + vue->height(), f.Splitter1->height());
+        QTRY_VERIFY(!shownLine());
+        if (height >= 0)
+            QCOMPARE(f.Memo1->height(), height);
+        QVERIFY(view->height() >= PaneSplitter::kMinLower);
+        QCOMPARE(f.Memo1->height() + handle->height() + view->height(), f.Splitter1->height());
     }
 
     void splitterReopensCollapsedList() {
         OUVRIR(f);
-        QSplitterHandle* poignee = f.Splitter1->handle(1);
-        for (const int vers : {20, 120}) {
-            const QPoint depart(poignee->width() / 2, 2);
-            const QPoint arrivee(depart.x(), vers + 2 - poignee->y());
-            sendMouse(poignee, QEvent::MouseButtonPress, depart, Qt::LeftButton);
-            sendMouse(poignee, QEvent::MouseMove, arrivee, Qt::LeftButton);
-            sendMouse(poignee, QEvent::MouseButtonRelease, arrivee, Qt::NoButton);
+        QSplitterHandle* handle = f.Splitter1->handle(1);
+        for (const int to : {20, 120}) {
+            const QPoint startPoint(handle->width() / 2, 2);
+            const QPoint arrival(startPoint.x(), to + 2 - handle->y());
+            sendMouse(handle, QEvent::MouseButtonPress, startPoint, Qt::LeftButton);
+            sendMouse(handle, QEvent::MouseMove, arrival, Qt::LeftButton);
+            sendMouse(handle, QEvent::MouseButtonRelease, arrival, Qt::NoButton);
         }
         QCOMPARE(f.Memo1->height(), 120);
     }
@@ -508,20 +511,20 @@ private slots:
         QFETCH(int, dl);
         QFETCH(int, dh);
         OUVRIR(f);
-        const QList<QWidget*> bandes = {
+        const QList<QWidget*> bandWidgets = {
             f.menuBar(),           f.ToolBar1,  f.Memo1, f.Splitter1->handle(1),
             f.RichEdit1->widget(), f.StatusBar1};
-        const auto tailles = [&] {
+        const auto sizes = [&] {
             QList<QSize> s;
-            for (QWidget* w : bandes)
+            for (QWidget* w : bandWidgets)
                 s << w->size();
             return s;
         };
-        QList<QSize> attendues = tailles();
-        for (qsizetype i = 0; i < attendues.size(); ++i)
-            attendues[i] += QSize(dl, bandes[i] == f.RichEdit1->widget() ? dh : 0);
+        QList<QSize> expectedLines = sizes();
+        for (qsizetype i = 0; i < expectedLines.size(); ++i)
+            expectedLines[i] += QSize(dl, bandWidgets[i] == f.RichEdit1->widget() ? dh : 0);
         f.resize(f.size() + QSize(dl, dh));
-        QTRY_COMPARE(tailles(), attendues);
+        QTRY_COMPARE(sizes(), expectedLines);
     }
 
     void statusBar_data() {
@@ -533,28 +536,28 @@ private slots:
     void statusBar() {
         QFETCH(int, dl);
         OUVRIR(f);
-        const QSize taille = f.size() + QSize(dl, 0);
-        f.resize(taille);
-        QTRY_COMPARE(f.size(), taille);
-        auto* poignee = f.StatusBar1->findChild<QSizeGrip*>();
-        QVERIFY(poignee && poignee->isVisible());
-        const auto etendue = [&] {
+        const QSize size = f.size() + QSize(dl, 0);
+        f.resize(size);
+        QTRY_COMPARE(f.size(), size);
+        auto* handle = f.StatusBar1->findChild<QSizeGrip*>();
+        QVERIFY(handle && handle->isVisible());
+        const auto extent = [&] {
             const QRect r = f.StatusPanel->geometry();
             // From the left edge to the size grip: only the layout's margins stay outside it.
-            const int marge = poignee->width();
-            return f.StatusPanel->isVisible() && r.left() < marge &&
-                   poignee->x() - r.right() < marge;
+            const int margin = handle->width();
+            return f.StatusPanel->isVisible() && r.left() < margin &&
+                   handle->x() - r.right() < margin;
         };
-        QTRY_VERIFY(etendue());
+        QTRY_VERIFY(extent());
 
         f.RichEdit1->setSelection(1, 2);
-        const QString lecture = f.StatusPanel->text();
+        const QString reading = f.StatusPanel->text();
         f.StatusBar1->showMessage(QStringLiteral("message passager"));
-        QStatusTipEvent astuce(QStringLiteral("astuce d'un menu"));
-        QApplication::sendEvent(&f, &astuce);
+        QStatusTipEvent tip(QStringLiteral("astuce d'un menu"));
+        QApplication::sendEvent(&f, &tip);
         QCOMPARE(f.StatusBar1->currentMessage(), QStringLiteral("astuce d'un menu"));
-        QVERIFY(etendue());
-        QCOMPARE(f.StatusPanel->text(), lecture);
+        QVERIFY(extent());
+        QCOMPARE(f.StatusPanel->text(), reading);
     }
 };
 

@@ -71,62 +71,61 @@ void TestWindowClipboard::clipboardWatch_data() {
 // and the checks of one row read best in one place.
 void TestWindowClipboard::clipboardWatch() {
     QFETCH(bool, autoClip);
-    QFETCH(Clipboard, contenu);
-    QFETCH(QString, pressePapier);
-    QFETCH(QString, zone);
-    QFETCH(QString, prealable);
-    QFETCH(QString, geste);
-    QFETCH(QString, zoneAttendue);
+    QFETCH(Clipboard, content);
+    QFETCH(QString, clipboardText);
+    QFETCH(QString, area);
+    QFETCH(QString, priorAgreement);
+    QFETCH(QString, gesture);
+    QFETCH(QString, expectedArea);
 
     QClipboard* cb = QGuiApplication::clipboard();
-    if (contenu == Clipboard::Text) {
-        cb->setText(pressePapier);
-    } else if (contenu == Clipboard::NoText) {
-        auto* donnees = new QMimeData;
-        donnees->setData(QStringLiteral("application/x-vantori-essai"),
-                         QByteArrayLiteral("JKHD001"));
-        cb->setMimeData(donnees);
+    if (content == Clipboard::Text) {
+        cb->setText(clipboardText);
+    } else if (content == Clipboard::NoText) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("application/x-vantori-essai"), QByteArrayLiteral("JKHD001"));
+        cb->setMimeData(data);
     }
-    QCOMPARE(cb->text(), pressePapier);
+    QCOMPARE(cb->text(), clipboardText);
 
     // AutoClip is ticked once the stage is set, so that no tick comes before.
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
-    w.Edit1->setText(zone);
-    if (!prealable.isEmpty())
-        w.RichEdit1->setSelection(ref.find(prealable, 0, false, true), prealable.size());
-    if (geste == QLatin1String("echap")) {
+    w.Edit1->setText(area);
+    if (!priorAgreement.isEmpty())
+        w.RichEdit1->setSelection(ref.find(priorAgreement, 0, false, true), priorAgreement.size());
+    if (gesture == QLatin1String("echap")) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(w.Edit1->text(), QString());
-    } else if (geste == QLatin1String("effacer")) {
+    } else if (gesture == QLatin1String("effacer")) {
         QVERIFY(WindowBench::giveFocus(w.Edit1));
         w.Edit1->selectAll();
         QTest::keyClick(w.Edit1, Qt::Key_Backspace);
         QCOMPARE(w.Edit1->text(), QString());
     }
-    const QString zoneAvant = w.Edit1->text();
-    const Sel avant = f.selection();
+    const QString areaBefore = w.Edit1->text();
+    const Sel before = f.selection();
     if (autoClip)
         QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QCOMPARE(w.chk_clip->isChecked(), autoClip);
 
     QSignalSpy ticks(w.Timer1, &QTimer::timeout);
-    if (!zoneAttendue.isEmpty()) {
-        QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), zoneAttendue, 5000);
-        const std::optional<Sel> attendue = ref.step(avant, zoneAttendue, false, false, true);
-        QVERIFY(attendue);
-        QTRY_COMPARE(f.selection(), *attendue);
+    if (!expectedArea.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), expectedArea, 5000);
+        const std::optional<Sel> expectedValue = ref.step(before, expectedArea, false, false, true);
+        QVERIFY(expectedValue);
+        QTRY_COMPARE(f.selection(), *expectedValue);
         QCOMPARE(QApplication::focusWidget(), f.view());
-        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*expectedValue));
         QCOMPARE(f.platform.beeps, 0);
     } else {
         // Two ticks have run their watch once the spy has seen them.
         QVERIFY(ticks.wait(3000));
         QVERIFY(ticks.wait(3000));
-        QCOMPARE(w.Edit1->text(), zoneAvant);
-        QCOMPARE(f.selection(), avant);
+        QCOMPARE(w.Edit1->text(), areaBefore);
+        QCOMPARE(f.selection(), before);
         QCOMPARE(f.platform.beeps, 0);
     }
     QVERIFY(f.platform.calls.isEmpty());
@@ -140,19 +139,19 @@ void TestWindowClipboard::clipboardWatchDuringBox_data() {
 }
 
 void TestWindowClipboard::clipboardWatchDuringBox() {
-    QFETCH(QString, pressePapier);
+    QFETCH(QString, clipboardText);
 
-    if (!pressePapier.isEmpty())
-        QGuiApplication::clipboard()->setText(pressePapier);
+    if (!clipboardText.isEmpty())
+        QGuiApplication::clipboard()->setText(clipboardText);
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
 
     // The box stays open for two ticks of the watch, which run in its event loop.
-    int ouvertes = 0;
+    int opened = 0;
     f.platform.whileBoxOpen = [&](const FakePlatform::Call&) {
-        if (ouvertes++ > 0)
+        if (opened++ > 0)
             return;
         QSignalSpy ticks(w.Timer1, &QTimer::timeout);
         ticks.wait(3000);
@@ -164,10 +163,10 @@ void TestWindowClipboard::clipboardWatchDuringBox() {
     QTest::keyClick(w.Edit1, Qt::Key_Return);
 
     QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kEmptyBoxNotice});
-    QCOMPARE(w.Edit1->text(), pressePapier);
-    const std::optional<Sel> attendue =
-        pressePapier.isEmpty() ? std::nullopt : ref.step({}, pressePapier, false, false, true);
-    QCOMPARE(f.selection(), attendue.value_or(Sel{}));
+    QCOMPARE(w.Edit1->text(), clipboardText);
+    const std::optional<Sel> expectedValue =
+        clipboardText.isEmpty() ? std::nullopt : ref.step({}, clipboardText, false, false, true);
+    QCOMPARE(f.selection(), expectedValue.value_or(Sel{}));
     QCOMPARE(f.platform.beeps, 0);
     // Once the box is closed the search box takes the focus.
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
@@ -181,22 +180,23 @@ void TestWindowClipboard::clipboardWatchInactiveWindow() {
     TForm1& w = *f.window;
 
     // Another window of the desktop has the focus when the watch searches.
-    QLineEdit autre;
-    autre.setText(QStringLiteral("autre programme"));
-    autre.show();
-    autre.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&autre));
-    autre.setCursorPosition(3);
+    QLineEdit other;
+    other.setText(QStringLiteral("autre programme"));
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    other.setCursorPosition(3);
     w.chk_clip->setChecked(true);
 
-    const std::optional<Sel> attendue = ref.step({}, QStringLiteral("JKQE002"), false, false, true);
-    QVERIFY(attendue);
+    const std::optional<Sel> expectedValue =
+        ref.step({}, QStringLiteral("JKQE002"), false, false, true);
+    QVERIFY(expectedValue);
     QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), QStringLiteral("JKQE002"), 5000);
-    QTRY_COMPARE(f.selection(), *attendue);
-    QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
-    QCOMPARE(autre.text(), QStringLiteral("autre programme"));
-    QCOMPARE(autre.cursorPosition(), 3);
-    QVERIFY(!autre.hasSelectedText());
+    QTRY_COMPARE(f.selection(), *expectedValue);
+    QCOMPARE(w.StatusPanel->text(), ref.readout(*expectedValue));
+    QCOMPARE(other.text(), QStringLiteral("autre programme"));
+    QCOMPARE(other.cursorPosition(), 3);
+    QVERIFY(!other.hasSelectedText());
     QVERIFY(f.platform.calls.isEmpty());
 }
 
@@ -221,21 +221,21 @@ void TestWindowClipboard::pasteSeveralLines_data() {
 }
 
 void TestWindowClipboard::pasteSeveralLines() {
-    QFETCH(QString, pressePapier);
-    QFETCH(QString, zone);
-    QFETCH(int, curseur);
+    QFETCH(QString, clipboardText);
+    QFETCH(QString, area);
+    QFETCH(int, cursor);
     QFETCH(int, selection);
-    QFETCH(QString, zoneAttendue);
+    QFETCH(QString, expectedArea);
 
-    QGuiApplication::clipboard()->setText(pressePapier);
+    QGuiApplication::clipboard()->setText(clipboardText);
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    w.Edit1->setText(zone);
+    w.Edit1->setText(area);
     QVERIFY(WindowBench::giveFocus(w.Edit1));
-    w.Edit1->setSelection(curseur, selection);
+    w.Edit1->setSelection(cursor, selection);
     QTest::keyClick(w.Edit1, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(w.Edit1->text(), zoneAttendue);
+    QCOMPARE(w.Edit1->text(), expectedArea);
     QVERIFY(f.platform.calls.isEmpty());
 }
 

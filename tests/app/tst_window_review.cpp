@@ -33,15 +33,15 @@ QByteArray nomenclature() {
 // The old list: a short line, a line far wider than the pane with a second code on a later
 // row, an empty line, a code the new text lacks, and the last line; the file ends with a break.
 QStringList oldListLines() {
-    QString longue = QStringLiteral("JKQE002\t\tHystéroscopie");
+    QString longText = QStringLiteral("JKQE002\t\tHystéroscopie");
     for (int i = 0; i < 12; ++i)
-        longue += QStringLiteral(" diagnostique de la cavité utérine");
-    longue += QStringLiteral(" voir aussi (JLQE002)");
+        longText += QStringLiteral(" diagnostique de la cavité utérine");
+    longText += QStringLiteral(" voir aussi (JLQE002)");
     for (int i = 0; i < 4; ++i)
-        longue += QStringLiteral(" sous contrôle visuel");
+        longText += QStringLiteral(" sous contrôle visuel");
     return {
         QStringLiteral("JKHD001\t\tPrélèvement cervicovaginal\t1\t0\t12,46"),
-        longue,
+        longText,
         QString(),
         QStringLiteral("JKZZ999\t\tActe supprimé de la nomenclature"),
         QStringLiteral("JKQE001\t\tHystéroscopie avec curetage"),
@@ -51,18 +51,18 @@ QByteArray oldList() {
     return crLfFile(oldListLines());
 }
 
-// The old list's text after an undo from `lignes`.
-QString restoredText(const QStringList& lignes) {
+// The old list's text after an undo from `lines`.
+QString restoredText(const QStringList& lines) {
     QString t;
-    for (const QString& l : lignes)
+    for (const QString& l : lines)
         t += l + QLatin1Char('\n');
     return t;
 }
 
-// Where to double-click to review line `ligne` on `code` (its start for an empty code).
-qsizetype target(const WindowBench& f, int ligne, const QString& code) {
-    const qsizetype debut = f.oldListLineStart(ligne);
-    return code.isEmpty() ? debut : debut + f.window->Memo1->rawText().mid(debut).indexOf(code) + 2;
+// Where to double-click to review line `line` on `code` (its start for an empty code).
+qsizetype target(const WindowBench& f, int line, const QString& code) {
+    const qsizetype start = f.oldListLineStart(line);
+    return code.isEmpty() ? start : start + f.window->Memo1->rawText().mid(start).indexOf(code) + 2;
 }
 
 QString trimmed(const QString& s) {
@@ -118,62 +118,62 @@ void TestWindowReview::review_data() {
 }
 
 void TestWindowReview::review() {
-    QFETCH(int, ligne);
+    QFETCH(int, line);
     QFETCH(QString, code);
-    QFETCH(bool, rangeeSuivante);
+    QFETCH(bool, nextRow);
 
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
-    const QStringList lignes = oldListLines();
-    const QString avant = w.Memo1->rawText();
-    QCOMPARE(listLines(avant), lignes);
-    const qsizetype debut = f.oldListLineStart(ligne);
+    const QStringList lines = oldListLines();
+    const QString before = w.Memo1->rawText();
+    QCOMPARE(listLines(before), lines);
+    const qsizetype start = f.oldListLineStart(line);
 
     // The long line really is shown over several rows.
     QVERIFY(w.Memo1->document()->findBlockByNumber(1).layout()->lineCount() > 2);
-    const qsizetype position = target(f, ligne, code);
-    if (rangeeSuivante) {
+    const qsizetype position = target(f, line, code);
+    if (nextRow) {
         QTextCursor c(w.Memo1->document());
-        c.setPosition(int(debut));
-        const int premiereRangee = w.Memo1->cursorRect(c).top();
+        c.setPosition(int(start));
+        const int firstRow = w.Memo1->cursorRect(c).top();
         c.setPosition(int(position));
-        QVERIFY(w.Memo1->cursorRect(c).top() > premiereRangee);
+        QVERIFY(w.Memo1->cursorRect(c).top() > firstRow);
     }
     QVERIFY(doubleClickAt(w, position));
 
-    const bool ligneExiste = ligne < lignes.size();
+    const bool lineExists = line < lines.size();
     QCOMPARE(w.Edit1->text(), code);
     // An empty title would show the program's name in its place: a single blank stands for it.
     QCOMPARE(w.windowTitle(),
-             ligneExiste && !lignes[ligne].isEmpty() ? lignes[ligne] : QStringLiteral(" "));
-    QCOMPARE(w.Memo2, lignes);
-    QString apres = avant;
-    if (ligneExiste)
-        apres.remove(debut, lignes[ligne].size() + 1);
-    QCOMPARE(w.Memo1->rawText(), apres);
-    QCOMPARE(w.Memo1->textCursor().position(), int(debut));
+             lineExists && !lines[line].isEmpty() ? lines[line] : QStringLiteral(" "));
+    QCOMPARE(w.Memo2, lines);
+    QString after = before;
+    if (lineExists)
+        after.remove(start, lines[line].size() + 1);
+    QCOMPARE(w.Memo1->rawText(), after);
+    QCOMPARE(w.Memo1->textCursor().position(), int(start));
 
-    const Sel caretApresPremier{1, 0};
-    const std::optional<Sel> trouvee =
-        code.isEmpty() ? std::nullopt : ref.step(caretApresPremier, code, false, false, true);
+    const Sel caretAfterFirst{1, 0};
+    const std::optional<Sel> found =
+        code.isEmpty() ? std::nullopt : ref.step(caretAfterFirst, code, false, false, true);
     if (code.isEmpty()) {
         QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kEmptyBoxNotice});
         QCOMPARE(f.platform.beeps, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
-        QCOMPARE(f.selection(), caretApresPremier);
-    } else if (trouvee) {
+        QCOMPARE(f.selection(), caretAfterFirst);
+    } else if (found) {
         QVERIFY(f.platform.calls.isEmpty());
         QCOMPARE(f.platform.beeps, 0);
-        QCOMPARE(f.selection(), *trouvee);
+        QCOMPARE(f.selection(), *found);
         QCOMPARE(QApplication::focusWidget(), f.view());
-        QCOMPARE(w.StatusPanel->text(), ref.readout(*trouvee));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*found));
     } else {
         QVERIFY(f.platform.calls.isEmpty());
         QCOMPARE(f.platform.beeps, 1);
-        QCOMPARE(f.selection(), caretApresPremier);
-        QCOMPARE(w.StatusPanel->text(), ref.readout(caretApresPremier));
+        QCOMPARE(f.selection(), caretAfterFirst);
+        QCOMPARE(w.StatusPanel->text(), ref.readout(caretAfterFirst));
         QCOMPARE(QApplication::focusWidget(), w.Memo1);
     }
 }
@@ -191,44 +191,44 @@ void TestWindowReview::undo_data() {
 }
 
 void TestWindowReview::undo() {
-    QFETCH(bool, revue);
-    QFETCH(QString, depuis);
+    QFETCH(bool, reviewed);
+    QFETCH(QString, from);
 
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QStringList lignes = oldListLines();
-    if (revue)
+    const QStringList lines = oldListLines();
+    if (reviewed)
         QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
-    QCOMPARE(w.Memo2, lignes);
+    QCOMPARE(w.Memo2, lines);
 
     // Something for the fields' own undo to take back, were it to run.
-    QTextCursor fin = w.Memo1->textCursor();
-    fin.movePosition(QTextCursor::End);
-    w.Memo1->setTextCursor(fin);
+    QTextCursor end = w.Memo1->textCursor();
+    end.movePosition(QTextCursor::End);
+    w.Memo1->setTextCursor(end);
     QVERIFY(WindowBench::giveFocus(w.Memo1));
     QTest::keyClicks(w.Memo1, QStringLiteral("ajout"));
     QVERIFY(WindowBench::giveFocus(w.Edit1));
     w.Edit1->end(false);
     QTest::keyClicks(w.Edit1, QStringLiteral("xyz"));
-    const QString zone = w.Edit1->text();
-    const QString titre = w.windowTitle();
+    const QString area = w.Edit1->text();
+    const QString title = w.windowTitle();
     const Sel selection = f.selection();
     const int notices = f.platform.texts(QStringLiteral("notice")).size();
 
-    if (depuis.isEmpty()) {
+    if (from.isEmpty()) {
         QVERIFY(f.choose("Edition1", w.Annuler1));
     } else {
-        QWidget* origine = w.findChild<QWidget*>(depuis);
-        QVERIFY(origine);
-        QVERIFY(WindowBench::giveFocus(origine));
-        QTest::keyClick(origine, Qt::Key_Z, Qt::ControlModifier);
+        QWidget* origin = w.findChild<QWidget*>(from);
+        QVERIFY(origin);
+        QVERIFY(WindowBench::giveFocus(origin));
+        QTest::keyClick(origin, Qt::Key_Z, Qt::ControlModifier);
     }
 
-    QCOMPARE(w.Memo1->rawText(), restoredText(lignes));
-    QCOMPARE(w.Memo2, lignes);
-    QCOMPARE(w.Edit1->text(), zone);
-    QCOMPARE(w.windowTitle(), titre);
+    QCOMPARE(w.Memo1->rawText(), restoredText(lines));
+    QCOMPARE(w.Memo2, lines);
+    QCOMPARE(w.Edit1->text(), area);
+    QCOMPARE(w.windowTitle(), title);
     QCOMPARE(f.selection(), selection);
     QCOMPARE(f.platform.texts(QStringLiteral("notice")).size(), notices);
 }
@@ -237,24 +237,24 @@ void TestWindowReview::twoReviewsThenUndo() {
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QStringList lignes = oldListLines();
+    const QStringList lines = oldListLines();
 
     QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
-    QCOMPARE(w.windowTitle(), lignes[0]);
+    QCOMPARE(w.windowTitle(), lines[0]);
     // The second line has moved up to the first place.
     QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKQE002"))));
-    QCOMPARE(w.windowTitle(), lignes[1]);
+    QCOMPARE(w.windowTitle(), lines[1]);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
-    QCOMPARE(listLines(w.Memo1->rawText()), lignes.mid(2));
+    QCOMPARE(listLines(w.Memo1->rawText()), lines.mid(2));
 
     QVERIFY(WindowBench::giveFocus(w.Memo1));
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), restoredText(lignes.mid(1)));
-    QCOMPARE(w.windowTitle(), lignes[1]);
+    QCOMPARE(w.Memo1->rawText(), restoredText(lines.mid(1)));
+    QCOMPARE(w.windowTitle(), lines[1]);
 
     // Undoing again puts the same lines back.
     QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), restoredText(lignes.mid(1)));
+    QCOMPARE(w.Memo1->rawText(), restoredText(lines.mid(1)));
 }
 
 void TestWindowReview::copyWithoutSelection_data() {
@@ -268,11 +268,11 @@ void TestWindowReview::copyWithoutSelection_data() {
 }
 
 void TestWindowReview::copyWithoutSelection() {
-    QFETCH(QString, depuis);
+    QFETCH(QString, from);
     QFETCH(bool, menu);
 
-    const QString sentinelle = QStringLiteral("déjà là");
-    QGuiApplication::clipboard()->setText(sentinelle);
+    const QString sentinel = QStringLiteral("déjà là");
+    QGuiApplication::clipboard()->setText(sentinel);
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
@@ -281,23 +281,23 @@ void TestWindowReview::copyWithoutSelection() {
     w.Memo1->selectAll();
     w.RichEdit1->setSelection(5, 0);
 
-    QWidget* origine = w.findChild<QWidget*>(depuis);
-    QVERIFY(origine);
-    QVERIFY(WindowBench::giveFocus(origine));
+    QWidget* origin = w.findChild<QWidget*>(from);
+    QVERIFY(origin);
+    QVERIFY(WindowBench::giveFocus(origin));
     if (menu)
         QVERIFY(f.choose("Edition1", w.Copier));
     else
-        QTest::keyClick(origine, Qt::Key_C, Qt::ControlModifier);
+        QTest::keyClick(origin, Qt::Key_C, Qt::ControlModifier);
 
     QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kNothingToCopyNotice});
     QVERIFY(f.platform.clipboard.isEmpty());
-    QCOMPARE(QGuiApplication::clipboard()->text(), sentinelle);
+    QCOMPARE(QGuiApplication::clipboard()->text(), sentinel);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
-    if (origine == w.Edit1)
+    if (origin == w.Edit1)
         QCOMPARE(w.Edit1->selectedText(), QStringLiteral("JKHD001"));
     QCOMPARE(w.Memo1->textCursor().selectedText().size(), w.Memo1->rawText().size());
     QCOMPARE(f.selection(), (Sel{5, 0}));
-    QTRY_COMPARE(QApplication::focusWidget(), origine);
+    QTRY_COMPARE(QApplication::focusWidget(), origin);
 }
 
 void TestWindowReview::copySelection_data() {
@@ -312,8 +312,8 @@ void TestWindowReview::copySelection_data() {
 }
 
 void TestWindowReview::copySelection() {
-    QFETCH(QString, debut);
-    QFETCH(QString, fin);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
 
     WindowBench f(nomenclature(), oldList(), {false, false, true, false});
     QVERIFY(f.show());
@@ -321,24 +321,24 @@ void TestWindowReview::copySelection() {
     TForm1& w = *f.window;
 
     Sel selection;
-    if (fin.isEmpty()) {
-        w.Edit1->setText(debut);
+    if (end.isEmpty()) {
+        w.Edit1->setText(start);
         QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
-        selection = *ref.step({}, debut, false, false, true);
+        selection = *ref.step({}, start, false, false, true);
     } else {
-        const qsizetype a = ref.find(debut, 0, false, true);
-        const qsizetype b = ref.find(fin, a, false, true) + fin.size();
+        const qsizetype a = ref.find(start, 0, false, true);
+        const qsizetype b = ref.find(end, a, false, true) + end.size();
         selection = {a, b - a};
         w.RichEdit1->setSelection(selection.start, selection.length);
         QVERIFY(WindowBench::giveFocus(f.view()));
     }
     QCOMPARE(f.selection(), selection);
-    const QString attendu = ref.text().mid(selection.start, selection.length);
-    QVERIFY(attendu.contains(QStringLiteral("\r\n")));
+    const QString expected = ref.text().mid(selection.start, selection.length);
+    QVERIFY(expected.contains(QStringLiteral("\r\n")));
 
     QTest::keyClick(f.view(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(f.platform.clipboard, QStringList{attendu});
-    QCOMPARE(QGuiApplication::clipboard()->text(), attendu);
+    QCOMPARE(f.platform.clipboard, QStringList{expected});
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected);
     QCOMPARE(f.selection(), selection);
     QCOMPARE(QApplication::focusWidget(), f.view());
     QVERIFY(f.platform.calls.isEmpty());
@@ -348,11 +348,11 @@ void TestWindowReview::copySelection() {
     QCOMPARE(w.Edit1->text(), QString());
     QTest::mouseClick(w.chk_clip, Qt::LeftButton);
     QVERIFY(w.chk_clip->isChecked());
-    const QString premiereLigne = trimmed(attendu.left(attendu.indexOf(QLatin1Char('\r'))));
-    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), premiereLigne, 5000);
-    const std::optional<Sel> trouvee = ref.step({}, premiereLigne, false, false, true);
-    QVERIFY(trouvee);
-    QTRY_COMPARE(f.selection(), *trouvee);
+    const QString firstLine = trimmed(expected.left(expected.indexOf(QLatin1Char('\r'))));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), firstLine, 5000);
+    const std::optional<Sel> found = ref.step({}, firstLine, false, false, true);
+    QVERIFY(found);
+    QTRY_COMPARE(f.selection(), *found);
     QVERIFY(f.platform.calls.isEmpty());
     QCOMPARE(f.platform.beeps, 0);
 }
@@ -362,51 +362,51 @@ void TestWindowReview::matchCaseAndWholeWord_data() {
     QTest::addColumn<bool>("coche");
     QTest::addColumn<QString>("depuis"); // where the key is pressed; empty: the menu item
 
-    for (const auto& [touche, nom] :
-         {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
-        for (bool coche : {true, false})
-            for (const char* depuis : {"Edit1", "Memo1", "RichEdit1", ""})
-                QTest::addRow("%s, case %s, %s", nom, coche ? "cochée" : "décochée",
-                              *depuis ? depuis : "par le menu")
-                    << touche << coche << QString::fromLatin1(depuis);
+    for (const auto& [key, name] : {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
+        for (bool ticked : {true, false})
+            for (const char* from : {"Edit1", "Memo1", "RichEdit1", ""})
+                QTest::addRow("%s, case %s, %s", name, ticked ? "cochée" : "décochée",
+                              *from ? from : "par le menu")
+                    << key << ticked << QString::fromLatin1(from);
 }
 
 void TestWindowReview::matchCaseAndWholeWord() {
-    QFETCH(Qt::Key, touche);
-    QFETCH(bool, coche);
-    QFETCH(QString, depuis);
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, ticked);
+    QFETCH(QString, from);
 
-    const bool casse = touche == Qt::Key_K;
+    const bool matchCaseTicked = key == Qt::Key_K;
     // The other box holds the opposite state, which the command must leave alone.
-    WindowBench f(nomenclature(), oldList(),
-                  {casse ? !coche : coche, casse ? coche : !coche, false, false});
+    WindowBench f(
+        nomenclature(), oldList(),
+        {matchCaseTicked ? !ticked : ticked, matchCaseTicked ? ticked : !ticked, false, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    QCheckBox* visee = casse ? w.chk_match : w.chk_word;
-    QCheckBox* autre = casse ? w.chk_word : w.chk_match;
-    QCOMPARE(visee->isChecked(), coche);
-    const bool autreAvant = autre->isChecked();
+    QCheckBox* aimed = matchCaseTicked ? w.chk_match : w.chk_word;
+    QCheckBox* other = matchCaseTicked ? w.chk_word : w.chk_match;
+    QCOMPARE(aimed->isChecked(), ticked);
+    const bool otherBefore = other->isChecked();
     w.Edit1->setText(QStringLiteral("JKHD001"));
     w.Edit1->setCursorPosition(0);
-    const QString liste = w.Memo1->rawText();
+    const QString list = w.Memo1->rawText();
 
-    if (depuis.isEmpty()) {
-        QVERIFY(f.choose("Edition1", casse ? w.CasseExacte : w.MotExact1));
+    if (from.isEmpty()) {
+        QVERIFY(f.choose("Edition1", matchCaseTicked ? w.CasseExacte : w.MotExact1));
     } else {
-        QWidget* origine = w.findChild<QWidget*>(depuis);
-        QVERIFY(origine);
-        QVERIFY(WindowBench::giveFocus(origine));
-        QTest::keyClick(origine, touche, Qt::ControlModifier);
+        QWidget* origin = w.findChild<QWidget*>(from);
+        QVERIFY(origin);
+        QVERIFY(WindowBench::giveFocus(origin));
+        QTest::keyClick(origin, key, Qt::ControlModifier);
     }
 
     // Casse Exacte always ends unticked, Mot Exact always ticked; neither item shows a mark.
-    QCOMPARE(visee->isChecked(), !casse);
-    QCOMPARE(autre->isChecked(), autreAvant);
+    QCOMPARE(aimed->isChecked(), !matchCaseTicked);
+    QCOMPARE(other->isChecked(), otherBefore);
     QVERIFY(!w.CasseExacte->isChecked());
     QVERIFY(!w.MotExact1->isChecked());
     // The key never reaches the field (Ctrl+K would cut the search box's text).
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->rawText(), liste);
+    QCOMPARE(w.Memo1->rawText(), list);
     QVERIFY(f.platform.calls.isEmpty());
 }
 
@@ -416,61 +416,61 @@ void TestWindowReview::wholeLine_data() {
                                          // k: the box set to the other state from code,
                                          // i: the box set from code to the state it shows
 
-    for (bool depart : {false, true}) {
-        const char* etat = depart ? "coché" : "décoché";
-        QTest::addRow("clic sur la case, %s", etat) << depart << "c";
-        QTest::addRow("Espace sur la case, %s", etat) << depart << "e";
-        QTest::addRow("menu, %s", etat) << depart << "m";
-        QTest::addRow("menu deux fois, %s", etat) << depart << "mm";
-        QTest::addRow("case puis menu puis case, %s", etat) << depart << "cmc";
-        QTest::addRow("réglage par le code, %s", etat) << depart << "kik";
+    for (bool startPoint : {false, true}) {
+        const char* state = startPoint ? "coché" : "décoché";
+        QTest::addRow("clic sur la case, %s", state) << startPoint << "c";
+        QTest::addRow("Espace sur la case, %s", state) << startPoint << "e";
+        QTest::addRow("menu, %s", state) << startPoint << "m";
+        QTest::addRow("menu deux fois, %s", state) << startPoint << "mm";
+        QTest::addRow("case puis menu puis case, %s", state) << startPoint << "cmc";
+        QTest::addRow("réglage par le code, %s", state) << startPoint << "kik";
     }
 }
 
 void TestWindowReview::wholeLine() {
-    QFETCH(bool, depart);
-    QFETCH(QString, gestes);
+    QFETCH(bool, startPoint);
+    QFETCH(QString, gestures);
 
-    WindowBench f(nomenclature(), oldList(), {false, false, depart, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, startPoint, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
     QVERIFY(w.LigneMot->isCheckable());
-    bool attendu = depart;
-    QCOMPARE(w.chk_ligne->isChecked(), attendu);
-    QCOMPARE(w.LigneMot->isChecked(), attendu);
+    bool expected = startPoint;
+    QCOMPARE(w.chk_ligne->isChecked(), expected);
+    QCOMPARE(w.LigneMot->isChecked(), expected);
 
-    for (QChar geste : gestes) {
-        switch (geste.toLatin1()) {
+    for (QChar gesture : gestures) {
+        switch (gesture.toLatin1()) {
         case 'c':
             QTest::mouseClick(w.chk_ligne, Qt::LeftButton);
-            attendu = !attendu;
+            expected = !expected;
             break;
         case 'e':
             QVERIFY(WindowBench::giveFocus(w.chk_ligne));
             QTest::keyClick(w.chk_ligne, Qt::Key_Space);
-            attendu = !attendu;
+            expected = !expected;
             break;
         case 'm':
             QVERIFY(f.choose("Edition1", w.LigneMot));
-            attendu = !attendu;
+            expected = !expected;
             break;
         case 'k':
-            w.chk_ligne->setChecked(!attendu);
-            attendu = !attendu;
+            w.chk_ligne->setChecked(!expected);
+            expected = !expected;
             break;
         case 'i':
-            w.chk_ligne->setChecked(attendu);
+            w.chk_ligne->setChecked(expected);
             break;
         }
-        QCOMPARE(w.chk_ligne->isChecked(), attendu);
-        QCOMPARE(w.LigneMot->isChecked(), attendu);
+        QCOMPARE(w.chk_ligne->isChecked(), expected);
+        QCOMPARE(w.LigneMot->isChecked(), expected);
     }
 
     // The search reads the option as the box shows it.
     w.Edit1->setText(QStringLiteral("JKQE002"));
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
-    QCOMPARE(f.selection(), *ref.step({}, QStringLiteral("JKQE002"), false, false, attendu));
+    QCOMPARE(f.selection(), *ref.step({}, QStringLiteral("JKQE002"), false, false, expected));
     QVERIFY(f.platform.calls.isEmpty());
 }
 
@@ -482,27 +482,27 @@ void TestWindowReview::stayOnTop() {
     w.Edit1->setText(QStringLiteral("JKQE002"));
     QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKHD001"))));
 
-    const QRect bornes = w.frameGeometry();
-    const QString titre = w.windowTitle();
-    const QString zone = w.Edit1->text();
-    const QString liste = w.Memo1->rawText();
-    const QStringList instantane = w.Memo2;
-    const QByteArray texte = w.RichEdit1->text().bytes();
+    const QRect bounds = w.frameGeometry();
+    const QString title = w.windowTitle();
+    const QString area = w.Edit1->text();
+    const QString list = w.Memo1->rawText();
+    const QStringList snapshot = w.Memo2;
+    const QByteArray text = w.RichEdit1->text().bytes();
     const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(),
                                  w.chk_ligne->isChecked(), w.chk_clip->isChecked()};
 
-    for (bool dessus : {true, false}) {
+    for (bool onTop : {true, false}) {
         QVERIFY(f.choose("Afficher1", w.EnAvant));
-        QCOMPARE(w.EnAvant->isChecked(), dessus);
-        QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), dessus);
+        QCOMPARE(w.EnAvant->isChecked(), onTop);
+        QCOMPARE(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
         QTRY_VERIFY(w.isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_COMPARE(w.frameGeometry(), bornes);
-        QCOMPARE(w.windowTitle(), titre);
-        QCOMPARE(w.Edit1->text(), zone);
-        QCOMPARE(w.Memo1->rawText(), liste);
-        QCOMPARE(w.Memo2, instantane);
-        QCOMPARE(w.RichEdit1->text().bytes(), texte);
+        QTRY_COMPARE(w.frameGeometry(), bounds);
+        QCOMPARE(w.windowTitle(), title);
+        QCOMPARE(w.Edit1->text(), area);
+        QCOMPARE(w.Memo1->rawText(), list);
+        QCOMPARE(w.Memo2, snapshot);
+        QCOMPARE(w.RichEdit1->text().bytes(), text);
         QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(),
                               w.chk_ligne->isChecked(), w.chk_clip->isChecked()}),
                  options);
@@ -513,33 +513,33 @@ void TestWindowReview::stayOnTop() {
 
 void TestWindowReview::help_data() {
     QTest::addColumn<QString>("depuis"); // the focused control; empty: the menu item
-    for (const char* nom :
+    for (const char* name :
          {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
-        QTest::addRow("F1 depuis %s", nom) << QString::fromLatin1(nom);
+        QTest::addRow("F1 depuis %s", name) << QString::fromLatin1(name);
     QTest::newRow("menu Aide") << QString();
 }
 
 void TestWindowReview::help() {
-    QFETCH(QString, depuis);
+    QFETCH(QString, from);
 
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QString liste = w.Memo1->rawText();
-    if (depuis.isEmpty()) {
+    const QString list = w.Memo1->rawText();
+    if (from.isEmpty()) {
         QVERIFY(f.choose("Aide1", w.Aide));
     } else {
-        QWidget* origine = w.findChild<QWidget*>(depuis);
-        QVERIFY(origine);
-        QVERIFY(WindowBench::giveFocus(origine));
-        QTest::keyClick(origine, Qt::Key_F1);
+        QWidget* origin = w.findChild<QWidget*>(from);
+        QVERIFY(origin);
+        QVERIFY(WindowBench::giveFocus(origin));
+        QTest::keyClick(origin, Qt::Key_F1);
     }
 
     QCOMPARE(f.platform.calls.size(), 1);
-    const FakePlatform::Call& boite = f.platform.calls.front();
-    QCOMPARE(boite.kind, QStringLiteral("information"));
-    QCOMPARE(boite.caption, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
-    const QStringList lignes = {
+    const FakePlatform::Call& box = f.platform.calls.front();
+    QCOMPARE(box.kind, QStringLiteral("information"));
+    QCOMPARE(box.caption, QStringLiteral("Aide Vantori von Pelmiro 2008 v1"));
+    const QStringList lines = {
         QStringLiteral("Ce programme permet de retrouver rapidement"),
         QStringLiteral("Une occurence (CODE, LIBELLE, TARIF) "),
         QStringLiteral("Dans l'édition CCAM disponible sur le site AMELI"),
@@ -548,11 +548,11 @@ void TestWindowReview::help() {
         QStringLiteral("Sous le nom CCAM.TXT"),
         QStringLiteral("Qui doit être placé à côté du programme VANTORI.EXE"),
     };
-    const QStringList rangees = boite.text.split(QLatin1Char('\n'));
-    QCOMPARE(rangees.size(), 2 * lignes.size() - 1);
-    for (qsizetype i = 0; i < rangees.size(); ++i)
-        QCOMPARE(rangees[i], i % 2 ? QString() : lignes[i / 2]);
-    QCOMPARE(w.Memo1->rawText(), liste);
+    const QStringList rows = box.text.split(QLatin1Char('\n'));
+    QCOMPARE(rows.size(), 2 * lines.size() - 1);
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(rows[i], i % 2 ? QString() : lines[i / 2]);
+    QCOMPARE(w.Memo1->rawText(), list);
 }
 
 void TestWindowReview::about() {

@@ -39,8 +39,8 @@ void TestWindowSearch::triggers_data() {
 
     const struct {
         Trigger d;
-        const char* nom;
-    } declencheurs[] = {
+        const char* name;
+    } triggerRows[] = {
         {Trigger::EnterInBox, "Entrée dans la zone de recherche"},
         {Trigger::EnterInList, "Entrée dans l'ancienne liste"},
         {Trigger::EnterInCheckBox, "Entrée sur la case AutoClip"},
@@ -50,18 +50,18 @@ void TestWindowSearch::triggers_data() {
         {Trigger::Button, "bouton de recherche"},
         {Trigger::Menu, "menu Edition, Chercher"},
     };
-    for (const auto& d : declencheurs) {
-        QTest::addRow("%s, texte trouvé", d.nom) << d.d << QStringLiteral("JKHD001");
-        QTest::addRow("%s, texte absent", d.nom) << d.d << QStringLiteral("ZZZZ999");
-        QTest::addRow("%s, zone vide", d.nom) << d.d << QString();
+    for (const auto& d : triggerRows) {
+        QTest::addRow("%s, texte trouvé", d.name) << d.d << QStringLiteral("JKHD001");
+        QTest::addRow("%s, texte absent", d.name) << d.d << QStringLiteral("ZZZZ999");
+        QTest::addRow("%s, zone vide", d.name) << d.d << QString();
     }
 }
 
 // Kept whole on purpose (about 80 lines): the eight ways of starting a search run the same steps
 // and checks; the switch that picks the gesture is most of its length.
 void TestWindowSearch::triggers() {
-    QFETCH(Trigger, declencheur);
-    QFETCH(QString, texte);
+    QFETCH(Trigger, trigger);
+    QFETCH(QString, text);
 
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
@@ -71,35 +71,35 @@ void TestWindowSearch::triggers() {
     // A selection to start from: the search goes on after it, and stays when nothing is found.
     const qsizetype code = ref.find(QStringLiteral("Code"), 0, false, true);
     w.RichEdit1->setSelection(code, 4);
-    const Sel avant = f.selection();
-    QCOMPARE(avant, (Sel{code, 4}));
-    const QString lectureAvant = w.StatusPanel->text();
-    QCOMPARE(lectureAvant, ref.readout(avant));
+    const Sel before = f.selection();
+    QCOMPARE(before, (Sel{code, 4}));
+    const QString readBefore = w.StatusPanel->text();
+    QCOMPARE(readBefore, ref.readout(before));
 
-    w.Edit1->setText(texte);
-    QWidget* origine = w.Edit1;
-    if (declencheur == Trigger::EnterInList || declencheur == Trigger::CtrlFInList)
-        origine = w.Memo1;
-    else if (declencheur == Trigger::CtrlFInPane)
-        origine = f.view();
-    else if (declencheur == Trigger::EnterInCheckBox)
-        origine = w.chk_clip;
-    QVERIFY(WindowBench::giveFocus(origine));
-    QTextCursor caretListe = w.Memo1->textCursor();
-    caretListe.setPosition(3);
-    w.Memo1->setTextCursor(caretListe);
-    const QString listeAvant = w.Memo1->rawText();
+    w.Edit1->setText(text);
+    QWidget* origin = w.Edit1;
+    if (trigger == Trigger::EnterInList || trigger == Trigger::CtrlFInList)
+        origin = w.Memo1;
+    else if (trigger == Trigger::CtrlFInPane)
+        origin = f.view();
+    else if (trigger == Trigger::EnterInCheckBox)
+        origin = w.chk_clip;
+    QVERIFY(WindowBench::giveFocus(origin));
+    QTextCursor listCaret = w.Memo1->textCursor();
+    listCaret.setPosition(3);
+    w.Memo1->setTextCursor(listCaret);
+    const QString listBefore = w.Memo1->rawText();
 
-    switch (declencheur) {
+    switch (trigger) {
     case Trigger::EnterInBox:
     case Trigger::EnterInList:
     case Trigger::EnterInCheckBox:
-        QTest::keyClick(origine, Qt::Key_Return);
+        QTest::keyClick(origin, Qt::Key_Return);
         break;
     case Trigger::CtrlFInBox:
     case Trigger::CtrlFInList:
     case Trigger::CtrlFInPane:
-        QTest::keyClick(origine, Qt::Key_F, Qt::ControlModifier);
+        QTest::keyClick(origin, Qt::Key_F, Qt::ControlModifier);
         break;
     case Trigger::Button:
         QTest::mouseClick(w.btnChercher, Qt::LeftButton);
@@ -109,33 +109,33 @@ void TestWindowSearch::triggers() {
         break;
     }
 
-    const std::optional<Sel> attendue =
-        texte.isEmpty() ? std::nullopt : ref.step(avant, texte, false, false, false);
-    if (texte.isEmpty()) {
+    const std::optional<Sel> expectedValue =
+        text.isEmpty() ? std::nullopt : ref.step(before, text, false, false, false);
+    if (text.isEmpty()) {
         QCOMPARE(f.platform.texts(QStringLiteral("notice")), QStringList{kEmptyBoxNotice});
         QCOMPARE(f.platform.beeps, 0);
         QTRY_COMPARE(QApplication::focusWidget(), w.Edit1);
-        QCOMPARE(f.selection(), avant);
-    } else if (attendue) {
+        QCOMPARE(f.selection(), before);
+    } else if (expectedValue) {
         QVERIFY(f.platform.calls.isEmpty());
         QCOMPARE(f.platform.beeps, 0);
         QCOMPARE(QApplication::focusWidget(), f.view());
-        QCOMPARE(f.selection(), *attendue);
-        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+        QCOMPARE(f.selection(), *expectedValue);
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*expectedValue));
     } else {
         QVERIFY(f.platform.calls.isEmpty());
         QCOMPARE(f.platform.beeps, 1);
-        QCOMPARE(QApplication::focusWidget(), origine);
-        QCOMPARE(f.selection(), avant);
-        QCOMPARE(w.StatusPanel->text(), lectureAvant);
+        QCOMPARE(QApplication::focusWidget(), origin);
+        QCOMPARE(f.selection(), before);
+        QCOMPARE(w.StatusPanel->text(), readBefore);
     }
-    QCOMPARE(w.Edit1->text(), texte);
+    QCOMPARE(w.Edit1->text(), text);
 
     // Enter typed in the old list also starts a new line there, at its caret.
-    QString listeAttendue = listeAvant;
-    if (declencheur == Trigger::EnterInList)
-        listeAttendue.insert(3, QLatin1Char('\n'));
-    QCOMPARE(w.Memo1->rawText(), listeAttendue);
+    QString expectedList = listBefore;
+    if (trigger == Trigger::EnterInList)
+        expectedList.insert(3, QLatin1Char('\n'));
+    QCOMPARE(w.Memo1->rawText(), expectedList);
 }
 
 void TestWindowSearch::options_data() {
@@ -171,31 +171,31 @@ void TestWindowSearch::options_data() {
 }
 
 void TestWindowSearch::options() {
-    QFETCH(QString, texte);
-    QFETCH(bool, mot);
-    QFETCH(bool, casse);
-    QFETCH(bool, ligne);
-    QFETCH(bool, sautFinal);
+    QFETCH(QString, text);
+    QFETCH(bool, word);
+    QFETCH(bool, matchCaseTicked);
+    QFETCH(bool, line);
+    QFETCH(bool, finalBreak);
 
-    WindowBench f(nomenclature(sautFinal), oldList(), {mot, casse, ligne, false});
+    WindowBench f(nomenclature(finalBreak), oldList(), {word, matchCaseTicked, line, false});
     QVERIFY(f.show());
-    const Reference ref(nomenclature(sautFinal));
+    const Reference ref(nomenclature(finalBreak));
     QCOMPARE(f.window->RichEdit1->text().bytes(), ref.bytes());
     TForm1& w = *f.window;
-    QCOMPARE(w.chk_word->isChecked(), mot);
-    QCOMPARE(w.chk_match->isChecked(), casse);
-    QCOMPARE(w.chk_ligne->isChecked(), ligne);
+    QCOMPARE(w.chk_word->isChecked(), word);
+    QCOMPARE(w.chk_match->isChecked(), matchCaseTicked);
+    QCOMPARE(w.chk_ligne->isChecked(), line);
 
     QVERIFY(WindowBench::giveFocus(w.Edit1));
-    w.Edit1->setText(texte);
+    w.Edit1->setText(text);
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
 
-    const std::optional<Sel> attendue = ref.step({}, texte, mot, casse, ligne);
-    if (attendue) {
+    const std::optional<Sel> expectedValue = ref.step({}, text, word, matchCaseTicked, line);
+    if (expectedValue) {
         QCOMPARE(f.platform.beeps, 0);
-        QCOMPARE(f.selection(), *attendue);
+        QCOMPARE(f.selection(), *expectedValue);
         QCOMPARE(QApplication::focusWidget(), f.view());
-        QCOMPARE(w.StatusPanel->text(), ref.readout(*attendue));
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*expectedValue));
     } else {
         QCOMPARE(f.platform.beeps, 1);
         QCOMPARE(f.selection(), Sel{});
@@ -216,36 +216,36 @@ void TestWindowSearch::stepByStep_data() {
 }
 
 void TestWindowSearch::stepByStep() {
-    QFETCH(QString, texte);
-    QFETCH(bool, ligne);
+    QFETCH(QString, text);
+    QFETCH(bool, line);
 
-    WindowBench f(nomenclature(), oldList(), {false, false, ligne, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, line, false});
     QVERIFY(f.show());
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
 
     QVERIFY(WindowBench::giveFocus(w.Edit1));
-    QTest::keyClicks(w.Edit1, texte);
-    QCOMPARE(w.Edit1->text(), texte);
+    QTest::keyClicks(w.Edit1, text);
+    QCOMPARE(w.Edit1->text(), text);
 
     // Enter from wherever the focus went: each press reaches the next occurrence.
-    Sel actuelle;
-    while (const std::optional<Sel> suivante = ref.step(actuelle, texte, false, false, ligne)) {
+    Sel current;
+    while (const std::optional<Sel> next = ref.step(current, text, false, false, line)) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(f.selection(), *suivante);
-        QCOMPARE(w.StatusPanel->text(), ref.readout(*suivante));
+        QCOMPARE(f.selection(), *next);
+        QCOMPARE(w.StatusPanel->text(), ref.readout(*next));
         QCOMPARE(QApplication::focusWidget(), f.view());
         QCOMPARE(f.platform.beeps, 0);
-        actuelle = *suivante;
+        current = *next;
     }
     // After the last one every further search only beeps.
-    const QString lecture = w.StatusPanel->text();
+    const QString reading = w.StatusPanel->text();
     QWidget* const focus = QApplication::focusWidget();
-    for (int essai = 1; essai <= 2; ++essai) {
+    for (int probe = 1; probe <= 2; ++probe) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        QCOMPARE(f.platform.beeps, essai);
-        QCOMPARE(f.selection(), actuelle);
-        QCOMPARE(w.StatusPanel->text(), lecture);
+        QCOMPARE(f.platform.beeps, probe);
+        QCOMPARE(f.selection(), current);
+        QCOMPARE(w.StatusPanel->text(), reading);
         QCOMPARE(QApplication::focusWidget(), focus);
     }
     QVERIFY(f.platform.calls.isEmpty());
@@ -269,23 +269,23 @@ void TestWindowSearch::escape_data() {
 }
 
 void TestWindowSearch::escape() {
-    QFETCH(QString, depuis);
-    QFETCH(QString, texte);
-    QFETCH(bool, ligne);
+    QFETCH(QString, from);
+    QFETCH(QString, text);
+    QFETCH(bool, line);
 
-    WindowBench f(nomenclature(), oldList(), {false, false, ligne, false});
+    WindowBench f(nomenclature(), oldList(), {false, false, line, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
 
-    w.Edit1->setText(texte);
+    w.Edit1->setText(text);
     QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
     QVERIFY(f.selection().start > 0);
     QTRY_VERIFY(f.scrollOffset(Qt::Vertical) > 0 || f.scrollOffset(Qt::Horizontal) > 0);
 
-    QWidget* origine = w.findChild<QWidget*>(depuis);
-    QVERIFY(origine);
-    QVERIFY(WindowBench::giveFocus(origine));
-    QTest::keyClick(origine, Qt::Key_Escape);
+    QWidget* origin = w.findChild<QWidget*>(from);
+    QVERIFY(origin);
+    QVERIFY(WindowBench::giveFocus(origin));
+    QTest::keyClick(origin, Qt::Key_Escape);
 
     QCOMPARE(w.Edit1->text(), QString());
     QCOMPARE(QApplication::focusWidget(), w.Edit1);
@@ -304,77 +304,77 @@ void TestWindowSearch::readoutFromKeyboard() {
     TForm1& w = *f.window;
     // Vertical moves start from a line's start: where Down lands from elsewhere depends on
     // the font.
-    const qsizetype ligne2 = ref.line(0).length;
-    const qsizetype finLigne2 = ligne2 + ref.line(ligne2).length - 2;
-    QVERIFY(finLigne2 - ligne2 > 8);
+    const qsizetype line2 = ref.line(0).length;
+    const qsizetype line2End = line2 + ref.line(line2).length - 2;
+    QVERIFY(line2End - line2 > 8);
 
     QVERIFY(WindowBench::giveFocus(f.view()));
     const struct {
-        Qt::Key touche;
-        Qt::KeyboardModifiers modificateurs;
-        Sel attendue;
-    } pas[] = {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        Sel expectedValue;
+    } step[] = {
         {Qt::Key_Right, {}, {1, 0}},
         {Qt::Key_Right, {}, {2, 0}},
         {Qt::Key_Home, {}, {0, 0}},
-        {Qt::Key_Down, {}, {ligne2, 0}},
-        {Qt::Key_End, {}, {finLigne2, 0}},
-        {Qt::Key_Home, {}, {ligne2, 0}},
-        {Qt::Key_Right, Qt::ShiftModifier, {ligne2, 1}},
-        {Qt::Key_Right, Qt::ShiftModifier, {ligne2, 2}},
-        {Qt::Key_Home, {}, {ligne2, 0}},
+        {Qt::Key_Down, {}, {line2, 0}},
+        {Qt::Key_End, {}, {line2End, 0}},
+        {Qt::Key_Home, {}, {line2, 0}},
+        {Qt::Key_Right, Qt::ShiftModifier, {line2, 1}},
+        {Qt::Key_Right, Qt::ShiftModifier, {line2, 2}},
+        {Qt::Key_Home, {}, {line2, 0}},
         {Qt::Key_Up, {}, {0, 0}},
     };
-    for (const auto& p : pas) {
-        QTest::keyClick(f.view(), p.touche, p.modificateurs);
-        QCOMPARE(f.selection(), p.attendue);
-        QCOMPARE(w.StatusPanel->text(), ref.readout(p.attendue));
+    for (const auto& p : step) {
+        QTest::keyClick(f.view(), p.key, p.modifiers);
+        QCOMPARE(f.selection(), p.expectedValue);
+        QCOMPARE(w.StatusPanel->text(), ref.readout(p.expectedValue));
     }
 }
 
 void TestWindowSearch::realNomenclature() {
-    const auto lire = [](const char* nom) {
-        QFile fichier(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(nom));
-        return fichier.open(QIODevice::ReadOnly) ? fichier.readAll() : QByteArray();
+    const auto read = [](const char* name) {
+        QFile file(QStringLiteral(VANTORI_EXAMPLES "/") + QLatin1String(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    const QByteArray ccam = lire("CCAM.TXT");
-    const QByteArray gyneco = lire("GYNECO.TXT");
+    const QByteArray ccam = read("CCAM.TXT");
+    const QByteArray gyneco = read("GYNECO.TXT");
     QVERIFY(!ccam.isEmpty());
     QVERIFY(!gyneco.isEmpty());
 
     // The act codes of the old list, in file order.
     QList<QByteArray> codes;
-    const QRegularExpression acte(QStringLiteral("^[A-Z]{4}[0-9]{3}\t"));
-    for (const QByteArray& ligne : crLfLineEnds(gyneco).split('\n'))
-        if (acte.match(QString::fromLatin1(ligne)).hasMatch())
-            codes << ligne.left(7);
+    const QRegularExpression act(QStringLiteral("^[A-Z]{4}[0-9]{3}\t"));
+    for (const QByteArray& line : crLfLineEnds(gyneco).split('\n'))
+        if (act.match(QString::fromLatin1(line)).hasMatch())
+            codes << line.left(7);
     QVERIFY(!codes.isEmpty());
 
     // Exact case, parts of words allowed: the expectation is then a plain byte scan.
     WindowBench f(ccam, gyneco, {false, true, true, false});
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QByteArray texte = crLfLineEnds(ccam);
-    QCOMPARE(w.RichEdit1->text().bytes(), texte);
+    const QByteArray text = crLfLineEnds(ccam);
+    QCOMPARE(w.RichEdit1->text().bytes(), text);
 
-    int bips = 0;
+    int beeps = 0;
     for (const QByteArray& code : std::as_const(codes)) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QCOMPARE(f.selection(), Sel{});
         w.Edit1->setText(QString::fromLatin1(code));
         QTest::keyClick(w.Edit1, Qt::Key_F, Qt::ControlModifier);
 
-        const qsizetype p = texte.indexOf(code);
+        const qsizetype p = text.indexOf(code);
         if (p < 0) {
-            ++bips;
+            ++beeps;
             QVERIFY2(f.selection() == Sel{}, code.constData());
         } else {
-            const qsizetype debut = texte.lastIndexOf('\n', p) + 1;
-            const qsizetype saut = texte.indexOf("\r\n", p + code.size());
-            const qsizetype fin = saut < 0 ? texte.size() : saut + 2;
-            QVERIFY2(f.selection() == (Sel{debut, fin - debut}), code.constData());
+            const qsizetype start = text.lastIndexOf('\n', p) + 1;
+            const qsizetype lineBreak = text.indexOf("\r\n", p + code.size());
+            const qsizetype end = lineBreak < 0 ? text.size() : lineBreak + 2;
+            QVERIFY2(f.selection() == (Sel{start, end - start}), code.constData());
         }
-        QVERIFY2(f.platform.beeps == bips, code.constData());
+        QVERIFY2(f.platform.beeps == beeps, code.constData());
     }
     QVERIFY(f.platform.calls.isEmpty());
 }

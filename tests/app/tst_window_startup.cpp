@@ -30,8 +30,8 @@ namespace {
 
 // A file's bytes as a pane holds them: each CR LF, lone CR and lone LF becomes CR LF.
 // The lines of a CR LF text; a final line break opens no further line.
-QStringList crLfLines(const QByteArray& texte) {
-    QStringList l = cp1252::decode(texte).split(QStringLiteral("\r\n"));
+QStringList crLfLines(const QByteArray& text) {
+    QStringList l = cp1252::decode(text).split(QStringLiteral("\r\n"));
     if (!l.isEmpty() && l.back().isEmpty())
         l.removeLast();
     return l;
@@ -49,7 +49,7 @@ class TestWindowStartup : public QObject {
     Q_OBJECT
 
     std::unique_ptr<WindowBench> m_bench;
-    QList<bool> m_fenetreVisible; // for each box or dialog: was a window of the program shown?
+    QList<bool> m_windowVisible; // for each box or dialog: was a window of the program shown?
 
     // %D the test's folder, %I its settings file; %W the folder and its separator as the system
     // writes paths, as a message names them.
@@ -76,16 +76,16 @@ class TestWindowStartup : public QObject {
         return out;
     }
 
-    void answer(const QStringList& reponses) {
-        for (const QString& r : reponses)
+    void answer(const QStringList& answers) {
+        for (const QString& r : answers)
             m_bench->platform.dialogAnswers.push_back(r.isEmpty() ? std::nullopt
                                                                   : std::optional(D(r)));
     }
 
-    QStringList optionsEnregistrees() const {
+    QStringList optionsStored() const {
         QStringList out;
-        for (const char* cle : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
-            out << m_bench->read(QStringLiteral("OPTIONS"), QString::fromLatin1(cle));
+        for (const char* key : {"WORD", "MATCH", "LIGNE", "AUTOCLIP"})
+            out << m_bench->read(QStringLiteral("OPTIONS"), QString::fromLatin1(key));
         return out;
     }
 
@@ -97,11 +97,11 @@ class TestWindowStartup : public QObject {
 private slots:
     void init() {
         m_bench = std::make_unique<WindowBench>();
-        m_fenetreVisible.clear();
+        m_windowVisible.clear();
         m_bench->platform.whileBoxOpen = [this](const FakePlatform::Call&) {
             const QWidgetList l = QApplication::topLevelWidgets();
-            m_fenetreVisible << std::any_of(l.begin(), l.end(),
-                                            [](QWidget* w) { return w->isVisible(); });
+            m_windowVisible << std::any_of(l.begin(), l.end(),
+                                           [](QWidget* w) { return w->isVisible(); });
         };
         QDir(m_bench->folder.path()).mkdir(QStringLiteral("choix"));
         m_bench->write(QStringLiteral("choix/nouveau.txt"), WindowBench::shortNomenclature());
@@ -117,31 +117,30 @@ private slots:
 
         const QString notice1 = QStringLiteral("notice:CCAM.TXT non trouvé!");
         const QString notice2 = QStringLiteral("notice:GYNECO.TXT non trouvé!");
-        const QString dialogue1 = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
-        const QString dialogue2 =
-            QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
+        const QString dialog1 = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
+        const QString dialog2 = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
         QTest::newRow("both cancelled: design texts, nothing stored")
-            << QStringList{"", ""} << QStringList{notice1, dialogue1, notice2, dialogue2} << false
+            << QStringList{"", ""} << QStringList{notice1, dialog1, notice2, dialog2} << false
             << false;
         QTest::newRow("nomenclature chosen: the old-list dialog starts with its name")
             << QStringList{"%D/choix/nouveau.txt", ""}
-            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true
+            << QStringList{notice1, dialog1, notice2, dialog2 + "%D/choix/nouveau.txt"} << true
             << false;
         QTest::newRow("both chosen")
             << QStringList{"%D/choix/nouveau.txt", "%D/choix/ancien.txt"}
-            << QStringList{notice1, dialogue1, notice2, dialogue2 + "%D/choix/nouveau.txt"} << true
+            << QStringList{notice1, dialog1, notice2, dialog2 + "%D/choix/nouveau.txt"} << true
             << true;
     }
     void firstStart() {
-        QFETCH(QStringList, reponses);
-        QFETCH(QStringList, boites);
-        QFETCH(bool, nomenclatureChargee);
-        QFETCH(bool, listeChargee);
-        answer(reponses);
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, boxes);
+        QFETCH(bool, nomenclatureLoaded);
+        QFETCH(bool, listLoaded);
+        answer(answers);
 
         TForm1& f = m_bench->build();
-        QCOMPARE(recordedCalls(), D(boites));
-        QCOMPARE(m_fenetreVisible, QList<bool>(boites.size(), false));
+        QCOMPARE(recordedCalls(), D(boxes));
+        QCOMPARE(m_windowVisible, QList<bool>(boxes.size(), false));
         QCOMPARE(options(f), (QList<bool>{false, false, true, true, true}));
         // What the panes show when nothing is loaded into them, as the user reads it.
         const QString designNomenclature = QStringLiteral(
@@ -149,20 +148,20 @@ private slots:
             "NOUVEAU CCAM");
         const QString designList = QStringLiteral(
             "Placer Ici l'ancien fichier CCAM à comparer\n\nMENU -> FICHIER -> OUVRIR -> ANCIEN");
-        QCOMPARE(paneText(*f.RichEdit1), nomenclatureChargee
+        QCOMPARE(paneText(*f.RichEdit1), nomenclatureLoaded
                                              ? cp1252::decode(WindowBench::shortNomenclature())
                                              : designNomenclature);
         QCOMPARE(f.Memo1->rawText(),
-                 listeChargee ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n")
-                              : designList);
+                 listLoaded ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n")
+                            : designList);
         // The open command fills the old list only; the snapshot keeps its design line.
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"),
-                 nomenclatureChargee ? N("%D/choix/nouveau.txt") : QString());
+                 nomenclatureLoaded ? N("%D/choix/nouveau.txt") : QString());
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"),
-                 listeChargee ? N("%D/choix/ancien.txt") : QString());
+                 listLoaded ? N("%D/choix/ancien.txt") : QString());
         // Only a choice writes the settings file.
-        QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureChargee || listeChargee);
+        QCOMPARE(QFileInfo::exists(m_bench->ini), nomenclatureLoaded || listLoaded);
 
         QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), kDesign);
@@ -170,7 +169,7 @@ private slots:
         QCOMPARE(m_bench->platform.quits, 1);
         QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"),
                  QStringLiteral("303:109:783:533"));
-        QCOMPARE(optionsEnregistrees(), (QStringList{"0", "0", "1", "1"}));
+        QCOMPARE(optionsStored(), (QStringList{"0", "0", "1", "1"}));
     }
 
     void firstOpenWithoutSettingsEndsStartup() {
@@ -197,24 +196,24 @@ private slots:
     }
 
     void bothFilesPresent() {
-        for (const char* nom : {"CCAM.TXT", "GYNECO.TXT"})
-            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + nom, m_bench->path(nom)));
+        for (const char* name : {"CCAM.TXT", "GYNECO.TXT"})
+            QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/") + name, m_bench->path(name)));
         TForm1& f = m_bench->build();
         QCOMPARE(recordedCalls(), QStringList());
         const QByteArray nomenclature =
             crLfLineEnds(testsupport::readBytes(m_bench->path("CCAM.TXT")));
         QVERIFY(f.RichEdit1->text().bytes() == nomenclature);
-        const QStringList liste =
+        const QStringList list =
             crLfLines(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
-        QVERIFY(liste.size() > 100);
-        QCOMPARE(f.Memo2, liste);
+        QVERIFY(list.size() > 100);
+        QCOMPARE(f.Memo2, list);
         QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
 
         // An undo before any review changes nothing.
         QVERIFY(m_bench->show());
-        const QString avant = f.Memo1->rawText();
+        const QString before = f.Memo1->rawText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->rawText(), avant);
+        QCOMPARE(f.Memo1->rawText(), before);
     }
 
     void badPlacement_data() {
@@ -230,52 +229,52 @@ private slots:
     }
     void badPlacement() {
         QFETCH(QString, position);
-        QFETCH(QString, erreur);
-        QFETCH(QRect, bornes);
+        QFETCH(QString, error);
+        QFETCH(QRect, bounds);
         m_bench->writeShortFiles();
         m_bench->writeIni({"[%P]", "POSITION=" + position, "[OPTIONS]", "WORD=1", "MATCH=1",
                            "LIGNE=1", "AUTOCLIP=1"});
         TForm1& f = m_bench->build();
-        QCOMPARE(recordedCalls(), QStringList{"error:" + erreur});
-        QCOMPARE(m_fenetreVisible, QList<bool>{false});
+        QCOMPARE(recordedCalls(), QStringList{"error:" + error});
+        QCOMPARE(m_windowVisible, QList<bool>{false});
         // The steps after the placement did not run.
         QCOMPARE(options(f), QList<bool>(5, false));
         QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QVERIFY(m_bench->show());
-        QTRY_COMPARE(f.frameGeometry(), bornes);
+        QTRY_COMPARE(f.frameGeometry(), bounds);
 
         // The close writes valid bounds and the options as shown; the next start runs normally.
         QVERIFY(f.close());
-        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
-        QCOMPARE(optionsEnregistrees(), QStringList(4, "0"));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bounds));
+        QCOMPARE(optionsStored(), QStringList(4, "0"));
         m_bench->platform.calls.clear();
-        TForm1& suivante = m_bench->build();
+        TForm1& next = m_bench->build();
         QCOMPARE(recordedCalls(), QStringList());
-        QCOMPARE(paneText(*suivante.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
+        QCOMPARE(paneText(*next.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
     }
 
     void storedNameMissing_data() {
         QTest::addColumn<QStringList>("ini");
         QTest::addColumn<QStringList>("boites");
-        const QString nouveau = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
-        const QString ancien = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
+        const QString updated = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
+        const QString old = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
         QTest::newRow("nomenclature: a folder")
             << QStringList{"[FICHIER]", "OUVRIR=%D/choix"}
-            << QStringList{"notice:%D/choix non trouvé!", nouveau};
+            << QStringList{"notice:%D/choix non trouvé!", updated};
         QTest::newRow("nomenclature: an empty value, leading blank kept")
-            << QStringList{"[FICHIER]", "OUVRIR="} << QStringList{"notice: non trouvé!", nouveau};
+            << QStringList{"[FICHIER]", "OUVRIR="} << QStringList{"notice: non trouvé!", updated};
         QTest::newRow("nomenclature: a full path gone")
             << QStringList{"[FICHIER]", "OUVRIR=%D/parti.txt"}
-            << QStringList{"notice:%D/parti.txt non trouvé!", nouveau};
+            << QStringList{"notice:%D/parti.txt non trouvé!", updated};
         QTest::newRow("nomenclature: a path through a regular file")
             << QStringList{"[FICHIER]", "OUVRIR=%D/CCAM.TXT/x"}
-            << QStringList{"notice:%D/CCAM.TXT/x non trouvé!", nouveau};
+            << QStringList{"notice:%D/CCAM.TXT/x non trouvé!", updated};
         QTest::newRow("old list: a folder") << QStringList{"[LISTE]", "OUVRIR=%D/choix"}
-                                            << QStringList{"notice:%D/choix non trouvé!", ancien};
+                                            << QStringList{"notice:%D/choix non trouvé!", old};
         QTest::newRow("old list: an empty value, leading blank kept")
-            << QStringList{"[LISTE]", "OUVRIR="} << QStringList{"notice: non trouvé!", ancien};
+            << QStringList{"[LISTE]", "OUVRIR="} << QStringList{"notice: non trouvé!", old};
         // As the program stores paths: C:\Users\...\nouveau.txt on Windows.
         const QString sep = QDir::separator();
         QTest::newRow("a full path as the system writes it is loaded")
@@ -284,7 +283,7 @@ private slots:
             << QStringList{};
         QTest::newRow("a network path (UNC) out of reach is named as stored")
             << QStringList{"[FICHIER]", "OUVRIR=\\\\serveur\\partage\\CCAM.TXT"}
-            << QStringList{"notice:\\\\serveur\\partage\\CCAM.TXT non trouvé!", nouveau};
+            << QStringList{"notice:\\\\serveur\\partage\\CCAM.TXT non trouvé!", updated};
         QTest::newRow("a relative name is found in the current directory")
             << QStringList{"[FICHIER]", "OUVRIR=choix/nouveau.txt", "[LISTE]",
                            "OUVRIR=choix/ancien.txt"}
@@ -292,11 +291,11 @@ private slots:
     }
     void storedNameMissing() {
         QFETCH(QStringList, ini);
-        QFETCH(QStringList, boites);
+        QFETCH(QStringList, boxes);
         m_bench->writeShortFiles();
         m_bench->writeIni(D(ini));
         m_bench->build();
-        QCOMPARE(recordedCalls(), D(boites));
+        QCOMPARE(recordedCalls(), D(boxes));
     }
 
     void closeWrites_data() {
@@ -310,30 +309,30 @@ private slots:
     }
     void closeWrites() {
         QFETCH(QList<bool>, cases);
-        QFETCH(QPoint, coin);
+        QFETCH(QPoint, corner);
         m_bench->writeShortFiles();
-        const QString chemin = D("%D/CCAM.TXT");
-        m_bench->writeIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + chemin});
+        const QString path = D("%D/CCAM.TXT");
+        m_bench->writeIni({"[AUTRE]", "CLE=garde", "[FICHIER]", "OUVRIR=" + path});
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
-        const QList<QCheckBox*> boites = {f.chk_word, f.chk_match, f.chk_ligne, f.chk_clip};
-        for (qsizetype i = 0; i < boites.size(); ++i)
-            boites[i]->setChecked(cases[i]);
-        f.move(coin);
-        QTRY_COMPARE(f.frameGeometry().topLeft(), coin);
-        const QRect bornes = f.frameGeometry();
+        const QList<QCheckBox*> boxes = {f.chk_word, f.chk_match, f.chk_ligne, f.chk_clip};
+        for (qsizetype i = 0; i < boxes.size(); ++i)
+            boxes[i]->setChecked(cases[i]);
+        f.move(corner);
+        QTRY_COMPARE(f.frameGeometry().topLeft(), corner);
+        const QRect bounds = f.frameGeometry();
 
         QVERIFY(f.close());
         QVERIFY(!f.isVisible());
         QCOMPARE(m_bench->platform.quits, 1);
         QCOMPARE(m_bench->platform.calls.size(), 0);
-        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
-        QStringList attendues;
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bounds));
+        QStringList expectedLines;
         for (bool c : cases)
-            attendues << (c ? "1" : "0");
-        QCOMPARE(optionsEnregistrees(), attendues);
+            expectedLines << (c ? "1" : "0");
+        QCOMPARE(optionsStored(), expectedLines);
         // The close writes no file name and leaves other entries alone.
-        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), chemin);
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), path);
         QCOMPARE(m_bench->read("AUTRE", "CLE"), QStringLiteral("garde"));
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
     }
@@ -344,28 +343,28 @@ private slots:
         QTest::newRow("minimized: the bounds it has when restored") << false;
     }
     void closeOutsideNormalState() {
-        QFETCH(bool, maximisee);
+        QFETCH(bool, maximized);
         m_bench->writeShortFiles();
         m_bench->writeIni({"[%P]", "POSITION=100:80:640:480"});
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), QRect(100, 80, 640, 480));
-        QRect attendues(100, 80, 640, 480);
-        if (maximisee) {
+        QRect expectedLines(100, 80, 640, 480);
+        if (maximized) {
             f.showMaximized();
-            QTRY_VERIFY(f.isMaximized() && f.frameGeometry() != attendues);
-            attendues = f.frameGeometry();
+            QTRY_VERIFY(f.isMaximized() && f.frameGeometry() != expectedLines);
+            expectedLines = f.frameGeometry();
         } else {
             f.showMinimized();
             QTRY_VERIFY(f.isMinimized());
         }
         QVERIFY(f.close());
-        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(attendues));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(expectedLines));
 
-        TForm1& suivante = m_bench->build();
+        TForm1& next = m_bench->build();
         QVERIFY(m_bench->show());
-        QTRY_COMPARE(suivante.frameGeometry(), attendues);
-        QCOMPARE(suivante.windowState(), Qt::WindowNoState);
+        QTRY_COMPARE(next.frameGeometry(), expectedLines);
+        QCOMPARE(next.windowState(), Qt::WindowNoState);
     }
 
     void closeFails_data() {
@@ -381,24 +380,24 @@ private slots:
         QFETCH(QString, obstacle);
         m_bench->writeShortFiles();
         m_bench->ini = D(ini);
-        const QString bloque =
+        const QString blocker =
             obstacle == "dossier" ? m_bench->ini : QFileInfo(m_bench->ini).path();
-        QVERIFY(obstacle == "dossier" ? QDir().mkdir(bloque) : m_bench->write(bloque, "x"));
+        QVERIFY(obstacle == "dossier" ? QDir().mkdir(blocker) : m_bench->write(blocker, "x"));
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
-        const QString erreur = D("error:Impossible d'écrire dans %I.");
+        const QString error = D("error:Impossible d'écrire dans %I.");
 
         QVERIFY(!f.close());
         QVERIFY(f.isVisible());
-        QCOMPARE(recordedCalls(), QStringList{erreur});
+        QCOMPARE(recordedCalls(), QStringList{error});
         QCOMPARE(m_bench->platform.quits, 0);
         // Closing again tries again.
         QVERIFY(!f.close());
-        QCOMPARE(recordedCalls(), (QStringList{erreur, erreur}));
+        QCOMPARE(recordedCalls(), (QStringList{error, error}));
 
         // Once the file can be written, the close goes through.
-        QVERIFY(obstacle == "dossier" ? QDir().rmdir(bloque)
-                                      : QFile::remove(bloque) && QDir().mkdir(bloque));
+        QVERIFY(obstacle == "dossier" ? QDir().rmdir(blocker)
+                                      : QFile::remove(blocker) && QDir().mkdir(blocker));
         f.chk_word->setChecked(true);
         QVERIFY(f.close());
         QCOMPARE(m_bench->platform.quits, 1);
@@ -420,7 +419,7 @@ private slots:
     }
     void openCommands() {
         QFETCH(QString, item);
-        QFETCH(QString, titre);
+        QFETCH(QString, title);
         QFETCH(QString, section);
         m_bench->writeShortFiles();
         m_bench->write(QStringLiteral("choix/autre.txt"), "ABC001 autre\r\nABC002 encore\r\n");
@@ -428,27 +427,27 @@ private slots:
         QVERIFY(m_bench->show());
         const QStringList snapshot = f.Memo2;
         const QString nomenclature = paneText(*f.RichEdit1);
-        const QString liste = f.Memo1->rawText();
+        const QString list = f.Memo1->rawText();
         f.Edit1->setText(QStringLiteral("JKQJ"));
         answer({"%D/choix/autre.txt"});
 
         QVERIFY(
             chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), f.findChild<QAction*>(item)));
 
-        QCOMPARE(recordedCalls(), QStringList{"openFile:" + titre + "|"});
-        const bool versNomenclature = section == "FICHIER";
-        QCOMPARE(paneText(*f.RichEdit1), versNomenclature
+        QCOMPARE(recordedCalls(), QStringList{"openFile:" + title + "|"});
+        const bool toNomenclature = section == "FICHIER";
+        QCOMPARE(paneText(*f.RichEdit1), toNomenclature
                                              ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n")
                                              : nomenclature);
         QCOMPARE(f.Memo1->rawText(),
-                 versNomenclature ? liste : QStringLiteral("ABC001 autre\nABC002 encore\n"));
+                 toNomenclature ? list : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
         QCOMPARE(m_bench->read(section, "OUVRIR"), N("%D/choix/autre.txt"));
-        QCOMPARE(m_bench->read(versNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
+        QCOMPARE(m_bench->read(toNomenclature ? "LISTE" : "FICHIER", "OUVRIR"), QString());
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
         QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->rawText(), liste);
+        QCOMPARE(f.Memo1->rawText(), list);
     }
 
     void openFails_data() {
@@ -472,29 +471,29 @@ private slots:
     void openFails() {
         QFETCH(QString, item);
         QFETCH(QString, section);
-        QFETCH(QString, choix);
+        QFETCH(QString, choice);
         QFETCH(int, errno_);
         m_bench->writeShortFiles();
         m_bench->writeIni({"[FICHIER]", "OUVRIR=CCAM.TXT", "[LISTE]", "OUVRIR=GYNECO.TXT"});
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
         const QString nomenclature = paneText(*f.RichEdit1);
-        const QString liste = f.Memo1->rawText();
-        answer({choix, ""});
+        const QString list = f.Memo1->rawText();
+        answer({choice, ""});
 
-        QAction* commande = f.findChild<QAction*>(item);
-        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        const QString erreur = "error:Impossible d'ouvrir le fichier \"" + N(choix) + "\". " +
-                               textload::systemReason(errno_) + ".";
-        QCOMPARE(recordedCalls().value(1), erreur);
+        QAction* command = f.findChild<QAction*>(item);
+        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), command));
+        const QString error = "error:Impossible d'ouvrir le fichier \"" + N(choice) + "\". " +
+                              textload::systemReason(errno_) + ".";
+        QCOMPARE(recordedCalls().value(1), error);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
-        QCOMPARE(f.Memo1->rawText(), liste);
+        QCOMPARE(f.Memo1->rawText(), list);
         QCOMPARE(m_bench->read(section, "OUVRIR"),
                  QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
         // The dialog keeps the name it returned, even though the load failed.
-        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), commande));
-        QCOMPARE(m_bench->platform.calls.value(2).caption, D(choix));
+        QVERIFY(chooseFromMenu(f.menuBar(), f.findChild<QMenu*>("Menu1"), command));
+        QCOMPARE(m_bench->platform.calls.value(2).caption, D(choice));
     }
 
     void placementRoundTrip_data() {
@@ -505,14 +504,14 @@ private slots:
         QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);
     }
     void placementRoundTrip() {
-        QFETCH(QRect, bornes);
+        QFETCH(QRect, bounds);
         m_bench->writeShortFiles();
-        m_bench->writeIni({"[%P]", "POSITION=" + placement(bornes)});
+        m_bench->writeIni({"[%P]", "POSITION=" + placement(bounds)});
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
-        QTRY_COMPARE(f.frameGeometry(), bornes);
+        QTRY_COMPARE(f.frameGeometry(), bounds);
         QVERIFY(f.close());
-        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bornes));
+        QCOMPARE(m_bench->read(FonctionsINI::NomProgramme(), "POSITION"), placement(bounds));
     }
 
     // The production platform: real message boxes and a real file dialog, answered as a user
@@ -539,55 +538,55 @@ private slots:
             << false;
     }
     void realBoxesAtFirstStart() {
-        QFETCH(QString, tape);
-        QFETCH(QStringList, vus);
-        QFETCH(bool, charge);
+        QFETCH(QString, typed);
+        QFETCH(QStringList, seenNames);
+        QFETCH(bool, loaded);
         QVERIFY(QDir(m_bench->folder.path()).mkdir("copie"));
         QVERIFY(QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"),
                             m_bench->path("copie/CCAM.TXT")));
-        QStringList vues;
-        QPointer<QWidget> traite;
-        QTimer guet;
-        connect(&guet, &QTimer::timeout, this, [&] {
+        QStringList seenViews;
+        QPointer<QWidget> handled;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
             QWidget* w = QApplication::activeModalWidget();
             if (!w || !w->isVisible()) {
-                traite = nullptr; // the file dialog is one object, shown twice
+                handled = nullptr; // the file dialog is one object, shown twice
                 return;
             }
-            if (w == traite)
+            if (w == handled)
                 return;
-            traite = w;
-            if (auto* boite = qobject_cast<QMessageBox*>(w)) {
-                vues << "box:" + boite->windowTitle() + "|" + boite->text() + "|" +
-                            QString::number(boite->icon());
-                boite->button(QMessageBox::Ok)->click();
-            } else if (auto* dialogue = qobject_cast<QFileDialog*>(w)) {
-                auto* nom = dialogue->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                vues << "dialog:" + dialogue->windowTitle() + "|" + (nom ? nom->text() : "?") +
-                            "|" + dialogue->directory().absolutePath();
-                if (dialogue->windowTitle() == QLatin1String("Ouvrir un fichier CCAM") && nom) {
-                    nom->setText(tape);
-                    static_cast<QDialog*>(dialogue)->accept();
+            handled = w;
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                seenViews << "box:" + box->windowTitle() + "|" + box->text() + "|" +
+                                 QString::number(box->icon());
+                box->button(QMessageBox::Ok)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                seenViews << "dialog:" + dialog->windowTitle() + "|" + (name ? name->text() : "?") +
+                                 "|" + dialog->directory().absolutePath();
+                if (dialog->windowTitle() == QLatin1String("Ouvrir un fichier CCAM") && name) {
+                    name->setText(typed);
+                    static_cast<QDialog*>(dialog)->accept();
                 } else {
-                    dialogue->reject();
+                    dialog->reject();
                 }
             } else {
-                vues << "unexpected:" + w->windowTitle();
+                seenViews << "unexpected:" + w->windowTitle();
                 w->close();
             }
         });
-        guet.start(10);
+        watch.start(10);
         QtPlatform platform;
         TForm1& f = m_bench->build(&platform);
-        guet.stop();
+        watch.stop();
 
-        QCOMPARE(vues, D(vus));
-        if (charge)
+        QCOMPARE(seenViews, D(seenNames));
+        if (loaded)
             QVERIFY(f.RichEdit1->text().bytes() ==
                     crLfLineEnds(testsupport::readBytes(m_bench->path("copie/CCAM.TXT"))));
         else
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
-        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), charge ? N("%D/copie/CCAM.TXT") : QString());
+        QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), loaded ? N("%D/copie/CCAM.TXT") : QString());
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
         QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
     }

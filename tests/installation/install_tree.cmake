@@ -23,8 +23,8 @@ run_checked(test -x "${DEST}/bin/vantori")
 check_no_search_path("${DEST}/bin/vantori")
 
 # The icon is the size its folder says.
-file(READ "${png}" entete LIMIT 24 HEX)
-if(NOT entete MATCHES "^89504e470d0a1a0a0000000d49484452(........)(........)$")
+file(READ "${png}" header LIMIT 24 HEX)
+if(NOT header MATCHES "^89504e470d0a1a0a0000000d49484452(........)(........)$")
   fail("${png} is not a PNG file")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL "00000020" OR NOT CMAKE_MATCH_2 STREQUAL "00000020")
@@ -34,10 +34,10 @@ endif()
 # The menu starts the program by name, with no file argument (it reads none), and shows the
 # installed icon.
 desktop_key("${desktop}" Exec exec)
-desktop_key("${desktop}" Icon icone)
+desktop_key("${desktop}" Icon icon)
 desktop_key("${desktop}" Type type)
-if(NOT exec STREQUAL "vantori" OR NOT icone STREQUAL "vantori" OR NOT type STREQUAL "Application")
-  fail("vantori.desktop: Exec='${exec}' Icon='${icone}' Type='${type}'")
+if(NOT exec STREQUAL "vantori" OR NOT icon STREQUAL "vantori" OR NOT type STREQUAL "Application")
+  fail("vantori.desktop: Exec='${exec}' Icon='${icon}' Type='${type}'")
 endif()
 
 # The description names this desktop entry and this release.
@@ -71,8 +71,8 @@ if(NOT code EQUAL 0 OR NOT messages STREQUAL "")
   fail("man -l ${page} (${code}):\n${messages}")
 endif()
 execute_process(COMMAND ${man} -M "${DEST}/share/man" -w vantori RESULT_VARIABLE code
-                OUTPUT_VARIABLE trouve OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT code EQUAL 0 OR NOT trouve STREQUAL page)
-  fail("man -M ${DEST}/share/man -w vantori gives '${trouve}', not ${page}")
+                OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT code EQUAL 0 OR NOT found STREQUAL page)
+  fail("man -M ${DEST}/share/man -w vantori gives '${found}', not ${page}")
 endif()
 message(STATUS "install tree in ${DEST}: complete and valid")

@@ -29,8 +29,8 @@ int main(int argc, char** argv) {
             FonctionsINI::EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true);
             FonctionsINI::EcrireINI(FonctionsINI::NomProgramme(), QStringLiteral("POSITION"),
                                     QStringLiteral("1:2:3:4"));
-        } catch (const UserError& erreur) {
-            testsupport::printLine(erreur.message());
+        } catch (const UserError& error) {
+            testsupport::printLine(error.message());
             return 2;
         }
         testsupport::printLine(QStringLiteral("écrit"));

@@ -24,11 +24,11 @@ using namespace FonctionsINI;
 
 namespace {
 
-const QString aideLieu = QStringLiteral(VANTORI_PLACE_HELPER);
-constexpr int attente = 60000;
+const QString kPlaceHelper = QStringLiteral(VANTORI_PLACE_HELPER);
+constexpr int kWait = 60000;
 
 // How a folder or a file is made impossible to write for the process that checks it.
-enum class Moyen { Droits, Utilisateur, Montage };
+enum class Means { Permissions, OtherUser, ReadOnlyMount };
 
 // The home the user database gives this process's user.
 QString accountHome() {
@@ -36,46 +36,46 @@ QString accountHome() {
     return account ? QFile::decodeName(account->pw_dir) : QString();
 }
 
-const char* meansName(Moyen moyen) {
-    switch (moyen) {
-    case Moyen::Droits:
+const char* meansName(Means means) {
+    switch (means) {
+    case Means::Permissions:
         return "droits du fichier";
-    case Moyen::Utilisateur:
+    case Means::OtherUser:
         return "utilisateur non privilégié";
-    case Moyen::Montage:
+    case Means::ReadOnlyMount:
         return "montage en lecture seule";
     }
     return "";
 }
 
-const QFile::Permissions dossierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                         QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                         QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-const QFile::Permissions dossierFerme = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                        QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-const QFile::Permissions fichierOuvert = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                         QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
-const QFile::Permissions fichierFerme = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+const QFile::Permissions kOpenFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+const QFile::Permissions kClosedFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                         QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+const QFile::Permissions kOpenFile = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                     QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+const QFile::Permissions kClosedFile = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
 
 // Runs a command to its end; its exit code, or -1 when it did not start or finish.
-int run(const QString& programme, const QStringList& arguments) {
-    QProcess processus;
-    processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    processus.start(programme, arguments);
-    if (!processus.waitForFinished(attente) || processus.exitStatus() != QProcess::NormalExit)
+int run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kWait) || process.exitStatus() != QProcess::NormalExit)
         return -1;
-    return processus.exitCode();
+    return process.exitCode();
 }
 
-QString quoted(const QString& chemin) {
-    return u'\'' + QString(chemin).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+QString quoted(const QString& path) {
+    return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 
 // What one row asks: whether the file beside the executable exists, and what may be written.
 struct Situation {
-    bool fichier = false;
-    bool fichierInscriptible = false;
-    bool dossierInscriptible = false;
+    bool file = false;
+    bool fileWritable = false;
+    bool folderWritable = false;
 };
 
 // A test tree: base/prog is the executable's folder, base/config the user's configuration
@@ -84,102 +84,96 @@ struct Situation {
 class Tree {
 public:
     Tree() {
-        m_valide = m_dossier.isValid();
-        const QDir base(m_dossier.path());
-        for (const char* nom : {"prog", "config", "home", "outil", "rw"})
-            m_valide =
-                m_valide && base.mkdir(QString::fromLatin1(nom)) &&
-                QFile::setPermissions(base.filePath(QString::fromLatin1(nom)), dossierOuvert);
-        m_valide = m_valide &&
-                   QFile::setPermissions(m_dossier.path(), dossierFerme | QFile::WriteOwner) &&
-                   QFile::copy(aideLieu, outil()) &&
-                   QFile::setPermissions(outil(), dossierFerme | QFile::WriteOwner);
+        m_valid = m_folder.isValid();
+        const QDir base(m_folder.path());
+        for (const char* name : {"prog", "config", "home", "outil", "rw"})
+            m_valid = m_valid && base.mkdir(QString::fromLatin1(name)) &&
+                      QFile::setPermissions(base.filePath(QString::fromLatin1(name)), kOpenFolder);
+        m_valid = m_valid &&
+                  QFile::setPermissions(m_folder.path(), kClosedFolder | QFile::WriteOwner) &&
+                  QFile::copy(kPlaceHelper, helperCopy()) &&
+                  QFile::setPermissions(helperCopy(), kClosedFolder | QFile::WriteOwner);
     }
     ~Tree() {
         // Give the folders back to their owner so that the tree can be removed.
-        QFile::setPermissions(prog(), dossierOuvert);
+        QFile::setPermissions(prog(), kOpenFolder);
         if (QFileInfo::exists(ini()))
-            QFile::setPermissions(ini(), fichierOuvert);
+            QFile::setPermissions(ini(), kOpenFile);
     }
 
-    bool valide() const { return m_valide; }
-    QString base() const { return m_dossier.path(); }
+    bool valid() const { return m_valid; }
+    QString base() const { return m_folder.path(); }
     QString prog() const { return base() + QStringLiteral("/prog"); }
     QString executable() const { return prog() + QStringLiteral("/vantori"); }
     QString ini() const { return prog() + QStringLiteral("/vantori.INI"); }
     QString config() const { return base() + QStringLiteral("/config"); }
     QString home() const { return base() + QStringLiteral("/home"); }
-    QString outil() const { return base() + QStringLiteral("/outil/place_helper"); }
+    QString helperCopy() const { return base() + QStringLiteral("/outil/place_helper"); }
     QString iniWritable() const { return base() + QStringLiteral("/rw/vantori.INI"); }
 
     /// Lays out the situation and runs the helper there with `arguments`; its output lines.
-    QStringList lancer(Moyen moyen, const Situation& situation, const QString& programme,
-                       const QStringList& arguments, const QProcessEnvironment& environnement,
+    QStringList launch(Means means, const Situation& situation, const QString& program,
+                       const QStringList& arguments, const QProcessEnvironment& environment,
                        int* code = nullptr) {
-        if (situation.fichier && !testsupport::writeBytes(ini(), "[OPTIONS]\r\nLIGNE=0\r\n"))
+        if (situation.file && !testsupport::writeBytes(ini(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
         if (!testsupport::writeBytes(iniWritable(), "[OPTIONS]\r\nLIGNE=0\r\n"))
             return {QStringLiteral("(fichier non créé)")};
 
-        QString commande = programme;
-        QStringList parametres = arguments;
-        if (moyen == Moyen::Montage) {
+        QString command = program;
+        QStringList commandArguments = arguments;
+        if (means == Means::ReadOnlyMount) {
             // Root writes whatever the permissions say; the mounts alone refuse.
-            QFile::setPermissions(prog(), dossierOuvert);
-            if (situation.fichier)
-                QFile::setPermissions(ini(), fichierOuvert);
-            QStringList etapes;
-            if (!situation.dossierInscriptible)
-                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(prog()));
-            if (situation.fichier && situation.fichierInscriptible &&
-                !situation.dossierInscriptible)
-                etapes << QStringLiteral("mount --bind %1 %2")
-                              .arg(quoted(iniWritable()), quoted(ini()));
-            if (situation.fichier && !situation.fichierInscriptible &&
-                situation.dossierInscriptible)
-                etapes << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(ini()));
-            etapes << QStringLiteral("exec \"$@\"");
-            commande = QStringLiteral("unshare");
-            parametres = QStringList{QStringLiteral("-m"), QStringLiteral("sh"),
-                                     QStringLiteral("-c"), etapes.join(QStringLiteral(" && ")),
-                                     QStringLiteral("sh"), programme} +
-                         arguments;
+            QFile::setPermissions(prog(), kOpenFolder);
+            if (situation.file)
+                QFile::setPermissions(ini(), kOpenFile);
+            QStringList steps;
+            if (!situation.folderWritable)
+                steps << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(prog()));
+            if (situation.file && situation.fileWritable && !situation.folderWritable)
+                steps << QStringLiteral("mount --bind %1 %2")
+                             .arg(quoted(iniWritable()), quoted(ini()));
+            if (situation.file && !situation.fileWritable && situation.folderWritable)
+                steps << QStringLiteral("mount --bind -o ro %1 %1").arg(quoted(ini()));
+            steps << QStringLiteral("exec \"$@\"");
+            command = QStringLiteral("unshare");
+            commandArguments = QStringList{QStringLiteral("-m"), QStringLiteral("sh"),
+                                           QStringLiteral("-c"), steps.join(QStringLiteral(" && ")),
+                                           QStringLiteral("sh"), program} +
+                               arguments;
         } else {
-            if (situation.fichier)
-                QFile::setPermissions(ini(),
-                                      situation.fichierInscriptible ? fichierOuvert : fichierFerme);
-            QFile::setPermissions(prog(),
-                                  situation.dossierInscriptible ? dossierOuvert : dossierFerme);
-            if (moyen == Moyen::Utilisateur) {
-                commande = QStringLiteral("setpriv");
-                parametres =
+            if (situation.file)
+                QFile::setPermissions(ini(), situation.fileWritable ? kOpenFile : kClosedFile);
+            QFile::setPermissions(prog(), situation.folderWritable ? kOpenFolder : kClosedFolder);
+            if (means == Means::OtherUser) {
+                command = QStringLiteral("setpriv");
+                commandArguments =
                     QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                QStringLiteral("--clear-groups"), programme} +
+                                QStringLiteral("--clear-groups"), program} +
                     arguments;
             }
         }
 
-        QProcess processus;
-        processus.setProcessEnvironment(environnement);
-        processus.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        processus.start(commande, parametres);
-        const bool fini = processus.waitForFinished(attente);
-        QFile::setPermissions(prog(), dossierOuvert);
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(command, commandArguments);
+        const bool finished = process.waitForFinished(kWait);
+        QFile::setPermissions(prog(), kOpenFolder);
         if (code)
             *code =
-                fini && processus.exitStatus() == QProcess::NormalExit ? processus.exitCode() : -1;
-        return QString::fromUtf8(processus.readAllStandardOutput())
-            .split(u'\n', Qt::SkipEmptyParts);
+                finished && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     }
 
 private:
-    QTemporaryDir m_dossier;
-    bool m_valide = false;
+    QTemporaryDir m_folder;
+    bool m_valid = false;
 };
 
 } // namespace
 
-Q_DECLARE_METATYPE(Moyen)
+Q_DECLARE_METATYPE(Means)
 
 class TestSettingsPlace : public QObject {
     Q_OBJECT
@@ -199,41 +193,41 @@ private slots:
     void configFolder();
 
 private:
-    void addMeans(const char* situation, const std::function<void(QTestData&)>& colonnes);
+    void addMeans(const char* situation, const std::function<void(QTestData&)>& columns);
 
-    QList<Moyen> m_moyens;
-    QString m_raison;
+    QList<Means> m_means;
+    QString m_reason;
 };
 
 void TestSettingsPlace::initTestCase() {
     // Which ways of refusing a write this machine allows, each checked on a real folder.
-    QTemporaryDir essai;
-    QVERIFY(essai.isValid());
+    QTemporaryDir probe;
+    QVERIFY(probe.isValid());
     if (geteuid() != 0) {
-        QVERIFY(QFile::setPermissions(essai.path(), dossierFerme));
-        if (!os::canWrite(essai.path()))
-            m_moyens << Moyen::Droits;
-        QVERIFY(QFile::setPermissions(essai.path(), dossierOuvert));
+        QVERIFY(QFile::setPermissions(probe.path(), kClosedFolder));
+        if (!os::canWrite(probe.path()))
+            m_means << Means::Permissions;
+        QVERIFY(QFile::setPermissions(probe.path(), kOpenFolder));
     } else {
         if (!testsupport::mountNamespace().isEmpty())
-            m_moyens << Moyen::Montage;
+            m_means << Means::ReadOnlyMount;
         if (run(QStringLiteral("setpriv"),
                 {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                  QStringLiteral("--clear-groups"), QStringLiteral("true")}) == 0)
-            m_moyens << Moyen::Utilisateur;
+            m_means << Means::OtherUser;
     }
-    if (m_moyens.isEmpty())
-        m_raison = QStringLiteral("neither a read-only bind mount (unshare -m) nor an "
+    if (m_means.isEmpty())
+        m_reason = QStringLiteral("neither a read-only bind mount (unshare -m) nor an "
                                   "unprivileged user (setpriv) is available to root here");
 }
 
 void TestSettingsPlace::addMeans(const char* situation,
-                                 const std::function<void(QTestData&)>& colonnes) {
+                                 const std::function<void(QTestData&)>& columns) {
     // Without any means the rows stay, and each says why it cannot run.
-    const QList<Moyen> moyens = m_moyens.isEmpty() ? QList<Moyen>{Moyen::Droits} : m_moyens;
-    for (Moyen moyen : moyens) {
-        QTestData& ligne = QTest::addRow("%s (%s)", situation, meansName(moyen)) << moyen;
-        colonnes(ligne);
+    const QList<Means> meansList = m_means.isEmpty() ? QList<Means>{Means::Permissions} : m_means;
+    for (Means means : meansList) {
+        QTestData& line = QTest::addRow("%s (%s)", situation, meansName(means)) << means;
+        columns(line);
     }
 }
 
@@ -242,10 +236,10 @@ void TestSettingsPlace::choiceWithoutPrivilege_data() {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("attendu");
 
-    const QString prive = QDir::tempPath();
+    const QString privateFolder = QDir::tempPath();
     QTest::newRow("dossier inscriptible : à côté de l'exécutable")
-        << prive + "/vantori"
-        << "/cfg/vantori" << prive + "/vantori.INI";
+        << privateFolder + "/vantori"
+        << "/cfg/vantori" << privateFolder + "/vantori.INI";
     QTest::newRow("dossier de l'exécutable absent : dossier de configuration")
         << "/chemin/absent/vantori"
         << "/cfg/vantori"
@@ -254,8 +248,8 @@ void TestSettingsPlace::choiceWithoutPrivilege_data() {
                                                                     << "/cfg/vantori"
                                                                     << "/cfg/vantori/mon.prog.INI";
     QTest::newRow("dossier de configuration inconnu, dossier inscriptible : à côté")
-        << prive + "/vantori"
-        << "" << prive + "/vantori.INI";
+        << privateFolder + "/vantori"
+        << "" << privateFolder + "/vantori.INI";
     QTest::newRow("dossier de configuration inconnu, dossier de l'exécutable absent : aucun")
         << "/chemin/absent/vantori"
         << ""
@@ -268,106 +262,103 @@ void TestSettingsPlace::choiceWithoutPrivilege_data() {
 void TestSettingsPlace::choiceWithoutPrivilege() {
     QFETCH(QString, executable);
     QFETCH(QString, config);
-    QFETCH(QString, attendu);
-    QCOMPARE(chooseIniFile(executable, config), attendu);
+    QFETCH(QString, expected);
+    QCOMPARE(chooseIniFile(executable, config), expected);
 }
 
 void TestSettingsPlace::choiceByPermissions_data() {
-    QTest::addColumn<Moyen>("moyen");
+    QTest::addColumn<Means>("moyen");
     QTest::addColumn<bool>("fichier");
     QTest::addColumn<bool>("fichierInscriptible");
     QTest::addColumn<bool>("dossierInscriptible");
     QTest::addColumn<bool>("aCote");
 
-    const auto ligne = [](bool fichier, bool fichierInscriptible, bool dossierInscriptible,
-                          bool aCote) {
-        return [=](QTestData& d) {
-            d << fichier << fichierInscriptible << dossierInscriptible << aCote;
-        };
+    const auto line = [](bool file, bool fileWritable, bool folderWritable, bool besidePath) {
+        return [=](QTestData& d) { d << file << fileWritable << folderWritable << besidePath; };
     };
     // The folder refuses the temporary file and the lock every write needs.
     addMeans("fichier à côté inscriptible, dossier en lecture seule : configuration",
-             ligne(true, true, false, false));
+             line(true, true, false, false));
     addMeans("fichier à côté en lecture seule, dossier en lecture seule : configuration",
-             ligne(true, false, false, false));
-    addMeans("pas de fichier, dossier inscriptible : à côté", ligne(false, false, true, true));
+             line(true, false, false, false));
+    addMeans("pas de fichier, dossier inscriptible : à côté", line(false, false, true, true));
     addMeans("pas de fichier, dossier en lecture seule : configuration",
-             ligne(false, false, false, false));
+             line(false, false, false, false));
     addMeans("fichier à côté en lecture seule, dossier inscriptible : à côté",
-             ligne(true, false, true, true));
+             line(true, false, true, true));
 }
 
 void TestSettingsPlace::choiceByPermissions() {
-    if (m_moyens.isEmpty())
-        QSKIP(qPrintable(m_raison));
-    QFETCH(Moyen, moyen);
-    QFETCH(bool, fichier);
-    QFETCH(bool, fichierInscriptible);
-    QFETCH(bool, dossierInscriptible);
-    QFETCH(bool, aCote);
+    if (m_means.isEmpty())
+        QSKIP(qPrintable(m_reason));
+    QFETCH(Means, means);
+    QFETCH(bool, file);
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, folderWritable);
+    QFETCH(bool, besidePath);
 
-    Tree arbre;
-    QVERIFY(arbre.valide());
-    const QString config = arbre.config() + QStringLiteral("/vantori");
+    Tree tree;
+    QVERIFY(tree.valid());
+    const QString config = tree.config() + QStringLiteral("/vantori");
     int code = -1;
-    const QStringList sortie =
-        arbre.lancer(moyen, {fichier, fichierInscriptible, dossierInscriptible}, arbre.outil(),
-                     {QStringLiteral("choisir"), arbre.executable(), config},
-                     QProcessEnvironment::systemEnvironment(), &code);
+    const QStringList output =
+        tree.launch(means, {file, fileWritable, folderWritable}, tree.helperCopy(),
+                    {QStringLiteral("choisir"), tree.executable(), config},
+                    QProcessEnvironment::systemEnvironment(), &code);
     QCOMPARE(code, 0);
-    QCOMPARE(sortie, QStringList{aCote ? arbre.ini() : config + QStringLiteral("/vantori.INI")});
+    QCOMPARE(output,
+             QStringList{besidePath ? tree.ini() : config + QStringLiteral("/vantori.INI")});
 }
 
 void TestSettingsPlace::defaultWrite_data() {
-    QTest::addColumn<Moyen>("moyen");
+    QTest::addColumn<Means>("moyen");
     QTest::addColumn<bool>("dossierInscriptible");
     QTest::addColumn<QString>("xdg");
     QTest::addColumn<QString>("attendu"); // relative to the tree's base
 
-    const auto ligne = [](bool dossierInscriptible, const char* xdg, const char* attendu) {
+    const auto line = [](bool folderWritable, const char* xdg, const char* expected) {
         return [=](QTestData& d) {
-            d << dossierInscriptible << QString::fromUtf8(xdg) << QString::fromUtf8(attendu);
+            d << folderWritable << QString::fromUtf8(xdg) << QString::fromUtf8(expected);
         };
     };
     addMeans("dossier inscriptible : à côté de l'exécutable",
-             ligne(true, "config", "prog/vantori.INI"));
+             line(true, "config", "prog/vantori.INI"));
     addMeans("dossier en lecture seule : XDG_CONFIG_HOME/vantori créé",
-             ligne(false, "config", "config/vantori/vantori.INI"));
+             line(false, "config", "config/vantori/vantori.INI"));
     addMeans("dossier en lecture seule, XDG_CONFIG_HOME relatif : ~/.config/vantori créé",
-             ligne(false, "relatif", "home/.config/vantori/vantori.INI"));
+             line(false, "relatif", "home/.config/vantori/vantori.INI"));
 }
 
 void TestSettingsPlace::defaultWrite() {
-    if (m_moyens.isEmpty())
-        QSKIP(qPrintable(m_raison));
-    QFETCH(Moyen, moyen);
-    QFETCH(bool, dossierInscriptible);
+    if (m_means.isEmpty())
+        QSKIP(qPrintable(m_reason));
+    QFETCH(Means, means);
+    QFETCH(bool, folderWritable);
     QFETCH(QString, xdg);
-    QFETCH(QString, attendu);
+    QFETCH(QString, expected);
 
     // The helper itself, installed as "vantori": it finds its own path without an application
     // object, chooses, and makes the folder on its first write.
-    Tree arbre;
-    QVERIFY(arbre.valide());
-    QVERIFY(QFile::copy(arbre.outil(), arbre.executable()));
-    QProcessEnvironment environnement = QProcessEnvironment::systemEnvironment();
-    environnement.insert(QStringLiteral("XDG_CONFIG_HOME"),
-                         xdg == QStringLiteral("relatif") ? xdg : arbre.base() + u'/' + xdg);
-    environnement.insert(QStringLiteral("HOME"), arbre.home());
+    Tree tree;
+    QVERIFY(tree.valid());
+    QVERIFY(QFile::copy(tree.helperCopy(), tree.executable()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                       xdg == QStringLiteral("relatif") ? xdg : tree.base() + u'/' + xdg);
+    environment.insert(QStringLiteral("HOME"), tree.home());
 
     int code = -1;
-    const QStringList sortie =
-        arbre.lancer(moyen, {false, false, dossierInscriptible}, arbre.executable(),
-                     {QStringLiteral("ecrire")}, environnement, &code);
-    const QString chemin = arbre.base() + u'/' + attendu;
-    QCOMPARE(sortie, QStringList({chemin, QStringLiteral("vantori"), QStringLiteral("écrit")}));
+    const QStringList output = tree.launch(means, {false, false, folderWritable}, tree.executable(),
+                                           {QStringLiteral("ecrire")}, environment, &code);
+    const QString path = tree.base() + u'/' + expected;
+    QCOMPARE(output, QStringList({path, QStringLiteral("vantori"), QStringLiteral("écrit")}));
     QCOMPARE(code, 0);
-    QCOMPARE(testsupport::readBytes(chemin),
+    QCOMPARE(testsupport::readBytes(path),
              QByteArray("[OPTIONS]\r\nWORD=1\r\n[vantori]\r\nPOSITION=1:2:3:4\r\n"));
-    if (!dossierInscriptible) {
-        QVERIFY(!QFileInfo::exists(arbre.ini()));
+    if (!folderWritable) {
+        QVERIFY(!QFileInfo::exists(tree.ini()));
         // The folder made for the settings is its owner's alone.
-        QCOMPARE(QFileInfo(QFileInfo(chemin).absolutePath()).permissions() &
+        QCOMPARE(QFileInfo(QFileInfo(path).absolutePath()).permissions() &
                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
                       QFile::WriteOther | QFile::ExeOther),
                  QFile::Permissions());
@@ -385,15 +376,14 @@ void TestSettingsPlace::canWrite_data() {
 }
 
 void TestSettingsPlace::canWrite() {
-    QFETCH(QString, quoi);
-    QFETCH(bool, attendu);
+    QFETCH(QString, what);
+    QFETCH(bool, expected);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    QVERIFY(testsupport::writeBytes(dossier.filePath(QStringLiteral("fichier")), "x"));
-    const QString chemin =
-        quoi == QStringLiteral("dossier") ? dossier.path() : dossier.filePath(quoi);
-    QCOMPARE(os::canWrite(chemin), attendu);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(testsupport::writeBytes(folder.filePath(QStringLiteral("fichier")), "x"));
+    const QString path = what == QStringLiteral("dossier") ? folder.path() : folder.filePath(what);
+    QCOMPARE(os::canWrite(path), expected);
 }
 
 void TestSettingsPlace::configFolder_data() {
@@ -419,24 +409,24 @@ void TestSettingsPlace::configFolder_data() {
 void TestSettingsPlace::configFolder() {
     QFETCH(QByteArray, xdg);
     QFETCH(QByteArray, home);
-    QFETCH(QString, attendu);
+    QFETCH(QString, expected);
 
-    const QByteArray ancienXdg = qgetenv("XDG_CONFIG_HOME");
-    const bool avaitXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-    const QByteArray ancienHome = qgetenv("HOME");
-    const bool avaitHome = qEnvironmentVariableIsSet("HOME");
-    const auto poser = [](const char* nom, const QByteArray& valeur) {
-        if (valeur.isNull())
-            qunsetenv(nom);
+    const QByteArray oldXdg = qgetenv("XDG_CONFIG_HOME");
+    const bool hadXdg = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+    const QByteArray oldHome = qgetenv("HOME");
+    const bool hadHome = qEnvironmentVariableIsSet("HOME");
+    const auto setVariable = [](const char* name, const QByteArray& value) {
+        if (value.isNull())
+            qunsetenv(name);
         else
-            qputenv(nom, valeur);
+            qputenv(name, value);
     };
-    poser("XDG_CONFIG_HOME", xdg);
-    poser("HOME", home);
-    const QString obtenu = os::configFolder();
-    poser("XDG_CONFIG_HOME", avaitXdg ? ancienXdg : QByteArray());
-    poser("HOME", avaitHome ? ancienHome : QByteArray());
-    QCOMPARE(obtenu, attendu);
+    setVariable("XDG_CONFIG_HOME", xdg);
+    setVariable("HOME", home);
+    const QString got = os::configFolder();
+    setVariable("XDG_CONFIG_HOME", hadXdg ? oldXdg : QByteArray());
+    setVariable("HOME", hadHome ? oldHome : QByteArray());
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsPlace)

@@ -5,8 +5,8 @@
 namespace {
 
 // What the window does with a review result: take the range out of the list's text.
-QString apply(const QString& texte, const review::ReviewStep& r) {
-    QString after = texte;
+QString apply(const QString& text, const review::ReviewStep& r) {
+    QString after = text;
     after.remove(r.removeStart, r.removeLength);
     return after;
 }
@@ -44,9 +44,9 @@ void TestReview::lines_data() {
 }
 
 void TestReview::lines() {
-    QFETCH(QString, texte);
+    QFETCH(QString, text);
     QFETCH(QStringList, expected);
-    QCOMPARE(review::linesOf(texte), expected);
+    QCOMPARE(review::linesOf(text), expected);
 }
 
 // Longer than 60 lines on purpose: one table, a row per place of the double-click in the list.
@@ -127,25 +127,25 @@ void TestReview::reviewSteps_data() {
 }
 
 void TestReview::reviewSteps() {
-    QFETCH(QString, texte);
-    QFETCH(qsizetype, debutSelection);
+    QFETCH(QString, text);
+    QFETCH(qsizetype, selectionStart);
     QFETCH(QString, selection);
-    QFETCH(QString, recherche);
-    QFETCH(QString, titre);
-    QFETCH(QStringList, instantane);
-    QFETCH(QString, texteApres);
-    QFETCH(qsizetype, curseur);
+    QFETCH(QString, search);
+    QFETCH(QString, title);
+    QFETCH(QStringList, snapshot);
+    QFETCH(QString, textAfter);
+    QFETCH(qsizetype, cursor);
 
-    const review::ReviewStep r = review::reviewLine(texte, debutSelection, selection);
-    QCOMPARE(r.searchText, recherche);
-    QCOMPARE(r.title, titre);
-    QCOMPARE(r.snapshot, instantane);
-    QCOMPARE(apply(texte, r), texteApres);
-    QCOMPARE(r.caret, curseur);
-    QVERIFY(r.caret <= texteApres.size());
+    const review::ReviewStep r = review::reviewLine(text, selectionStart, selection);
+    QCOMPARE(r.searchText, search);
+    QCOMPARE(r.title, title);
+    QCOMPARE(r.snapshot, snapshot);
+    QCOMPARE(apply(text, r), textAfter);
+    QCOMPARE(r.caret, cursor);
+    QVERIFY(r.caret <= textAfter.size());
     // The list loses at most the reviewed line and never any other.
-    const qsizetype before = review::linesOf(texte).size();
-    QCOMPARE(review::linesOf(texteApres).size(), before - (r.removeLength > 0 ? 1 : 0));
+    const qsizetype before = review::linesOf(text).size();
+    QCOMPARE(review::linesOf(textAfter).size(), before - (r.removeLength > 0 ? 1 : 0));
 }
 
 void TestReview::undo_data() {
@@ -159,11 +159,11 @@ void TestReview::undo_data() {
 }
 
 void TestReview::undo() {
-    QFETCH(QStringList, instantane);
+    QFETCH(QStringList, snapshot);
     QFETCH(QString, expected);
-    const QString texte = review::undoText(instantane);
-    QCOMPARE(texte, expected);
-    QCOMPARE(review::linesOf(texte), instantane);
+    const QString text = review::undoText(snapshot);
+    QCOMPARE(text, expected);
+    QCOMPARE(review::linesOf(text), snapshot);
 }
 
 void TestReview::twoReviewsThenUndo() {

@@ -31,14 +31,14 @@ namespace {
 
 // The file named on the command line; "-" names the default file, chosen as for the program.
 QString fileArgument(char** argv, int i) {
-    const QString nom = testsupport::argumentAt(argv, i);
-    return nom == QLatin1String("-") ? QString() : nom;
+    const QString name = testsupport::argumentAt(argv, i);
+    return name == QLatin1String("-") ? QString() : name;
 }
 
 #ifndef _WIN32
 // The refused writes (a read-only mount, a full file system) are played on Linux only.
-QByteArray readFile(const QString& chemin) {
-    QFile f(chemin);
+QByteArray readFile(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return "illisible";
     return f.readAll().toHex();
@@ -66,20 +66,20 @@ QByteArray errorName(int e) {
 
 // "ok", or the name of the failure, for a file made next to the settings file and for the
 // settings file opened for writing (without changing it).
-QByteArray probe(const QString& chemin) {
+QByteArray probe(const QString& path) {
     QByteArray r;
-    const QByteArray voisin = QFile::encodeName(chemin + QStringLiteral(".sonde"));
-    const int fd = ::open(voisin.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    const QByteArray neighbour = QFile::encodeName(path + QStringLiteral(".sonde"));
+    const int fd = ::open(neighbour.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
     if (fd >= 0) {
-        const bool ecrit = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
+        const bool written = ::write(fd, "x", 1) == 1 && ::fsync(fd) == 0;
         const int e = errno;
         ::close(fd);
-        ::unlink(voisin.constData());
-        r += ecrit ? QByteArray("creation=ok") : "creation=" + errorName(e);
+        ::unlink(neighbour.constData());
+        r += written ? QByteArray("creation=ok") : "creation=" + errorName(e);
     } else {
         r += "creation=" + errorName(errno);
     }
-    const int fe = ::open(QFile::encodeName(chemin).constData(), O_WRONLY | O_APPEND);
+    const int fe = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND);
     if (fe >= 0) {
         ::close(fe);
         r += " ouverture=ok";
@@ -89,23 +89,23 @@ QByteArray probe(const QString& chemin) {
     return r;
 }
 
-// Fills the file system that holds `dossier` and then frees `libre` bytes of it again.
-bool fill(const QString& dossier, long libre) {
-    const QByteArray chemin = QFile::encodeName(dossier + QStringLiteral("/remplissage"));
-    const int fd = ::open(chemin.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+// Fills the file system that holds `folder` and then frees `free` bytes of it again.
+bool fill(const QString& folder, long free) {
+    const QByteArray path = QFile::encodeName(folder + QStringLiteral("/remplissage"));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0)
         return false;
-    static char bloc[4096];
-    std::memset(bloc, 'r', sizeof bloc);
+    static char block[4096];
+    std::memset(block, 'r', sizeof block);
     long total = 0;
     for (;;) {
-        const ssize_t n = ::write(fd, bloc, sizeof bloc);
+        const ssize_t n = ::write(fd, block, sizeof block);
         if (n <= 0)
             break;
         total += n;
     }
-    const bool plein = errno == ENOSPC;
-    const bool ok = plein && ::ftruncate(fd, total > libre ? total - libre : 0) == 0;
+    const bool full = errno == ENOSPC;
+    const bool ok = full && ::ftruncate(fd, total > free ? total - free : 0) == 0;
     ::close(fd);
     return ok;
 }
@@ -124,7 +124,7 @@ int usage() {
 /// The settings the looping writer rewrites: its sections and keys.
 static const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral("FICHIER"),
                                       QStringLiteral("LISTE"), QStringLiteral("VANTORI")};
-static constexpr int kClesParSection = 8;
+static constexpr int kKeysPerSection = 8;
 
 // Over 60 lines on purpose: the dispatch of the writer's three commands, each a few lines.
 int main(int argc, char** argv) {
@@ -133,29 +133,29 @@ int main(int argc, char** argv) {
         if (mode == "boucle" && argc == 4) {
             // Rewrites every key in turn with a value of this generation, reporting each write
             // once it has returned, until it is killed.
-            const QString fichier = fileArgument(argv, 2);
+            const QString file = fileArgument(argv, 2);
             const QString generation = testsupport::argumentAt(argv, 3);
             for (long n = 0;; ++n) {
-                const int k = int(n % (kSections.size() * kClesParSection));
-                const QString section = kSections[k / kClesParSection];
-                const QString cle = QStringLiteral("CLE%1").arg(k % kClesParSection);
+                const int k = int(n % (kSections.size() * kKeysPerSection));
+                const QString section = kSections[k / kKeysPerSection];
+                const QString key = QStringLiteral("CLE%1").arg(k % kKeysPerSection);
                 // A long value makes each write take a while, so kills land inside writes.
-                const QString valeur =
+                const QString value =
                     QStringLiteral("g%1-n%2-").arg(generation).arg(n) + QString(300, QChar(u'é'));
-                FonctionsINI::EcrireINI(section, cle, valeur, fichier);
+                FonctionsINI::EcrireINI(section, key, value, file);
                 testsupport::printLine(QByteArray::number(n));
             }
         }
         if (mode == "serie" && argc == 5) {
             // Writes PREFIXE0..PREFIXE(N-1) once the test says go, so that copies start together.
-            const QString fichier = fileArgument(argv, 2);
+            const QString file = fileArgument(argv, 2);
             const QString prefixe = testsupport::argumentAt(argv, 3);
             const int n = std::atoi(argv[4]);
             std::string go;
             std::getline(std::cin, go);
             for (int i = 0; i < n; ++i) {
-                const QString cle = prefixe + QString::number(i);
-                FonctionsINI::EcrireINI(QStringLiteral("PARTAGE"), cle, cle, fichier);
+                const QString key = prefixe + QString::number(i);
+                FonctionsINI::EcrireINI(QStringLiteral("PARTAGE"), key, key, file);
             }
             testsupport::printLine("fini");
             return 0;
@@ -163,42 +163,42 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
         if (mode == "refus" && (argc == 4 || argc == 6)) {
             // Reports whether the folder and the file really refuse writes, then tries one.
-            const QString ecrit = fileArgument(argv, 2);
-            const QString fichier = ecrit.isEmpty() ? FonctionsINI::FichierINI() : ecrit;
-            const int longueur = std::atoi(argv[3]);
+            const QString written = fileArgument(argv, 2);
+            const QString file = written.isEmpty() ? FonctionsINI::FichierINI() : written;
+            const int length = std::atoi(argv[3]);
             if (argc == 6) {
                 // On a file system of its own: put the old file there, then fill it up to LIBRE
                 // bytes (a negative LIBRE leaves it as it is).
-                QFile f(fichier);
+                QFile f(file);
                 if (!f.open(QIODevice::WriteOnly) ||
                     f.write(QByteArray::fromHex(argv[4])) != qsizetype(std::strlen(argv[4]) / 2) ||
                     !f.flush())
                     return 5;
                 f.close();
-                const long libre = std::atol(argv[5]);
-                if (libre >= 0 && !fill(QFileInfo(fichier).absolutePath(), libre))
+                const long free = std::atol(argv[5]);
+                if (free >= 0 && !fill(QFileInfo(file).absolutePath(), free))
                     return 6;
             }
-            testsupport::printLine("sonde " + probe(fichier));
-            testsupport::printLine("avant " + readFile(fichier));
+            testsupport::printLine("sonde " + probe(file));
+            testsupport::printLine("avant " + readFile(file));
             try {
                 FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                                        QString(longueur, QChar(u'v')), ecrit);
+                                        QString(length, QChar(u'v')), written);
                 testsupport::printLine("reussite");
-            } catch (const UserError& erreur) {
-                testsupport::printLine("echec " + erreur.message().toUtf8());
+            } catch (const UserError& error) {
+                testsupport::printLine("echec " + error.message().toUtf8());
             }
-            testsupport::printLine("apres " + readFile(fichier));
-            const QStringList noms = QDir(QFileInfo(fichier).absolutePath())
-                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                        QDir::NoDotAndDotDot,
-                                                    QDir::Name);
-            testsupport::printLine("dossier " + noms.join(u'/').toUtf8());
+            testsupport::printLine("apres " + readFile(file));
+            const QStringList names = QDir(QFileInfo(file).absolutePath())
+                                          .entryList(QDir::AllEntries | QDir::Hidden |
+                                                         QDir::System | QDir::NoDotAndDotDot,
+                                                     QDir::Name);
+            testsupport::printLine("dossier " + names.join(u'/').toUtf8());
             return 0;
         }
 #endif
-    } catch (const UserError& erreur) {
-        testsupport::printLine("erreur " + erreur.message().toUtf8());
+    } catch (const UserError& error) {
+        testsupport::printLine("erreur " + error.message().toUtf8());
         return 3;
     }
     return usage();

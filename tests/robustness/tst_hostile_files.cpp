@@ -34,16 +34,16 @@ using namespace windowtest;
 
 namespace {
 
-QByteArray atRandom(qsizetype taille, quint32 graine) {
-    QByteArray octets(taille, Qt::Uninitialized);
-    QRandomGenerator hasard(graine);
-    hasard.fillRange(reinterpret_cast<quint32*>(octets.data()), taille / 4);
-    for (qsizetype i = taille / 4 * 4; i < taille; ++i)
-        octets[i] = char(hasard.bounded(256));
-    return octets;
+QByteArray atRandom(qsizetype size, quint32 seed) {
+    QByteArray fileBytes(size, Qt::Uninitialized);
+    QRandomGenerator random(seed);
+    random.fillRange(reinterpret_cast<quint32*>(fileBytes.data()), size / 4);
+    for (qsizetype i = size / 4 * 4; i < size; ++i)
+        fileBytes[i] = char(random.bounded(256));
+    return fileBytes;
 }
 
-// A text as the export writes it, repeated up to `taille` bytes without any line break.
+// A text as the export writes it, repeated up to `size` bytes without any line break.
 // A Unix socket bound at `path` (left there once its descriptor is closed).
 bool bindSocket(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
@@ -60,12 +60,13 @@ bool bindSocket(const QString& path) {
     return bound;
 }
 
-QByteArray withoutLineBreak(qsizetype taille) {
-    const QByteArray motif = cp1252::encodeLossy(QStringLiteral("JKHD001\tColposcopie\t30,00\t"));
-    QByteArray octets(taille, Qt::Uninitialized);
-    for (qsizetype i = 0; i < taille; i += motif.size())
-        std::memcpy(octets.data() + i, motif.constData(), size_t(qMin(motif.size(), taille - i)));
-    return octets;
+QByteArray withoutLineBreak(qsizetype size) {
+    const QByteArray pattern = cp1252::encodeLossy(QStringLiteral("JKHD001\tColposcopie\t30,00\t"));
+    QByteArray fileBytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; i += pattern.size())
+        std::memcpy(fileBytes.data() + i, pattern.constData(),
+                    size_t(qMin(pattern.size(), size - i)));
+    return fileBytes;
 }
 
 // The error box's text for a message: a full stop after a last character that comes after it.
@@ -75,14 +76,14 @@ QString asBoxText(const QString& message) {
 
 // A search text taken from the pane: four characters from its end that the search box can
 // hold, or a code when there are none.
-QByteArray needleOf(const QByteArray& texte) {
-    for (qsizetype i = texte.size() - 4; i >= 0 && i >= texte.size() - 100000; --i) {
-        const QByteArray morceau = texte.mid(i, 4);
-        bool lisible = true;
-        for (char c : morceau)
-            lisible &= static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
-        if (lisible)
-            return morceau;
+QByteArray needleOf(const QByteArray& text) {
+    for (qsizetype i = text.size() - 4; i >= 0 && i >= text.size() - 100000; --i) {
+        const QByteArray piece = text.mid(i, 4);
+        bool readable = true;
+        for (char c : piece)
+            readable &= static_cast<unsigned char>(c) >= 0x20 && c != 0x7F;
+        if (readable)
+            return piece;
     }
     return "JKHD001";
 }
@@ -91,21 +92,21 @@ QByteArray needleOf(const QByteArray& texte) {
 // writes nothing more: a reader that waited for the end of that file would wait for ever.
 class Writer {
 public:
-    Writer(const QString& tube, const QByteArray& octets) {
-        m_fd = ::open(QFile::encodeName(tube).constData(), O_RDWR | O_NONBLOCK);
-        for (qsizetype fait = 0; m_fd >= 0 && fait < octets.size();) {
-            const ssize_t n = ::write(m_fd, octets.constData() + fait,
-                                      size_t(qMin<qsizetype>(4096, octets.size() - fait)));
+    Writer(const QString& pipe, const QByteArray& fileBytes) {
+        m_fd = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+        for (qsizetype done = 0; m_fd >= 0 && done < fileBytes.size();) {
+            const ssize_t n = ::write(m_fd, fileBytes.constData() + done,
+                                      size_t(qMin<qsizetype>(4096, fileBytes.size() - done)));
             if (n <= 0)
                 break;
-            fait += n;
+            done += n;
         }
     }
     ~Writer() {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    bool pret() const { return m_fd >= 0; }
+    bool ready() const { return m_fd >= 0; }
 
 private:
     int m_fd = -1;
@@ -130,13 +131,13 @@ void TestHostileFiles::opening_data() {
     QTest::addColumn<int>("erreur");
 
     struct Row {
-        const char* nom;
-        const char* sorte;
+        const char* name;
+        const char* kind;
         const char* nomenclature;
-        const char* liste;
-        int erreur;
+        const char* list;
+        int error;
     };
-    const Row lignes[] = {
+    const Row lines[] = {
         {"tableur binaire OLE2 (.xls)", "ole2", "texte", "texte", 0},
         {"classeur ZIP (.xlsx)", "zip", "texte", "texte", 0},
         {"octets au hasard", "hasard", "texte", "texte", 0},
@@ -162,143 +163,143 @@ void TestHostileFiles::opening_data() {
         // nomenclature stops at the memory the system can give: tst_memory_limit.)
         {"/proc/self/pagemap", "pagemap", "", "capacite", 0},
     };
-    for (const Row& l : lignes) {
+    for (const Row& l : lines) {
         if (*l.nomenclature)
-            QTest::addRow("%s, nomenclature", l.nom)
-                << l.sorte << false << l.nomenclature
-                << (QLatin1String(l.nomenclature) == "ouverture" ? l.erreur : 0);
-        QTest::addRow("%s, ancienne liste", l.nom)
-            << l.sorte << true << l.liste << (QLatin1String(l.liste) == "ouverture" ? l.erreur : 0);
+            QTest::addRow("%s, nomenclature", l.name)
+                << l.kind << false << l.nomenclature
+                << (QLatin1String(l.nomenclature) == "ouverture" ? l.error : 0);
+        QTest::addRow("%s, ancienne liste", l.name)
+            << l.kind << true << l.list << (QLatin1String(l.list) == "ouverture" ? l.error : 0);
     }
 }
 
 // Kept whole on purpose (about 130 lines): a row makes its kind of hostile file (the chain of
 // cases below), opens it through the real window, and every kind shares the checks that follow.
 void TestHostileFiles::opening() {
-    QFETCH(QString, sorte);
-    QFETCH(bool, liste);
-    QFETCH(QString, attendu);
-    QFETCH(int, erreur);
+    QFETCH(QString, kind);
+    QFETCH(bool, list);
+    QFETCH(QString, expected);
+    QFETCH(int, error);
 
     WindowBench bench;
     QVERIFY(bench.folder.isValid());
     QVERIFY(bench.writeShortFiles());
     TForm1& f = bench.build();
     QCOMPARE(bench.platform.calls.size(), 0);
-    const QByteArray nomenclatureAvant = f.RichEdit1->text().bytes();
-    const QString listeAvant = f.Memo1->rawText();
-    const QStringList instantaneAvant = f.Memo2;
+    const QByteArray nomenclatureBefore = f.RichEdit1->text().bytes();
+    const QString listBefore = f.Memo1->rawText();
+    const QStringList snapshotBefore = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
-    QString chemin = bench.path(QStringLiteral("choisi.TXT"));
-    if (sorte == QLatin1String("zero") || sorte == QLatin1String("urandom"))
-        chemin = QStringLiteral("/dev/") + sorte;
-    QByteArray contenu;
-    std::unique_ptr<Writer> ecrivain;
-    if (sorte == QLatin1String("ole2"))
-        contenu = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + atRandom(64 * 1024, 1);
-    else if (sorte == QLatin1String("zip"))
-        contenu = QByteArray("PK\x03\x04", 4) + atRandom(64 * 1024, 2);
-    else if (sorte == QLatin1String("hasard"))
-        contenu = atRandom(1024 * 1024, 3);
-    else if (sorte == QLatin1String("nul"))
-        contenu = QByteArray(64 * 1024, '\0');
-    else if (sorte == QLatin1String("long"))
-        contenu = withoutLineBreak(100 * 1000 * 1000);
-    else if (sorte == QLatin1String("utf8"))
-        contenu = QByteArray("Colposcopie \xC3\xA9t\xC3\xA9 \xC3\x28 \xED\xA0\x80 \xF0\x9F\x98\r\n"
+    QString path = bench.path(QStringLiteral("choisi.TXT"));
+    if (kind == QLatin1String("zero") || kind == QLatin1String("urandom"))
+        path = QStringLiteral("/dev/") + kind;
+    QByteArray content;
+    std::unique_ptr<Writer> writer;
+    if (kind == QLatin1String("ole2"))
+        content = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + atRandom(64 * 1024, 1);
+    else if (kind == QLatin1String("zip"))
+        content = QByteArray("PK\x03\x04", 4) + atRandom(64 * 1024, 2);
+    else if (kind == QLatin1String("hasard"))
+        content = atRandom(1024 * 1024, 3);
+    else if (kind == QLatin1String("nul"))
+        content = QByteArray(64 * 1024, '\0');
+    else if (kind == QLatin1String("long"))
+        content = withoutLineBreak(100 * 1000 * 1000);
+    else if (kind == QLatin1String("utf8"))
+        content = QByteArray("Colposcopie \xC3\xA9t\xC3\xA9 \xC3\x28 \xED\xA0\x80 \xF0\x9F\x98\r\n"
                              "\xC0\xAF\xE9t\xE9\n\xFF\xFE");
-    else if (sorte == QLatin1String("lignes-max"))
-        contenu = testsupport::withCrLf(QByteArray(99999, '\n'));
-    else if (sorte == QLatin1String("lignes-trop"))
-        contenu = testsupport::withCrLf(QByteArray(100001, '\n'));
-    else if (sorte.startsWith(QLatin1String("lignes-crlf")))
-        contenu = QByteArray("JKHD001 Colposcopie\r\n").repeated(100000) +
-                  (sorte.endsWith(u"plus") ? "JKHD002" : "");
-    else if (sorte == QLatin1String("pagemap"))
-        chemin = QStringLiteral("/proc/self/pagemap");
-    else if (sorte == QLatin1String("prise"))
-        QVERIFY(bindSocket(chemin));
-    else if (sorte == QLatin1String("tube") || sorte == QLatin1String("tube-vide"))
-        QCOMPARE(::mkfifo(QFile::encodeName(chemin).constData(), 0600), 0);
-    if (sorte == QLatin1String("dossier")) {
-        QVERIFY(QDir().mkdir(chemin));
-    } else if (sorte == QLatin1String("creux")) {
+    else if (kind == QLatin1String("lignes-max"))
+        content = testsupport::withCrLf(QByteArray(99999, '\n'));
+    else if (kind == QLatin1String("lignes-trop"))
+        content = testsupport::withCrLf(QByteArray(100001, '\n'));
+    else if (kind.startsWith(QLatin1String("lignes-crlf")))
+        content = QByteArray("JKHD001 Colposcopie\r\n").repeated(100000) +
+                  (kind.endsWith(u"plus") ? "JKHD002" : "");
+    else if (kind == QLatin1String("pagemap"))
+        path = QStringLiteral("/proc/self/pagemap");
+    else if (kind == QLatin1String("prise"))
+        QVERIFY(bindSocket(path));
+    else if (kind == QLatin1String("tube") || kind == QLatin1String("tube-vide"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    if (kind == QLatin1String("dossier")) {
+        QVERIFY(QDir().mkdir(path));
+    } else if (kind == QLatin1String("creux")) {
         // Larger than the memory of any machine, yet no disk space: its size is all it has.
-        QFile creux(chemin);
-        QVERIFY(creux.open(QIODevice::WriteOnly));
-        QVERIFY(creux.resize(qint64(4) << 40));
-    } else if (!sorte.startsWith(QLatin1String("tube")) && !chemin.startsWith(u"/dev/") &&
-               !chemin.startsWith(u"/proc/") && sorte != QLatin1String("prise")) {
-        QVERIFY(bench.write(chemin, contenu));
+        QFile gap(path);
+        QVERIFY(gap.open(QIODevice::WriteOnly));
+        QVERIFY(gap.resize(qint64(4) << 40));
+    } else if (!kind.startsWith(QLatin1String("tube")) && !path.startsWith(u"/dev/") &&
+               !path.startsWith(u"/proc/") && kind != QLatin1String("prise")) {
+        QVERIFY(bench.write(path, content));
     }
-    if (sorte == QLatin1String("tube")) {
-        ecrivain = std::make_unique<Writer>(chemin, atRandom(1024 * 1024, 4));
-        QVERIFY(ecrivain->pret());
+    if (kind == QLatin1String("tube")) {
+        writer = std::make_unique<Writer>(path, atRandom(1024 * 1024, 4));
+        QVERIFY(writer->ready());
     }
-    if (sorte == QLatin1String("efface")) {
+    if (kind == QLatin1String("efface")) {
         // Chosen while it exists; gone when the load opens it.
-        bench.platform.whileBoxOpen = [&](const FakePlatform::Call& appel) {
-            if (appel.kind == QLatin1String("openFile"))
-                QFile::remove(chemin);
+        bench.platform.whileBoxOpen = [&](const FakePlatform::Call& call) {
+            if (call.kind == QLatin1String("openFile"))
+                QFile::remove(path);
         };
     }
 
-    bench.platform.dialogAnswers.push_back(chemin);
+    bench.platform.dialogAnswers.push_back(path);
     // Through the actions, as the menu runs them: an error ends in the error box.
-    (liste ? f.FileOPEN_old : f.FileOpen)->trigger();
-    ecrivain.reset();
+    (list ? f.FileOPEN_old : f.FileOpen)->trigger();
+    writer.reset();
     QCOMPARE(bench.platform.texts(QStringLiteral("openFile")).size(), 1);
-    if (sorte == QLatin1String("efface"))
-        QVERIFY(!QFileInfo::exists(chemin));
+    if (kind == QLatin1String("efface"))
+        QVERIFY(!QFileInfo::exists(path));
 
-    const QString section = liste ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
-    if (attendu == QLatin1String("texte")) {
+    const QString section = list ? QStringLiteral("LISTE") : QStringLiteral("FICHIER");
+    if (expected == QLatin1String("texte")) {
         QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList());
-        const QByteArray texte = textload::normalizeText(contenu);
-        if (liste) {
-            QString lignes = cp1252::decode(texte);
-            lignes.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            QVERIFY(f.Memo1->rawText() == lignes);
+        const QByteArray text = textload::normalizeText(content);
+        if (list) {
+            QString lines = cp1252::decode(text);
+            lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            QVERIFY(f.Memo1->rawText() == lines);
         } else {
-            QVERIFY(f.RichEdit1->text().bytes() == texte);
+            QVERIFY(f.RichEdit1->text().bytes() == text);
         }
-        QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), chemin);
+        QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), path);
     } else {
         const QString message =
-            attendu == QLatin1String("capacite")
+            expected == QLatin1String("capacite")
                 ? QStringLiteral("Le texte dépasse la capacité du mémo")
-            : attendu == QLatin1String("memoire") ? QStringLiteral("Mémoire insuffisante")
-            : attendu == QLatin1String("ordinaire")
+            : expected == QLatin1String("memoire") ? QStringLiteral("Mémoire insuffisante")
+            : expected == QLatin1String("ordinaire")
                 ? QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Ce n'est pas un fichier "
                                  "ordinaire")
-                      .arg(chemin)
-                : textload::openErrorMessage(chemin, erreur);
+                      .arg(path)
+                : textload::openErrorMessage(path, error);
         QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
-        QVERIFY(f.RichEdit1->text().bytes() == nomenclatureAvant);
-        QCOMPARE(f.Memo1->rawText(), listeAvant);
+        QVERIFY(f.RichEdit1->text().bytes() == nomenclatureBefore);
+        QCOMPARE(f.Memo1->rawText(), listBefore);
         QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), QString());
     }
     // The old-list command never touches the undo snapshot.
-    QCOMPARE(f.Memo2, instantaneAvant);
+    QCOMPARE(f.Memo2, snapshotBefore);
 
     // The window answers: a search gives what a plain scan of the pane gives.
-    const QByteArray volet = f.RichEdit1->text().bytes();
-    const QByteArray aiguille = needleOf(volet);
+    const QByteArray pane = f.RichEdit1->text().bytes();
+    const QByteArray needle = needleOf(pane);
     f.chk_ligne->setChecked(false);
     f.chk_match->setChecked(true);
     f.chk_word->setChecked(false);
-    f.Edit1->setText(cp1252::decode(aiguille));
-    const int bipsAvant = bench.platform.beeps;
+    f.Edit1->setText(cp1252::decode(needle));
+    const int beepsBefore = bench.platform.beeps;
     f.Chercher->trigger();
-    const qsizetype p = volet.indexOf(aiguille);
+    const qsizetype p = pane.indexOf(needle);
     if (p < 0) {
-        QCOMPARE(bench.platform.beeps, bipsAvant + 1);
+        QCOMPARE(bench.platform.beeps, beepsBefore + 1);
     } else {
-        QCOMPARE(bench.platform.beeps, bipsAvant);
+        QCOMPARE(bench.platform.beeps, beepsBefore);
         QCOMPARE(f.RichEdit1->selectionStart(), p);
-        QCOMPARE(f.RichEdit1->selectionLength(), aiguille.size());
+        QCOMPARE(f.RichEdit1->selectionLength(), needle.size());
     }
 }
 

@@ -25,17 +25,17 @@
 
 namespace {
 
-const QString kEcrivain = QStringLiteral(VANTORI_INI_WRITER);
+const QString kWriter = QStringLiteral(VANTORI_INI_WRITER);
 
 // What the looping writer rewrites (ini_writer.cpp): four sections of eight keys, each key
 // in turn, write n going to key n % 32 with the value "g<generation>-n<n>-" and 300 é.
 const QStringList kSections = {QStringLiteral("OPTIONS"), QStringLiteral("FICHIER"),
                                QStringLiteral("LISTE"), QStringLiteral("VANTORI")};
-constexpr int kClesParSection = 8;
-constexpr int kCles = 4 * kClesParSection;
+constexpr int kKeysPerSection = 8;
+constexpr int kKeys = 4 * kKeysPerSection;
 
 QString keyOf(int k) {
-    return QStringLiteral("CLE%1").arg(k % kClesParSection);
+    return QStringLiteral("CLE%1").arg(k % kKeysPerSection);
 }
 
 QString writtenValue(int generation, long n) {
@@ -44,47 +44,47 @@ QString writtenValue(int generation, long n) {
 
 // The whole file for these values, with the lines the store does not understand (a comment,
 // a line without '=', a blank line) between the entries: they must come through every write.
-QByteArray expectedFile(const QStringList& valeurs) {
-    QString texte = QStringLiteral("; Réglages de Vantori : ligne à garder telle quelle\r\n");
+QByteArray expectedFile(const QStringList& values) {
+    QString text = QStringLiteral("; Réglages de Vantori : ligne à garder telle quelle\r\n");
     for (int s = 0; s < kSections.size(); ++s) {
-        texte += u'[' + kSections[s] + QStringLiteral("]\r\n");
-        for (int c = 0; c < kClesParSection; ++c) {
-            const int k = s * kClesParSection + c;
-            texte += keyOf(k) + u'=' + valeurs[k] + QStringLiteral("\r\n");
+        text += u'[' + kSections[s] + QStringLiteral("]\r\n");
+        for (int c = 0; c < kKeysPerSection; ++c) {
+            const int k = s * kKeysPerSection + c;
+            text += keyOf(k) + u'=' + values[k] + QStringLiteral("\r\n");
             if (c == 3)
-                texte += QStringLiteral("texte libre sans signe égal\r\n\r\n");
+                text += QStringLiteral("texte libre sans signe égal\r\n\r\n");
         }
     }
     // The store writes the system's encoding: UTF-8, or Windows' ANSI code page.
-    return texte.toLocal8Bit();
+    return text.toLocal8Bit();
 }
 
 // What the lock file beside the settings file holds, for the failure messages.
-QByteArray lockState(const QString& chemin) {
-    QFile f(chemin + QStringLiteral(".lock"));
+QByteArray lockState(const QString& path) {
+    QFile f(path + QStringLiteral(".lock"));
     if (!f.open(QIODevice::ReadOnly))
         return "absent";
-    const QByteArray contenu = f.readAll();
-    return contenu.isEmpty() ? QByteArray("vide") : contenu.toPercentEncoding();
+    const QByteArray content = f.readAll();
+    return content.isEmpty() ? QByteArray("vide") : content.toPercentEncoding();
 }
 
 // A few microseconds of busy work, so that the kill does not always follow an acknowledgement
 // by the same delay.
-void spin(quint32 tours) {
-    [[maybe_unused]] volatile quint32 puits = 0;
-    for (quint32 i = 0; i < tours; ++i)
-        puits = i;
+void spin(quint32 rounds) {
+    [[maybe_unused]] volatile quint32 sink = 0;
+    for (quint32 i = 0; i < rounds; ++i)
+        sink = i;
 }
 
 // Reads the writer's acknowledgements (one line per write that has returned).
-bool readAcknowledgements(QProcess& p, long& accuses, QString& erreur) {
+bool readAcknowledgements(QProcess& p, long& acknowledged, QString& error) {
     while (p.canReadLine()) {
-        const QByteArray ligne = p.readLine().trimmed();
-        if (ligne.startsWith("erreur")) {
-            erreur = QString::fromUtf8(ligne);
+        const QByteArray line = p.readLine().trimmed();
+        if (line.startsWith("erreur")) {
+            error = QString::fromUtf8(line);
             return false;
         }
-        ++accuses;
+        ++acknowledged;
     }
     return true;
 }
@@ -108,57 +108,57 @@ struct Place {
 };
 
 #ifndef _WIN32
-QString quoted(const QString& chemin) {
-    return u'\'' + QString(chemin).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+QString quoted(const QString& path) {
+    return u'\'' + QString(path).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
 }
 #endif
 
 // Lays out the placement in `base` with `initial` as the settings' content; nothing when the
-// machine cannot mount (the reason in `raison`).
+// machine cannot mount (the reason in `reason`).
 std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QByteArray& initial,
-                             QString& raison) {
-    const QDir dossier(base);
+                             QString& reason) {
+    const QDir folder(base);
     if (!readOnlyFolder) {
-        const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
-        Place p{kEcrivain, {}, chemin, chemin, {}, {base}};
+        const QString path = folder.filePath(QStringLiteral("VANTORI.INI"));
+        Place p{kWriter, {}, path, path, {}, {base}};
         if (!initial.isNull() && !testsupport::writeBytes(p.file, initial))
             return std::nullopt;
         return p;
     }
 #ifdef _WIN32
-    raison = QStringLiteral("Windows: no read-only bind mount");
+    reason = QStringLiteral("Windows: no read-only bind mount");
     return std::nullopt;
 #else
     if (::geteuid() != 0) {
-        raison = QStringLiteral("a read-only bind mount needs root here");
+        reason = QStringLiteral("a read-only bind mount needs root here");
         return std::nullopt;
     }
     // base/prog/vantori is the writer; base/rw/vantori.INI is laid over base/prog/vantori.INI
     // inside a read-only mount of base/prog; the configuration folder is base/xdg.
-    for (const char* nom : {"prog", "rw", "xdg"})
-        if (!dossier.mkdir(QString::fromLatin1(nom)))
+    for (const char* name : {"prog", "rw", "xdg"})
+        if (!folder.mkdir(QString::fromLatin1(name)))
             return std::nullopt;
-    const QString prog = dossier.filePath(QStringLiteral("prog"));
-    const QString aCote = prog + QStringLiteral("/vantori.INI");
-    const QString rw = dossier.filePath(QStringLiteral("rw/vantori.INI"));
-    if (!QFile::copy(kEcrivain, prog + QStringLiteral("/vantori")) ||
-        !testsupport::writeBytes(aCote, initial) || !testsupport::writeBytes(rw, initial))
+    const QString prog = folder.filePath(QStringLiteral("prog"));
+    const QString besidePath = prog + QStringLiteral("/vantori.INI");
+    const QString rw = folder.filePath(QStringLiteral("rw/vantori.INI"));
+    if (!QFile::copy(kWriter, prog + QStringLiteral("/vantori")) ||
+        !testsupport::writeBytes(besidePath, initial) || !testsupport::writeBytes(rw, initial))
         return std::nullopt;
-    if (!qputenv("XDG_CONFIG_HOME", QFile::encodeName(dossier.filePath(QStringLiteral("xdg")))))
+    if (!qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.filePath(QStringLiteral("xdg")))))
         return std::nullopt;
-    const QString etapes = QStringLiteral("mount --bind -o ro %1 %1 && mount --bind %2 %3 && "
-                                          "exec \"$@\"")
-                               .arg(quoted(prog), quoted(rw), quoted(aCote));
-    const QStringList prefix = testsupport::mountNamespace(&raison);
+    const QString steps = QStringLiteral("mount --bind -o ro %1 %1 && mount --bind %2 %3 && "
+                                         "exec \"$@\"")
+                              .arg(quoted(prog), quoted(rw), quoted(besidePath));
+    const QStringList prefix = testsupport::mountNamespace(&reason);
     if (prefix.isEmpty())
         return std::nullopt;
     Place p{prefix.front(),
-            prefix.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), etapes,
+            prefix.mid(1) + QStringList{QStringLiteral("sh"), QStringLiteral("-c"), steps,
                                         QStringLiteral("sh"), prog + QStringLiteral("/vantori")},
             QStringLiteral("-"),
-            dossier.filePath(QStringLiteral("xdg/vantori/vantori.INI")),
+            folder.filePath(QStringLiteral("xdg/vantori/vantori.INI")),
             rw,
-            {dossier.filePath(QStringLiteral("xdg/vantori")), prog}};
+            {folder.filePath(QStringLiteral("xdg/vantori")), prog}};
     return p;
 #endif
 }
@@ -166,16 +166,16 @@ std::optional<Place> placeIn(const QString& base, bool readOnlyFolder, const QBy
 // What a killed write may leave beside the file: its temporary file (never more than the last
 // writer's), and the lock file or the lock of its removal, which the next writer takes over
 // (counted with `lock`).
-QStringList debris(const Place& lieu, bool lock = true) {
-    QStringList restes;
-    for (const QString& dossier : lieu.folders)
-        for (const QString& nom : testsupport::folderEntries(dossier))
-            if (nom != QFileInfo(lieu.file).fileName() && nom != QStringLiteral("vantori") &&
-                nom != QStringLiteral("vantori.INI") &&
-                (lock || !(nom.endsWith(QStringLiteral(".lock")) ||
-                           nom.endsWith(QStringLiteral(".lock.rmlock")))))
-                restes << nom;
-    return restes;
+QStringList debris(const Place& place, bool lock = true) {
+    QStringList leftovers;
+    for (const QString& folder : place.folders)
+        for (const QString& name : testsupport::folderEntries(folder))
+            if (name != QFileInfo(place.file).fileName() && name != QStringLiteral("vantori") &&
+                name != QStringLiteral("vantori.INI") &&
+                (lock || !(name.endsWith(QStringLiteral(".lock")) ||
+                           name.endsWith(QStringLiteral(".lock.rmlock")))))
+                leftovers << name;
+    return leftovers;
 }
 
 } // namespace
@@ -210,136 +210,138 @@ void TestKilledWriters::eightCopiesAtOnce_data() {
 // each round hands to the next.
 void TestKilledWriters::writerKilledAtRandom() {
     QFETCH(bool, readOnlyFolder);
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    QStringList valeurs;
-    for (int k = 0; k < kCles; ++k)
-        valeurs << QStringLiteral("depart%1").arg(k);
-    QString raison;
-    const std::optional<Place> lieu =
-        placeIn(dossier.path(), readOnlyFolder, expectedFile(valeurs), raison);
-    if (!lieu && !raison.isEmpty())
-        QSKIP(qPrintable(raison));
-    QVERIFY(lieu);
-    const QString& chemin = lieu->file;
-    int restesMax = 0;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QStringList values;
+    for (int k = 0; k < kKeys; ++k)
+        values << QStringLiteral("depart%1").arg(k);
+    QString reason;
+    const std::optional<Place> place =
+        placeIn(folder.path(), readOnlyFolder, expectedFile(values), reason);
+    if (!place && !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    QVERIFY(place);
+    const QString& path = place->file;
+    int maxLeftovers = 0;
 
-    QRandomGenerator hasard(20260201);
-    constexpr int kTours = VANTORI_KILLS;
-    int toursAvecEcriture = 0;
-    int sansAccuse = 0; // kills that fell after a write returned, before its acknowledgement
-    for (int tour = 0; tour < kTours; ++tour) {
-        QProcess ecrivain;
+    QRandomGenerator random(20260201);
+    constexpr int kRounds = VANTORI_KILLS;
+    int roundsWithWrite = 0;
+    int unacknowledged = 0; // kills that fell after a write returned, before its acknowledgement
+    for (int round = 0; round < kRounds; ++round) {
+        QProcess writer;
         // Wine now and then fails to start a process among many ("Internal error"): a start is
         // tried again, as it is not what this test is about.
-        for (int essai = 0; essai < 3 && ecrivain.state() != QProcess::Running; ++essai) {
-            lieu->start(ecrivain, {QStringLiteral("boucle"), lieu->fileArg, QString::number(tour)});
-            ecrivain.waitForStarted();
+        for (int probe = 0; probe < 3 && writer.state() != QProcess::Running; ++probe) {
+            place->start(writer,
+                         {QStringLiteral("boucle"), place->fileArg, QString::number(round)});
+            writer.waitForStarted();
         }
-        QVERIFY2(ecrivain.state() == QProcess::Running, qPrintable(ecrivain.errorString()));
+        QVERIFY2(writer.state() == QProcess::Running, qPrintable(writer.errorString()));
         // Kill it after a random number of writes, then a little later still.
-        const long cible = long(hasard.bounded(0, 2 * kCles));
-        long accuses = 0;
-        QString erreur;
-        while (accuses < cible) {
-            QVERIFY2(readAcknowledgements(ecrivain, accuses, erreur),
+        const long target = long(random.bounded(0, 2 * kKeys));
+        long acknowledged = 0;
+        QString error;
+        while (acknowledged < target) {
+            QVERIFY2(readAcknowledgements(writer, acknowledged, error),
                      qPrintable(QStringLiteral("tour %1 : %2 ; verrou : %3")
-                                    .arg(tour)
-                                    .arg(erreur, QString::fromLatin1(lockState(chemin)))));
-            if (accuses >= cible)
+                                    .arg(round)
+                                    .arg(error, QString::fromLatin1(lockState(path)))));
+            if (acknowledged >= target)
                 break;
             QVERIFY2(
-                ecrivain.waitForReadyRead(60000),
-                qPrintable(QStringLiteral("tour %1 : l'écrivain ne progresse plus").arg(tour)));
+                writer.waitForReadyRead(60000),
+                qPrintable(QStringLiteral("tour %1 : l'écrivain ne progresse plus").arg(round)));
         }
-        spin(hasard.bounded(2000000u));
-        QCOMPARE(ecrivain.state(), QProcess::Running);
+        spin(random.bounded(2000000u));
+        QCOMPARE(writer.state(), QProcess::Running);
         // SIGKILL on Unix, TerminateProcess on Windows: nothing of the writer runs after it.
-        ecrivain.kill();
-        QVERIFY(ecrivain.waitForFinished(60000));
-        QCOMPARE(ecrivain.exitStatus(), QProcess::CrashExit);
-        QVERIFY2(readAcknowledgements(ecrivain, accuses, erreur), qPrintable(erreur));
+        writer.kill();
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(readAcknowledgements(writer, acknowledged, error), qPrintable(error));
 
-        // Writes 0 .. accuses-1 returned; write `accuses` may have been under way, and may
+        // Writes 0 .. accuses-1 returned; write `acknowledged` may have been under way, and may
         // even have finished without being acknowledged. Every key holds its last returned
         // value (its old one when none), or the one that was under way.
-        const QByteArray octets = lieu->bytes();
+        const QByteArray fileBytes = place->bytes();
         bool change = false;
-        for (int k = 0; k < kCles; ++k) {
-            const std::optional<QByteArray> lu =
-                iniRead(octets, kSections[k / kClesParSection].toUtf8(), keyOf(k).toUtf8());
-            QVERIFY2(lu, qPrintable(QStringLiteral("tour %1 : %2/%3 perdue")
-                                        .arg(tour)
-                                        .arg(kSections[k / kClesParSection], keyOf(k))));
-            long derniere = -1;
-            for (long n = 0; n < accuses; ++n)
-                if (n % kCles == k)
-                    derniere = n;
-            const QString attendue = derniere >= 0 ? writtenValue(tour, derniere) : valeurs[k];
-            const QString valeur = QString::fromLocal8Bit(*lu);
-            const bool enCours = accuses % kCles == k && valeur == writtenValue(tour, accuses);
-            QVERIFY2(valeur == attendue || enCours,
+        for (int k = 0; k < kKeys; ++k) {
+            const std::optional<QByteArray> read =
+                iniRead(fileBytes, kSections[k / kKeysPerSection].toUtf8(), keyOf(k).toUtf8());
+            QVERIFY2(read, qPrintable(QStringLiteral("tour %1 : %2/%3 perdue")
+                                          .arg(round)
+                                          .arg(kSections[k / kKeysPerSection], keyOf(k))));
+            long lastOne = -1;
+            for (long n = 0; n < acknowledged; ++n)
+                if (n % kKeys == k)
+                    lastOne = n;
+            const QString expectedValue = lastOne >= 0 ? writtenValue(round, lastOne) : values[k];
+            const QString value = QString::fromLocal8Bit(*read);
+            const bool inProgress =
+                acknowledged % kKeys == k && value == writtenValue(round, acknowledged);
+            QVERIFY2(value == expectedValue || inProgress,
                      qPrintable(QStringLiteral("tour %1, clé %2 : %3 au lieu de %4")
-                                    .arg(tour)
+                                    .arg(round)
                                     .arg(k)
-                                    .arg(valeur.left(20), attendue.left(20))));
-            sansAccuse += enCours;
-            change |= valeur != valeurs[k];
-            valeurs[k] = valeur;
+                                    .arg(value.left(20), expectedValue.left(20))));
+            unacknowledged += inProgress;
+            change |= value != values[k];
+            values[k] = value;
         }
-        toursAvecEcriture += change;
+        roundsWithWrite += change;
         // Byte for byte: nothing else in the file moved, the lines it does not understand
         // included.
-        QCOMPARE(octets, expectedFile(valeurs));
+        QCOMPARE(fileBytes, expectedFile(values));
         // A dead writer's temporary file lasts only until the next writer holds the lock.
-        const QStringList restes = debris(*lieu, false);
-        QVERIFY2(restes.size() <= 1, qPrintable(restes.join(u' ')));
-        restesMax = std::max(restesMax, int(restes.size()));
+        const QStringList leftovers = debris(*place, false);
+        QVERIFY2(leftovers.size() <= 1, qPrintable(leftovers.join(u' ')));
+        maxLeftovers = std::max(maxLeftovers, int(leftovers.size()));
     }
-    QVERIFY(toursAvecEcriture > 0);
+    QVERIFY(roundsWithWrite > 0);
     // Whatever the kills left, one more write removes: nothing but the settings file remains.
-    QProcess dernier;
-    lieu->start(dernier, {QStringLiteral("serie"), lieu->fileArg, QStringLiteral("FIN"),
-                          QStringLiteral("1")});
-    QVERIFY(dernier.waitForStarted());
-    dernier.write("go\n");
-    dernier.closeWriteChannel();
-    QVERIFY(dernier.waitForFinished(60000));
-    QCOMPARE(dernier.readAllStandardOutput(), QByteArray("fini\n"));
-    QCOMPARE(debris(*lieu), QStringList());
+    QProcess last;
+    place->start(last, {QStringLiteral("serie"), place->fileArg, QStringLiteral("FIN"),
+                        QStringLiteral("1")});
+    QVERIFY(last.waitForStarted());
+    last.write("go\n");
+    last.closeWriteChannel();
+    QVERIFY(last.waitForFinished(60000));
+    QCOMPARE(last.readAllStandardOutput(), QByteArray("fini\n"));
+    QCOMPARE(debris(*place), QStringList());
     // The file beside the executable that the settings started from is as it was.
-    if (!lieu->seed.isEmpty())
-        QCOMPARE(testsupport::readBytes(lieu->seed), expectedFile([] {
-                     QStringList depart;
-                     for (int k = 0; k < kCles; ++k)
-                         depart << QStringLiteral("depart%1").arg(k);
-                     return depart;
+    if (!place->seed.isEmpty())
+        QCOMPARE(testsupport::readBytes(place->seed), expectedFile([] {
+                     QStringList startPoint;
+                     for (int k = 0; k < kKeys; ++k)
+                         startPoint << QStringLiteral("depart%1").arg(k);
+                     return startPoint;
                  }()));
     qInfo("%d tours sur %d ont changé le fichier ; %d coupures après une écriture achevée mais "
           "non annoncée ; au plus %d fichier(s) temporaire(s) laissé(s) à côté, aucun après "
           "l'écriture suivante",
-          toursAvecEcriture, kTours, sansAccuse, restesMax);
+          roundsWithWrite, kRounds, unacknowledged, maxLeftovers);
 }
 
 void TestKilledWriters::eightCopiesAtOnce() {
     QFETCH(bool, readOnlyFolder);
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    QString raison;
-    const std::optional<Place> lieu = placeIn(dossier.path(), readOnlyFolder, {}, raison);
-    if (!lieu && !raison.isEmpty())
-        QSKIP(qPrintable(raison));
-    QVERIFY(lieu);
-    const QString& chemin = lieu->file;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString reason;
+    const std::optional<Place> place = placeIn(folder.path(), readOnlyFolder, {}, reason);
+    if (!place && !reason.isEmpty())
+        QSKIP(qPrintable(reason));
+    QVERIFY(place);
+    const QString& path = place->file;
     constexpr int kCopies = 8;
-    constexpr int kEntrees = VANTORI_COPY_WRITES;
+    constexpr int kEntries = VANTORI_COPY_WRITES;
 
     QList<QProcess*> copies;
     for (int c = 0; c < kCopies; ++c) {
         auto* p = new QProcess(this);
         copies << p;
-        lieu->start(*p, {QStringLiteral("serie"), lieu->fileArg, QStringLiteral("C%1-").arg(c),
-                         QString::number(kEntrees)});
+        place->start(*p, {QStringLiteral("serie"), place->fileArg, QStringLiteral("C%1-").arg(c),
+                          QString::number(kEntries)});
     }
     for (QProcess* p : copies)
         QVERIFY2(p->waitForStarted(), qPrintable(p->errorString()));
@@ -358,19 +360,19 @@ void TestKilledWriters::eightCopiesAtOnce() {
     }
     qDeleteAll(copies);
 
-    const QByteArray octets = testsupport::readBytes(chemin);
-    QStringList perdues;
+    const QByteArray fileBytes = testsupport::readBytes(path);
+    QStringList lost;
     for (int c = 0; c < kCopies; ++c) {
-        for (int i = 0; i < kEntrees; ++i) {
-            const QByteArray cle = QStringLiteral("C%1-%2").arg(c).arg(i).toUtf8();
-            if (iniRead(octets, "PARTAGE", cle) != cle)
-                perdues << QString::fromUtf8(cle);
+        for (int i = 0; i < kEntries; ++i) {
+            const QByteArray key = QStringLiteral("C%1-%2").arg(c).arg(i).toUtf8();
+            if (iniRead(fileBytes, "PARTAGE", key) != key)
+                lost << QString::fromUtf8(key);
         }
     }
-    QCOMPARE(perdues, QStringList());
-    QCOMPARE(octets.count("[PARTAGE]"), 1);
-    QCOMPARE(octets.count("\r\n"), 1 + kCopies * kEntrees);
-    QCOMPARE(debris(*lieu), QStringList());
+    QCOMPARE(lost, QStringList());
+    QCOMPARE(fileBytes.count("[PARTAGE]"), 1);
+    QCOMPARE(fileBytes.count("\r\n"), 1 + kCopies * kEntries);
+    QCOMPARE(debris(*place), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestKilledWriters)

@@ -28,20 +28,20 @@ using namespace windowtest;
 
 namespace {
 
-const QString kEcrivain = QStringLiteral(VANTORI_INI_WRITER);
-const QByteArray kAncien =
+const QString kWriter = QStringLiteral(VANTORI_INI_WRITER);
+const QByteArray kOld =
     QStringLiteral("; Réglages\r\n[OPTIONS]\r\nWORD=1\r\n[FICHIER]\r\n"
                    "OUVRIR=/home/u/CCAM.TXT\r\n[LISTE]\r\nOUVRIR=GYNECO.TXT\r\n")
         .toUtf8();
 
 // What the writer reported: one value per line keyword (sonde, avant, echec or reussite, ...).
-QHash<QString, QString> reportOf(const QByteArray& sortie) {
+QHash<QString, QString> reportOf(const QByteArray& output) {
     QHash<QString, QString> r;
-    for (const QByteArray& ligne : sortie.split('\n')) {
-        const qsizetype blanc = ligne.indexOf(' ');
-        if (!ligne.isEmpty())
-            r.insert(QString::fromUtf8(ligne.left(blanc < 0 ? ligne.size() : blanc)),
-                     blanc < 0 ? QString() : QString::fromUtf8(ligne.mid(blanc + 1)));
+    for (const QByteArray& line : output.split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (!line.isEmpty())
+            r.insert(QString::fromUtf8(line.left(blank < 0 ? line.size() : blank)),
+                     blank < 0 ? QString() : QString::fromUtf8(line.mid(blank + 1)));
     }
     return r;
 }
@@ -83,103 +83,103 @@ void TestUnwritable::throughTheStore_data() {
 // another owner, a full disk) each build the command of one writer run whose report the end
 // checks; a helper would hide their QSKIP paths from the test.
 void TestUnwritable::throughTheStore() {
-    QFETCH(QString, facon);
-    QFETCH(int, libre);
-    QFETCH(int, longueur);
-    QFETCH(bool, refusee);
-    QFETCH(QString, sonde);
+    QFETCH(QString, how);
+    QFETCH(int, free);
+    QFETCH(int, length);
+    QFETCH(bool, refused);
+    QFETCH(QString, probe);
 
-    QTemporaryDir racine;
-    QVERIFY(racine.isValid());
-    const QString dossier = racine.filePath(QStringLiteral("programme"));
-    QVERIFY(QDir().mkdir(dossier));
-    const QString chemin = dossier + QStringLiteral("/VANTORI.INI");
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("programme"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/VANTORI.INI");
 
-    QString programme = kEcrivain;
-    QStringList arguments{QStringLiteral("refus"), chemin, QString::number(longueur)};
-    QStringList attendus{QStringLiteral("VANTORI.INI")};
-    QString raison;
-    if (facon == QLatin1String("lecture-seule")) {
-        QVERIFY(testsupport::writeBytes(chemin, kAncien));
-        const QStringList prefixe = testsupport::mountNamespace(&raison);
-        if (prefixe.isEmpty())
-            QSKIP(qPrintable(raison));
-        programme = prefixe.front();
-        arguments = prefixe.mid(1) +
+    QString program = kWriter;
+    QStringList arguments{QStringLiteral("refus"), path, QString::number(length)};
+    QStringList expectedNames{QStringLiteral("VANTORI.INI")};
+    QString reason;
+    if (how == QLatin1String("lecture-seule")) {
+        QVERIFY(testsupport::writeBytes(path, kOld));
+        const QStringList prefix = testsupport::mountNamespace(&reason);
+        if (prefix.isEmpty())
+            QSKIP(qPrintable(reason));
+        program = prefix.front();
+        arguments = prefix.mid(1) +
                     QStringList{QStringLiteral("sh"),
                                 QStringLiteral("-c"),
                                 QStringLiteral("mount --bind \"$1\" \"$1\" && "
                                                "mount -o remount,bind,ro \"$1\" \"$1\" && "
                                                "shift && exec \"$@\""),
                                 QStringLiteral("sh"),
-                                dossier,
-                                kEcrivain} +
+                                folder,
+                                kWriter} +
                     arguments;
-    } else if (facon == QLatin1String("autre-utilisateur")) {
-        QVERIFY(testsupport::writeBytes(chemin, kAncien));
+    } else if (how == QLatin1String("autre-utilisateur")) {
+        QVERIFY(testsupport::writeBytes(path, kOld));
         // The folder and the file stay readable by all and writable by their owner alone.
-        const auto lecture = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
+        const auto reading = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther |
                              QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
-        QVERIFY(QFile::setPermissions(racine.path(), lecture | QFile::WriteOwner));
+        QVERIFY(QFile::setPermissions(root.path(), reading | QFile::WriteOwner));
         if (::geteuid() == 0) {
             // Root passes over permissions: the writer runs as nobody.
-            QVERIFY(QFile::setPermissions(dossier, lecture | QFile::WriteOwner));
-            QVERIFY(QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner |
-                                                      QFile::ReadGroup | QFile::ReadOther));
-            programme = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
-            if (programme.isEmpty())
+            QVERIFY(QFile::setPermissions(folder, reading | QFile::WriteOwner));
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner |
+                                                    QFile::ReadGroup | QFile::ReadOther));
+            program = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+            if (program.isEmpty())
                 QSKIP("setpriv manque pour écrire sous un autre utilisateur");
             arguments =
                 QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                            QStringLiteral("--clear-groups"), kEcrivain} +
+                            QStringLiteral("--clear-groups"), kWriter} +
                 arguments;
         } else {
-            QVERIFY(QFile::setPermissions(dossier, lecture));
-            QVERIFY(QFile::setPermissions(chemin,
+            QVERIFY(QFile::setPermissions(folder, reading));
+            QVERIFY(QFile::setPermissions(path,
                                           QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         }
     } else {
         // A 64 KB disk of its own, mounted over the folder; the writer puts the old file there
-        // and fills the disk up to `libre` bytes.
-        const QStringList prefixe = testsupport::mountNamespace(&raison);
-        if (prefixe.isEmpty())
-            QSKIP(qPrintable(raison));
-        if (libre >= 0) {
-            arguments << QString::fromLatin1(kAncien.toHex()) << QString::number(libre);
-            attendus << QStringLiteral("remplissage");
+        // and fills the disk up to `free` bytes.
+        const QStringList prefix = testsupport::mountNamespace(&reason);
+        if (prefix.isEmpty())
+            QSKIP(qPrintable(reason));
+        if (free >= 0) {
+            arguments << QString::fromLatin1(kOld.toHex()) << QString::number(free);
+            expectedNames << QStringLiteral("remplissage");
         } else {
-            arguments << QString::fromLatin1(kAncien.toHex()) << QStringLiteral("-1");
+            arguments << QString::fromLatin1(kOld.toHex()) << QStringLiteral("-1");
         }
-        programme = prefixe.front();
-        arguments = prefixe.mid(1) +
+        program = prefix.front();
+        arguments = prefix.mid(1) +
                     QStringList{QStringLiteral("sh"),
                                 QStringLiteral("-c"),
                                 QStringLiteral("mount -t tmpfs -o size=64k vantori \"$1\" && "
                                                "shift && exec \"$@\""),
                                 QStringLiteral("sh"),
-                                dossier,
-                                kEcrivain} +
+                                folder,
+                                kWriter} +
                     arguments;
     }
-    attendus.sort();
+    expectedNames.sort();
 
-    QProcess ecrivain;
-    ecrivain.start(programme, arguments);
-    QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
-    const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());
-    const QHash<QString, QString> r = reportOf(ecrivain.readAllStandardOutput());
-    if (ecrivain.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
-        erreurs.contains(QLatin1String("mount")))
-        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + erreurs.trimmed()));
-    QVERIFY2(ecrivain.exitStatus() == QProcess::NormalExit && ecrivain.exitCode() == 0,
-             qPrintable(QStringLiteral("code %1 : %2").arg(ecrivain.exitCode()).arg(erreurs)));
+    QProcess writer;
+    writer.start(program, arguments);
+    QVERIFY2(writer.waitForFinished(120000), qPrintable(writer.errorString()));
+    const QString errors = QString::fromLocal8Bit(writer.readAllStandardError());
+    const QHash<QString, QString> r = reportOf(writer.readAllStandardOutput());
+    if (writer.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
+        errors.contains(QLatin1String("mount")))
+        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + errors.trimmed()));
+    QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+             qPrintable(QStringLiteral("code %1 : %2").arg(writer.exitCode()).arg(errors)));
 
     // The refusal really held (as root too), and the write reported it.
-    QCOMPARE(r.value(QStringLiteral("sonde")), sonde);
-    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
-    if (refusee) {
+    QCOMPARE(r.value(QStringLiteral("sonde")), probe);
+    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kOld.toHex()));
+    if (refused) {
         QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
-                 FonctionsINI::writeErrorMessage(chemin));
+                 FonctionsINI::writeErrorMessage(path));
         QVERIFY(!r.contains(QStringLiteral("reussite")));
         // The old file is whole, byte for byte, and nothing was left beside it.
         QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
@@ -187,10 +187,10 @@ void TestUnwritable::throughTheStore() {
         QVERIFY2(r.contains(QStringLiteral("reussite")), qPrintable(r.value("echec")));
         QVERIFY(r.value(QStringLiteral("apres")) != r.value(QStringLiteral("avant")));
     }
-    QCOMPARE(r.value(QStringLiteral("dossier")), attendus.join(u'/'));
+    QCOMPARE(r.value(QStringLiteral("dossier")), expectedNames.join(u'/'));
     // Outside the namespace the folder is as it was.
-    if (facon != QLatin1String("petit-disque"))
-        QCOMPARE(testsupport::readBytes(chemin), kAncien);
+    if (how != QLatin1String("petit-disque"))
+        QCOMPARE(testsupport::readBytes(path), kOld);
 }
 
 void TestUnwritable::defaultFileOfReadOnlyFolder_data() {
@@ -216,102 +216,101 @@ void TestUnwritable::defaultFileOfReadOnlyFolder() {
     // The writer is the executable, in a folder mounted read-only where the settings file
     // beside it may be written: its settings go to the configuration folder, which refuses the
     // write in its turn. The old file there stays byte for byte, and so does the one beside.
-    QFETCH(QString, facon);
-    QFETCH(int, libre);
-    QFETCH(int, longueur);
-    QFETCH(bool, refusee);
-    QFETCH(QString, sonde);
+    QFETCH(QString, how);
+    QFETCH(int, free);
+    QFETCH(int, length);
+    QFETCH(bool, refused);
+    QFETCH(QString, probe);
     QString why;
     const QStringList prefix = testsupport::mountNamespace(&why);
     if (prefix.isEmpty())
         QSKIP(qPrintable(why));
 
-    QTemporaryDir racine;
-    QVERIFY(racine.isValid());
-    const QDir base(racine.path());
-    for (const char* nom : {"prog", "rw", "xdg/vantori"})
-        QVERIFY(base.mkpath(QString::fromLatin1(nom)));
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QDir base(root.path());
+    for (const char* name : {"prog", "rw", "xdg/vantori"})
+        QVERIFY(base.mkpath(QString::fromLatin1(name)));
     const QString prog = base.filePath(QStringLiteral("prog"));
     const QString config = base.filePath(QStringLiteral("xdg/vantori"));
-    const QString chemin = config + QStringLiteral("/vantori.INI");
-    const QByteArray aCote = "[OPTIONS]\r\nLIGNE=0\r\n";
-    QVERIFY(QFile::copy(kEcrivain, prog + QStringLiteral("/vantori")));
-    QVERIFY(testsupport::writeBytes(prog + QStringLiteral("/vantori.INI"), aCote));
-    QVERIFY(testsupport::writeBytes(base.filePath(QStringLiteral("rw/vantori.INI")), aCote));
+    const QString path = config + QStringLiteral("/vantori.INI");
+    const QByteArray besidePath = "[OPTIONS]\r\nLIGNE=0\r\n";
+    QVERIFY(QFile::copy(kWriter, prog + QStringLiteral("/vantori")));
+    QVERIFY(testsupport::writeBytes(prog + QStringLiteral("/vantori.INI"), besidePath));
+    QVERIFY(testsupport::writeBytes(base.filePath(QStringLiteral("rw/vantori.INI")), besidePath));
 
-    QStringList etapes{QStringLiteral("mount --bind -o ro \"$1\" \"$1\""),
-                       QStringLiteral("mount --bind \"$2\" \"$1/vantori.INI\"")};
-    QStringList arguments{QStringLiteral("refus"), QStringLiteral("-"), QString::number(longueur)};
-    QStringList attendus{QStringLiteral("vantori.INI")};
-    if (facon == QLatin1String("lecture-seule")) {
-        QVERIFY(testsupport::writeBytes(chemin, kAncien));
-        etapes << QStringLiteral("mount --bind -o ro \"$3\" \"$3\"");
+    QStringList steps{QStringLiteral("mount --bind -o ro \"$1\" \"$1\""),
+                      QStringLiteral("mount --bind \"$2\" \"$1/vantori.INI\"")};
+    QStringList arguments{QStringLiteral("refus"), QStringLiteral("-"), QString::number(length)};
+    QStringList expectedNames{QStringLiteral("vantori.INI")};
+    if (how == QLatin1String("lecture-seule")) {
+        QVERIFY(testsupport::writeBytes(path, kOld));
+        steps << QStringLiteral("mount --bind -o ro \"$3\" \"$3\"");
     } else {
-        etapes << QStringLiteral("mount -t tmpfs -o size=64k vantori \"$3\"");
-        arguments << QString::fromLatin1(kAncien.toHex()) << QString::number(libre);
-        if (libre >= 0)
-            attendus << QStringLiteral("remplissage");
+        steps << QStringLiteral("mount -t tmpfs -o size=64k vantori \"$3\"");
+        arguments << QString::fromLatin1(kOld.toHex()) << QString::number(free);
+        if (free >= 0)
+            expectedNames << QStringLiteral("remplissage");
     }
-    etapes << QStringLiteral("shift 3 && exec \"$@\"");
-    QProcess ecrivain;
+    steps << QStringLiteral("shift 3 && exec \"$@\"");
+    QProcess writer;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), base.filePath(QStringLiteral("xdg")));
-    ecrivain.setProcessEnvironment(env);
-    ecrivain.start(prefix.front(),
-                   prefix.mid(1) +
-                       QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
-                                   etapes.join(QStringLiteral(" && ")), QStringLiteral("sh"), prog,
-                                   base.filePath(QStringLiteral("rw/vantori.INI")), config,
-                                   prog + QStringLiteral("/vantori")} +
-                       arguments);
-    QVERIFY2(ecrivain.waitForFinished(120000), qPrintable(ecrivain.errorString()));
-    const QString erreurs = QString::fromLocal8Bit(ecrivain.readAllStandardError());
-    const QHash<QString, QString> r = reportOf(ecrivain.readAllStandardOutput());
-    if (ecrivain.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
-        erreurs.contains(QLatin1String("mount")))
-        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + erreurs.trimmed()));
-    QVERIFY2(ecrivain.exitStatus() == QProcess::NormalExit && ecrivain.exitCode() == 0,
-             qPrintable(QStringLiteral("code %1 : %2").arg(ecrivain.exitCode()).arg(erreurs)));
+    writer.setProcessEnvironment(env);
+    writer.start(prefix.front(),
+                 prefix.mid(1) +
+                     QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                 steps.join(QStringLiteral(" && ")), QStringLiteral("sh"), prog,
+                                 base.filePath(QStringLiteral("rw/vantori.INI")), config,
+                                 prog + QStringLiteral("/vantori")} +
+                     arguments);
+    QVERIFY2(writer.waitForFinished(120000), qPrintable(writer.errorString()));
+    const QString errors = QString::fromLocal8Bit(writer.readAllStandardError());
+    const QHash<QString, QString> r = reportOf(writer.readAllStandardOutput());
+    if (writer.exitCode() != 0 && !r.contains(QStringLiteral("sonde")) &&
+        errors.contains(QLatin1String("mount")))
+        QSKIP(qPrintable(QStringLiteral("montage impossible ici : ") + errors.trimmed()));
+    QVERIFY2(writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0,
+             qPrintable(QStringLiteral("code %1 : %2").arg(writer.exitCode()).arg(errors)));
 
-    QCOMPARE(r.value(QStringLiteral("sonde")), sonde);
-    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kAncien.toHex()));
-    if (refusee) {
+    QCOMPARE(r.value(QStringLiteral("sonde")), probe);
+    QCOMPARE(r.value(QStringLiteral("avant")), QString::fromLatin1(kOld.toHex()));
+    if (refused) {
         QCOMPARE(r.value(QStringLiteral("echec"), QStringLiteral("(pas d'échec)")),
-                 FonctionsINI::writeErrorMessage(chemin));
+                 FonctionsINI::writeErrorMessage(path));
         QCOMPARE(r.value(QStringLiteral("apres")), r.value(QStringLiteral("avant")));
     } else {
         QVERIFY2(r.contains(QStringLiteral("reussite")), qPrintable(r.value("echec")));
         QVERIFY(r.value(QStringLiteral("apres")) != r.value(QStringLiteral("avant")));
     }
-    attendus.sort();
-    QCOMPARE(r.value(QStringLiteral("dossier")), attendus.join(u'/'));
+    expectedNames.sort();
+    QCOMPARE(r.value(QStringLiteral("dossier")), expectedNames.join(u'/'));
     // The file beside the executable was only ever read.
-    QCOMPARE(testsupport::readBytes(base.filePath(QStringLiteral("rw/vantori.INI"))), aCote);
+    QCOMPARE(testsupport::readBytes(base.filePath(QStringLiteral("rw/vantori.INI"))), besidePath);
     QCOMPARE(testsupport::folderEntries(prog),
              QStringList({QStringLiteral("vantori"), QStringLiteral("vantori.INI")}));
 }
 
 void TestUnwritable::folderInPlaceOfFile() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
-    QVERIFY(QDir().mkdir(chemin));
-    QVERIFY(testsupport::writeBytes(chemin + QStringLiteral("/dedans.txt"), kAncien));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("VANTORI.INI"));
+    QVERIFY(QDir().mkdir(path));
+    QVERIFY(testsupport::writeBytes(path + QStringLiteral("/dedans.txt"), kOld));
 
     std::optional<QString> message;
     try {
         FonctionsINI::EcrireINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"),
-                                QStringLiteral("0"), chemin);
+                                QStringLiteral("0"), path);
     } catch (const UserError& e) {
         message = e.message();
     }
     QCOMPARE(message.value_or(QStringLiteral("(pas d'échec)")),
-             FonctionsINI::writeErrorMessage(chemin));
-    QVERIFY(QFileInfo(chemin).isDir());
-    QCOMPARE(testsupport::folderEntries(chemin), QStringList{QStringLiteral("dedans.txt")});
-    QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), kAncien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
-             QStringList{QStringLiteral("VANTORI.INI")});
+             FonctionsINI::writeErrorMessage(path));
+    QVERIFY(QFileInfo(path).isDir());
+    QCOMPARE(testsupport::folderEntries(path), QStringList{QStringLiteral("dedans.txt")});
+    QCOMPARE(testsupport::readBytes(path + QStringLiteral("/dedans.txt")), kOld);
+    QCOMPARE(testsupport::folderEntries(folder.path()), QStringList{QStringLiteral("VANTORI.INI")});
 }
 
 void TestUnwritable::windowClose() {
@@ -335,9 +334,9 @@ void TestUnwritable::windowClose() {
     f.chk_ligne->setChecked(false);
     f.Edit1->setText(QStringLiteral("JKHD001"));
     f.Chercher->trigger();
-    const qsizetype attendu = f.RichEdit1->text().bytes().indexOf("JKHD001");
-    QVERIFY(attendu >= 0);
-    QCOMPARE(f.RichEdit1->selectionStart(), attendu);
+    const qsizetype expected = f.RichEdit1->text().bytes().indexOf("JKHD001");
+    QVERIFY(expected >= 0);
+    QCOMPARE(f.RichEdit1->selectionStart(), expected);
     QCOMPARE(f.RichEdit1->selectionLength(), qsizetype(7));
     QCOMPARE(bench.platform.beeps, 0);
 

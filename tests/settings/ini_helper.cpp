@@ -24,23 +24,23 @@ namespace {
 
 class RecordingWindow : public PlacedWindow {
 public:
-    int left() const override { return m_bornes[0]; }
-    int top() const override { return m_bornes[1]; }
-    int width() const override { return m_bornes[2]; }
-    int height() const override { return m_bornes[3]; }
-    void setLeft(int value) override { m_bornes[0] = value; }
-    void setTop(int value) override { m_bornes[1] = value; }
-    void setWidth(int value) override { m_bornes[2] = value; }
-    void setHeight(int value) override { m_bornes[3] = value; }
+    int left() const override { return m_bounds[0]; }
+    int top() const override { return m_bounds[1]; }
+    int width() const override { return m_bounds[2]; }
+    int height() const override { return m_bounds[3]; }
+    void setLeft(int value) override { m_bounds[0] = value; }
+    void setTop(int value) override { m_bounds[1] = value; }
+    void setWidth(int value) override { m_bounds[2] = value; }
+    void setHeight(int value) override { m_bounds[3] = value; }
 
 private:
-    int m_bornes[4] = {};
+    int m_bounds[4] = {};
 };
 
 // Blocks until the test writes a line or closes our input.
 void waitForTest() {
-    std::string ligne;
-    std::getline(std::cin, ligne);
+    std::string line;
+    std::getline(std::cin, line);
 }
 
 int usage() {
@@ -61,15 +61,15 @@ int main(int argc, char** argv) {
     try {
         if (mode == "ecrire" && argc == 6) {
             // Writes PREFIXE0..PREFIXE(N-1) and DERNIER once the test says go.
-            const QString fichier = testsupport::argumentAt(argv, 2);
+            const QString file = testsupport::argumentAt(argv, 2);
             const QString section = testsupport::argumentAt(argv, 3);
             const QString prefixe = testsupport::argumentAt(argv, 4);
             const int n = std::atoi(argv[5]);
             waitForTest();
             for (int i = 0; i < n; ++i) {
-                const QString valeur = prefixe + QString::number(i);
-                FonctionsINI::EcrireINI(section, prefixe + QString::number(i), valeur, fichier);
-                FonctionsINI::EcrireINI(section, QStringLiteral("DERNIER"), valeur, fichier);
+                const QString value = prefixe + QString::number(i);
+                FonctionsINI::EcrireINI(section, prefixe + QString::number(i), value, file);
+                FonctionsINI::EcrireINI(section, QStringLiteral("DERNIER"), value, file);
             }
             return 0;
         }
@@ -84,8 +84,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "verrou" && argc == 3) {
-            QLockFile verrou(testsupport::argumentAt(argv, 2) + QStringLiteral(".lock"));
-            if (!verrou.lock())
+            QLockFile lock(testsupport::argumentAt(argv, 2) + QStringLiteral(".lock"));
+            if (!lock.lock())
                 return 1;
             testsupport::printLine(QStringLiteral("pris"));
             waitForTest();
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
         if (mode == "limite" && argc == 7) {
             // Past the limit a write fails with EFBIG, as on a full disk, even for root.
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlim_t octets = std::strtoull(argv[2], nullptr, 10);
-            const rlimit limite{octets, octets};
-            if (setrlimit(RLIMIT_FSIZE, &limite) != 0)
+            const rlim_t fileBytes = std::strtoull(argv[2], nullptr, 10);
+            const rlimit limit{fileBytes, fileBytes};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
                 return 1;
             FonctionsINI::EcrireINI(
                 testsupport::argumentAt(argv, 4), testsupport::argumentAt(argv, 5),
@@ -116,23 +116,23 @@ int main(int argc, char** argv) {
         }
         if (mode == "position" && argc == 6) {
             // Saves to the default settings file, then reads it back into a zeroed window.
-            RecordingWindow fenetre;
-            fenetre.setLeft(std::atoi(argv[2]));
-            fenetre.setTop(std::atoi(argv[3]));
-            fenetre.setWidth(std::atoi(argv[4]));
-            fenetre.setHeight(std::atoi(argv[5]));
-            FonctionsINI::SauverPosition(fenetre);
-            RecordingWindow relue;
-            FonctionsINI::LirePosition(relue);
+            RecordingWindow window;
+            window.setLeft(std::atoi(argv[2]));
+            window.setTop(std::atoi(argv[3]));
+            window.setWidth(std::atoi(argv[4]));
+            window.setHeight(std::atoi(argv[5]));
+            FonctionsINI::SauverPosition(window);
+            RecordingWindow reread;
+            FonctionsINI::LirePosition(reread);
             testsupport::printLine(QStringLiteral("%1:%2:%3:%4")
-                                       .arg(relue.left())
-                                       .arg(relue.top())
-                                       .arg(relue.width())
-                                       .arg(relue.height()));
+                                       .arg(reread.left())
+                                       .arg(reread.top())
+                                       .arg(reread.width())
+                                       .arg(reread.height()));
             return 0;
         }
-    } catch (const UserError& erreur) {
-        testsupport::printLine(erreur.message());
+    } catch (const UserError& error) {
+        testsupport::printLine(error.message());
         return 2;
     }
     return usage();

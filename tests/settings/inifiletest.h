@@ -33,20 +33,20 @@ namespace inifiletest {
 inline const QString kIniHelper = QStringLiteral(VANTORI_INI_HELPER);
 
 // The path as the system writes it (backslashes on Windows).
-inline QString writeMessage(const QString& chemin) {
-    return QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(chemin);
+inline QString writeMessage(const QString& path) {
+    return QStringLiteral("Impossible d'écrire dans ") + QDir::toNativeSeparators(path);
 }
 
-inline QString integerMessage(const QString& champ) {
-    return QStringLiteral("'") + champ + QStringLiteral("' n'est pas une valeur entière correcte");
+inline QString integerMessage(const QString& field) {
+    return QStringLiteral("'") + field + QStringLiteral("' n'est pas une valeur entière correcte");
 }
 
 // The message the call raised, or nothing when it returned.
-template <typename F> inline std::optional<QString> raisedMessage(F&& appel) {
+template <typename F> inline std::optional<QString> raisedMessage(F&& call) {
     try {
-        appel();
-    } catch (const UserError& erreur) {
-        return erreur.message();
+        call();
+    } catch (const UserError& error) {
+        return error.message();
     }
     return std::nullopt;
 }
@@ -58,23 +58,23 @@ inline bool isRoot() {
 // A window that keeps its bounds and the order in which they were set.
 class FakeWindow : public PlacedWindow {
 public:
-    explicit FakeWindow(QList<int> bornes) : m_bornes(std::move(bornes)) {}
-    int left() const override { return m_bornes[0]; }
-    int top() const override { return m_bornes[1]; }
-    int width() const override { return m_bornes[2]; }
-    int height() const override { return m_bornes[3]; }
+    explicit FakeWindow(QList<int> bounds) : m_bounds(std::move(bounds)) {}
+    int left() const override { return m_bounds[0]; }
+    int top() const override { return m_bounds[1]; }
+    int width() const override { return m_bounds[2]; }
+    int height() const override { return m_bounds[3]; }
     void setLeft(int value) override { setBound(0, "left", value); }
     void setTop(int value) override { setBound(1, "top", value); }
     void setWidth(int value) override { setBound(2, "width", value); }
     void setHeight(int value) override { setBound(3, "height", value); }
 
-    QList<int> m_bornes;
-    QStringList m_reglages;
+    QList<int> m_bounds;
+    QStringList m_settings;
 
 private:
-    void setBound(int i, const char* nom, int value) {
-        m_bornes[i] = value;
-        m_reglages << QStringLiteral("%1=%2").arg(QLatin1String(nom)).arg(value);
+    void setBound(int i, const char* name, int value) {
+        m_bounds[i] = value;
+        m_settings << QStringLiteral("%1=%2").arg(QLatin1String(name)).arg(value);
     }
 };
 

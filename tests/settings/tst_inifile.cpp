@@ -94,42 +94,40 @@ void TestIniFile::read_data() {
 }
 
 void TestIniFile::read() {
-    QFETCH(QByteArray, contenu);
+    QFETCH(QByteArray, content);
     QFETCH(QString, section);
-    QFETCH(QString, cle);
-    QFETCH(QString, attendu);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(testsupport::writeBytes(chemin, contenu));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(testsupport::writeBytes(path, content));
 
-    QCOMPARE(LireINI(section, cle, QStringLiteral("défaut"), chemin), attendu);
-    QCOMPARE(testsupport::readBytes(chemin), contenu);
+    QCOMPARE(LireINI(section, key, QStringLiteral("défaut"), path), expected);
+    QCOMPARE(testsupport::readBytes(path), content);
 }
 
 void TestIniFile::readCreatesNothing() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString absent = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QString unDossier = dossier.filePath(QStringLiteral("dossier.INI"));
-    QVERIFY(QDir().mkdir(unDossier));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString absent = folder.filePath(QStringLiteral("reglages.INI"));
+    const QString aFolder = folder.filePath(QStringLiteral("dossier.INI"));
+    QVERIFY(QDir().mkdir(aFolder));
 
-    for (const QString& chemin : {absent, unDossier}) {
+    for (const QString& path : {absent, aFolder}) {
         QCOMPARE(LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                         QStringLiteral("CCAM.TXT"), chemin),
+                         QStringLiteral("CCAM.TXT"), path),
                  QStringLiteral("CCAM.TXT"));
-        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin),
-                 true);
-        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
+        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, path), true);
+        QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, path),
                  false);
-        FakeWindow fenetre({303, 109, 783, 533});
-        LirePosition(fenetre, chemin);
-        QCOMPARE(fenetre.m_bornes, QList<int>({303, 109, 783, 533}));
+        FakeWindow window({303, 109, 783, 533});
+        LirePosition(window, path);
+        QCOMPARE(window.m_bounds, QList<int>({303, 109, 783, 533}));
     }
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
-             QStringList{QStringLiteral("dossier.INI")});
-    QVERIFY(testsupport::folderEntries(unDossier).isEmpty());
+    QCOMPARE(testsupport::folderEntries(folder.path()), QStringList{QStringLiteral("dossier.INI")});
+    QVERIFY(testsupport::folderEntries(aFolder).isEmpty());
 }
 
 void TestIniFile::readLengthCapped_data() {
@@ -148,17 +146,17 @@ void TestIniFile::readLengthCapped_data() {
 }
 
 void TestIniFile::readLengthCapped() {
-    QFETCH(QString, valeur);
-    QFETCH(QString, attendu);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
 
-    if (QString::fromLocal8Bit(valeur.toLocal8Bit()) != valeur)
+    if (QString::fromLocal8Bit(value.toLocal8Bit()) != value)
         QSKIP("Windows: the ANSI code page of the settings file has no such character");
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), valeur, chemin);
-    QCOMPARE(LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), QString(), chemin),
-             attendu);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), value, path);
+    QCOMPARE(LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), QString(), path),
+             expected);
 }
 
 void TestIniFile::valueReadBack_data() {
@@ -172,17 +170,17 @@ void TestIniFile::valueReadBack_data() {
 }
 
 void TestIniFile::valueReadBack() {
-    QFETCH(QString, valeur);
+    QFETCH(QString, value);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), valeur, chemin);
-    QCOMPARE(LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), QStringLiteral("défaut"),
-                     chemin),
-             valeur);
-    QCOMPARE(testsupport::readBytes(chemin),
-             "[LISTE]\r\nOUVRIR=" + QFile::encodeName(valeur) + "\r\n");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), value, path);
+    QCOMPARE(
+        LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), QStringLiteral("défaut"), path),
+        value);
+    QCOMPARE(testsupport::readBytes(path),
+             "[LISTE]\r\nOUVRIR=" + QFile::encodeName(value) + "\r\n");
 }
 
 void TestIniFile::write_data() {
@@ -234,61 +232,61 @@ void TestIniFile::write_data() {
 }
 
 void TestIniFile::write() {
-    QFETCH(bool, existe);
-    QFETCH(QByteArray, avant);
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
     QFETCH(QString, section);
-    QFETCH(QString, cle);
-    QFETCH(QByteArray, apres);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, after);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    if (existe)
-        QVERIFY(testsupport::writeBytes(chemin, avant));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    if (exists)
+        QVERIFY(testsupport::writeBytes(path, before));
 
-    EcrireINI(section, cle, QStringLiteral("v"), chemin);
-    QCOMPARE(testsupport::readBytes(chemin), apres);
-    QCOMPARE(LireINI(section, cle, QString(), chemin), QStringLiteral("v"));
+    EcrireINI(section, key, QStringLiteral("v"), path);
+    QCOMPARE(testsupport::readBytes(path), after);
+    QCOMPARE(LireINI(section, key, QString(), path), QStringLiteral("v"));
     // Neither the temporary file nor the lock file stays behind.
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
+    QCOMPARE(testsupport::folderEntries(folder.path()),
              QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFile::successiveWritesToNewFile() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
 
-    FakeWindow fenetre({303, 109, 783, 533});
-    SauverPosition(fenetre, chemin);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), true, chemin);
+    FakeWindow window({303, 109, 783, 533});
+    SauverPosition(window, path);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, path);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("MATCH"), true, path);
     EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), QStringLiteral("/a/CCAM.TXT"),
-              chemin);
-    EcrireBoolINI(QStringLiteral("options"), QStringLiteral("word"), true, chemin);
+              path);
+    EcrireBoolINI(QStringLiteral("options"), QStringLiteral("word"), true, path);
 
-    const QByteArray attendu = "[" + QFile::encodeName(NomProgramme()) +
-                               "]\r\nPOSITION=303:109:783:533\r\n"
-                               "[OPTIONS]\r\nWORD=1\r\nMATCH=1\r\n"
-                               "[FICHIER]\r\nOUVRIR=/a/CCAM.TXT\r\n";
-    QCOMPARE(testsupport::readBytes(chemin), attendu);
+    const QByteArray expected = "[" + QFile::encodeName(NomProgramme()) +
+                                "]\r\nPOSITION=303:109:783:533\r\n"
+                                "[OPTIONS]\r\nWORD=1\r\nMATCH=1\r\n"
+                                "[FICHIER]\r\nOUVRIR=/a/CCAM.TXT\r\n";
+    QCOMPARE(testsupport::readBytes(path), expected);
 }
 
 void TestIniFile::permissionsKept() {
 #ifdef _WIN32
     QSKIP("Windows: Unix modes; a new file takes its folder's access list");
 #endif
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(testsupport::writeBytes(chemin, "[S]\r\nK=1\r\n"));
-    const QFile::Permissions droits = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
-    QVERIFY(QFile::setPermissions(chemin, droits));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(testsupport::writeBytes(path, "[S]\r\nK=1\r\n"));
+    const QFile::Permissions rights = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    QVERIFY(QFile::setPermissions(path, rights));
 
-    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"), chemin);
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("2"), path);
     // The "user" bits repeat the owner's for the running user; compare the others.
-    const QFile::Permissions sansUtilisateur(~0x0F00);
-    QCOMPARE(QFile::permissions(chemin) & sansUtilisateur, droits);
+    const QFile::Permissions noUser(~0x0F00);
+    QCOMPARE(QFile::permissions(path) & noUser, rights);
 }
 
 void TestIniFile::writeRefused_data() {
@@ -318,19 +316,19 @@ void TestIniFile::writeRefused_data() {
 
 void TestIniFile::writeRefused() {
     QFETCH(QString, section);
-    QFETCH(QString, cle);
-    QFETCH(QString, valeur);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray avant("[FICHIER]\r\nOUVRIR=ancien.txt\r\n[OPTIONS]\r\nWORD=0\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, avant));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray before("[FICHIER]\r\nOUVRIR=ancien.txt\r\n[OPTIONS]\r\nWORD=0\r\n");
+    QVERIFY(testsupport::writeBytes(path, before));
 
-    QCOMPARE(raisedMessage([&] { EcrireINI(section, cle, valeur, chemin); }),
-             std::optional(writeMessage(chemin)));
-    QCOMPARE(testsupport::readBytes(chemin), avant);
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
+    QCOMPARE(raisedMessage([&] { EcrireINI(section, key, value, path); }),
+             std::optional(writeMessage(path)));
+    QCOMPARE(testsupport::readBytes(path), before);
+    QCOMPARE(testsupport::folderEntries(folder.path()),
              QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -353,48 +351,48 @@ void TestIniFile::boolean_data() {
 }
 
 void TestIniFile::boolean() {
-    QFETCH(QByteArray, ligne);
-    QFETCH(bool, siDefautFaux);
-    QFETCH(bool, siDefautVrai);
+    QFETCH(QByteArray, line);
+    QFETCH(bool, ifFalseDefault);
+    QFETCH(bool, ifTrueDefault);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(testsupport::writeBytes(chemin, "[OPTIONS]\r\n" + ligne + "\r\n"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(testsupport::writeBytes(path, "[OPTIONS]\r\n" + line + "\r\n"));
 
-    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, chemin),
-             siDefautFaux);
-    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true, chemin),
-             siDefautVrai);
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), false, path),
+             ifFalseDefault);
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("WORD"), true, path),
+             ifTrueDefault);
 }
 
 void TestIniFile::booleanWrite() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
 
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin);
-    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[OPTIONS]\r\nLIGNE=1\r\n"));
-    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin), true);
-    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, chemin);
-    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[OPTIONS]\r\nLIGNE=0\r\n"));
-    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, chemin), false);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, path);
+    QCOMPARE(testsupport::readBytes(path), QByteArray("[OPTIONS]\r\nLIGNE=1\r\n"));
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, path), true);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), false, path);
+    QCOMPARE(testsupport::readBytes(path), QByteArray("[OPTIONS]\r\nLIGNE=0\r\n"));
+    QCOMPARE(LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("LIGNE"), true, path), false);
 }
 
 void TestIniFile::positionRoundTrip() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
 
-    const FakeWindow sauvee({303, 109, 783, 533});
-    SauverPosition(sauvee, chemin);
-    QCOMPARE(testsupport::readBytes(chemin),
+    const FakeWindow saved({303, 109, 783, 533});
+    SauverPosition(saved, path);
+    QCOMPARE(testsupport::readBytes(path),
              "[" + QFile::encodeName(NomProgramme()) + "]\r\nPOSITION=303:109:783:533\r\n");
 
-    FakeWindow relue({0, 0, 0, 0});
-    LirePosition(relue, chemin);
-    QCOMPARE(relue.m_bornes, sauvee.m_bornes);
-    QCOMPARE(relue.m_reglages, QStringList({"left=303", "top=109", "width=783", "height=533"}));
+    FakeWindow reread({0, 0, 0, 0});
+    LirePosition(reread, path);
+    QCOMPARE(reread.m_bounds, saved.m_bounds);
+    QCOMPARE(reread.m_settings, QStringList({"left=303", "top=109", "width=783", "height=533"}));
 }
 
 void TestIniFile::positionRead_data() {
@@ -430,34 +428,34 @@ void TestIniFile::positionRead_data() {
 }
 
 void TestIniFile::positionRead() {
-    QFETCH(QByteArray, valeur);
-    QFETCH(QList<int>, bornes);
-    QFETCH(QStringList, reglages);
-    QFETCH(std::optional<QString>, erreur);
+    QFETCH(QByteArray, value);
+    QFETCH(QList<int>, bounds);
+    QFETCH(QStringList, settings);
+    QFETCH(std::optional<QString>, error);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(testsupport::writeBytes(chemin, "[" + QFile::encodeName(NomProgramme()) +
-                                                "]\r\nPOSITION=" + valeur + "\r\n"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(testsupport::writeBytes(path, "[" + QFile::encodeName(NomProgramme()) +
+                                              "]\r\nPOSITION=" + value + "\r\n"));
 
-    FakeWindow fenetre({7, 8, 9, 10});
-    QCOMPARE(raisedMessage([&] { LirePosition(fenetre, chemin); }), erreur);
-    QCOMPARE(fenetre.m_bornes, bornes);
-    QCOMPARE(fenetre.m_reglages, reglages);
+    FakeWindow window({7, 8, 9, 10});
+    QCOMPARE(raisedMessage([&] { LirePosition(window, path); }), error);
+    QCOMPARE(window.m_bounds, bounds);
+    QCOMPARE(window.m_settings, settings);
 }
 
 void TestIniFile::positionMissing() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray avant("[AUTRE]\r\nPOSITION=1:2:3:4\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, avant));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray before("[AUTRE]\r\nPOSITION=1:2:3:4\r\n");
+    QVERIFY(testsupport::writeBytes(path, before));
 
-    FakeWindow fenetre({-4, 5, 1288, 1002});
-    LirePosition(fenetre, chemin);
-    QCOMPARE(fenetre.m_bornes, QList<int>({-4, 5, 1288, 1002}));
-    QCOMPARE(testsupport::readBytes(chemin), avant);
+    FakeWindow window({-4, 5, 1288, 1002});
+    LirePosition(window, path);
+    QCOMPARE(window.m_bounds, QList<int>({-4, 5, 1288, 1002}));
+    QCOMPARE(testsupport::readBytes(path), before);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

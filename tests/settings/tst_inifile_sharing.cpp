@@ -33,45 +33,45 @@ private slots:
 void TestIniFileSharing::defaultFile() {
     // A copy of the helper, named with two dots, in a folder of its own: its settings file and
     // its section come from its own name, with or without an application object.
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString lieu = QFileInfo(dossier.path()).canonicalFilePath();
-    const QString programme = lieu + QStringLiteral("/mon.prog.bin");
-    QVERIFY(QFile::copy(kIniHelper, programme));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString place = QFileInfo(folder.path()).canonicalFilePath();
+    const QString program = place + QStringLiteral("/mon.prog.bin");
+    QVERIFY(QFile::copy(kIniHelper, program));
 
-    QProcess chemins;
-    chemins.start(programme, {QStringLiteral("chemins")});
-    QVERIFY(chemins.waitForFinished(60000));
-    QCOMPARE(chemins.exitCode(), 0);
-    const QString ini = lieu + QStringLiteral("/mon.prog.INI");
-    QCOMPARE(QString::fromUtf8(chemins.readAllStandardOutput()).split(u'\n'),
+    QProcess paths;
+    paths.start(program, {QStringLiteral("chemins")});
+    QVERIFY(paths.waitForFinished(60000));
+    QCOMPARE(paths.exitCode(), 0);
+    const QString ini = place + QStringLiteral("/mon.prog.INI");
+    QCOMPARE(QString::fromUtf8(paths.readAllStandardOutput()).split(u'\n'),
              QStringList({ini, "mon.prog", ini, "mon.prog", ""}));
     QVERIFY(!QFile::exists(ini));
 
     QProcess position;
-    position.start(programme, {QStringLiteral("position"), "-4", "-4", "1288", "1002"});
+    position.start(program, {QStringLiteral("position"), "-4", "-4", "1288", "1002"});
     QVERIFY(position.waitForFinished(60000));
     QCOMPARE(position.exitCode(), 0);
     QCOMPARE(position.readAllStandardOutput(), QByteArray("-4:-4:1288:1002\n"));
     QCOMPARE(testsupport::readBytes(ini), QByteArray("[mon.prog]\r\nPOSITION=-4:-4:1288:1002\r\n"));
 
     // This test binary: the same rules on its own path.
-    const QString moi = QCoreApplication::applicationFilePath();
-    QCOMPARE(FichierINI(), moi.left(moi.lastIndexOf(u'/') + 1) + NomProgramme() + ".INI");
+    const QString self = QCoreApplication::applicationFilePath();
+    QCOMPARE(FichierINI(), self.left(self.lastIndexOf(u'/') + 1) + NomProgramme() + ".INI");
     QCOMPARE(NomProgramme(), QStringLiteral("tst_inifile_sharing"));
 }
 
 void TestIniFileSharing::twoProcesses() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("partage.INI"));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("partage.INI"));
     const int n = 150;
 
     // Both copies start together on a file that does not exist yet.
     QProcess a;
     QProcess b;
-    a.start(kIniHelper, {"ecrire", chemin, "PARTAGE", "A", QString::number(n)});
-    b.start(kIniHelper, {"ecrire", chemin, "PARTAGE", "B", QString::number(n)});
+    a.start(kIniHelper, {"ecrire", path, "PARTAGE", "A", QString::number(n)});
+    b.start(kIniHelper, {"ecrire", path, "PARTAGE", "B", QString::number(n)});
     QVERIFY(a.waitForStarted());
     QVERIFY(b.waitForStarted());
     // QProcess sends written data only while one waits on that process: send both first.
@@ -89,70 +89,68 @@ void TestIniFileSharing::twoProcesses() {
     const QString section = QStringLiteral("PARTAGE");
     for (const QString& prefixe : {QStringLiteral("A"), QStringLiteral("B")}) {
         for (int i = 0; i < n; ++i) {
-            const QString cle = prefixe + QString::number(i);
-            QCOMPARE(LireINI(section, cle, QStringLiteral("perdue"), chemin), cle);
+            const QString key = prefixe + QString::number(i);
+            QCOMPARE(LireINI(section, key, QStringLiteral("perdue"), path), key);
         }
     }
-    const QString dernier = LireINI(section, QStringLiteral("DERNIER"), QString(), chemin);
-    QVERIFY2(dernier == QStringLiteral("A%1").arg(n - 1) ||
-                 dernier == QStringLiteral("B%1").arg(n - 1),
-             qPrintable(dernier));
-    QCOMPARE(testsupport::readBytes(chemin).count("[PARTAGE]"), 1);
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
-             QStringList{QStringLiteral("partage.INI")});
+    const QString last = LireINI(section, QStringLiteral("DERNIER"), QString(), path);
+    QVERIFY2(last == QStringLiteral("A%1").arg(n - 1) || last == QStringLiteral("B%1").arg(n - 1),
+             qPrintable(last));
+    QCOMPARE(testsupport::readBytes(path).count("[PARTAGE]"), 1);
+    QCOMPARE(testsupport::folderEntries(folder.path()), QStringList{QStringLiteral("partage.INI")});
 }
 
 void TestIniFileSharing::abandonedLock() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QString verrou = chemin + QStringLiteral(".lock");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QString lock = path + QStringLiteral(".lock");
 
-    QProcess proprietaire;
-    proprietaire.start(kIniHelper, {"verrou", chemin});
-    QVERIFY(proprietaire.waitForReadyRead(60000));
-    QCOMPARE(proprietaire.readLine(), QByteArray("pris\n"));
-    proprietaire.kill();
-    QVERIFY(proprietaire.waitForFinished(60000));
-    QVERIFY(QFile::exists(verrou));
+    QProcess owner;
+    owner.start(kIniHelper, {"verrou", path});
+    QVERIFY(owner.waitForReadyRead(60000));
+    QCOMPARE(owner.readLine(), QByteArray("pris\n"));
+    owner.kill();
+    QVERIFY(owner.waitForFinished(60000));
+    QVERIFY(QFile::exists(lock));
 
     // The lock is younger than its stale age, so only the dead owner lets the write through.
     QCOMPARE(raisedMessage([&] {
-                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
              }),
              std::optional<QString>());
-    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[S]\r\nK=v\r\n"));
-    QVERIFY(!QFile::exists(verrou));
+    QCOMPARE(testsupport::readBytes(path), QByteArray("[S]\r\nK=v\r\n"));
+    QVERIFY(!QFile::exists(lock));
 }
 
 void TestIniFileSharing::heldLock() {
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray avant("[S]\r\nK=ancien\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, avant));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray before("[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(path, before));
 
-    QProcess proprietaire;
-    proprietaire.start(kIniHelper, {"verrou", chemin});
-    QVERIFY(proprietaire.waitForReadyRead(60000));
-    QCOMPARE(proprietaire.readLine(), QByteArray("pris\n"));
+    QProcess owner;
+    owner.start(kIniHelper, {"verrou", path});
+    QVERIFY(owner.waitForReadyRead(60000));
+    QCOMPARE(owner.readLine(), QByteArray("pris\n"));
 
     // A copy that keeps the lock makes the write fail after a bounded wait.
-    QElapsedTimer duree;
-    duree.start();
+    QElapsedTimer duration;
+    duration.start();
     QCOMPARE(raisedMessage([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"),
-                           chemin);
+                           path);
              }),
-             std::optional(writeMessage(chemin)));
-    QVERIFY2(duree.elapsed() < 20000, qPrintable(QString::number(duree.elapsed())));
-    QCOMPARE(testsupport::readBytes(chemin), avant);
+             std::optional(writeMessage(path)));
+    QVERIFY2(duration.elapsed() < 20000, qPrintable(QString::number(duration.elapsed())));
+    QCOMPARE(testsupport::readBytes(path), before);
 
-    proprietaire.closeWriteChannel();
-    QVERIFY(proprietaire.waitForFinished(60000));
-    QCOMPARE(proprietaire.exitCode(), 0);
-    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"), chemin);
-    QCOMPARE(testsupport::readBytes(chemin), QByteArray("[S]\r\nK=nouveau\r\n"));
+    owner.closeWriteChannel();
+    QVERIFY(owner.waitForFinished(60000));
+    QCOMPARE(owner.exitCode(), 0);
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("nouveau"), path);
+    QCOMPARE(testsupport::readBytes(path), QByteArray("[S]\r\nK=nouveau\r\n"));
 }
 
 void TestIniFileSharing::writeFailure_data() {
@@ -169,31 +167,31 @@ void TestIniFileSharing::writeFailure_data() {
 
 void TestIniFileSharing::writeFailure() {
     QFETCH(QString, preparation);
-    QFETCH(QString, nom);
+    QFETCH(QString, name);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QByteArray ancien("[S]\r\nK=ancien\r\n");
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray old("[S]\r\nK=ancien\r\n");
     if (preparation.startsWith(QStringLiteral("fichier "))) {
-        QVERIFY(testsupport::writeBytes(dossier.filePath(preparation.mid(8)), ancien));
+        QVERIFY(testsupport::writeBytes(folder.filePath(preparation.mid(8)), old));
     } else if (preparation.startsWith(QStringLiteral("dossier "))) {
-        QVERIFY(QDir().mkdir(dossier.filePath(preparation.mid(8))));
+        QVERIFY(QDir().mkdir(folder.filePath(preparation.mid(8))));
         QVERIFY(testsupport::writeBytes(
-            dossier.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")), ancien));
+            folder.filePath(preparation.mid(8) + QStringLiteral("/dedans.txt")), old));
     }
-    const QStringList avant = testsupport::folderEntries(dossier.path());
-    const QString chemin = dossier.filePath(nom);
+    const QStringList before = testsupport::folderEntries(folder.path());
+    const QString path = folder.filePath(name);
 
     QCOMPARE(raisedMessage([&] {
-                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
              }),
-             std::optional(writeMessage(chemin)));
-    QCOMPARE(testsupport::folderEntries(dossier.path()), avant);
+             std::optional(writeMessage(path)));
+    QCOMPARE(testsupport::folderEntries(folder.path()), before);
     if (preparation.startsWith(QStringLiteral("fichier ")))
-        QCOMPARE(testsupport::readBytes(dossier.filePath(preparation.mid(8))), ancien);
+        QCOMPARE(testsupport::readBytes(folder.filePath(preparation.mid(8))), old);
     if (preparation.startsWith(QStringLiteral("dossier "))) {
-        QVERIFY(QFileInfo(chemin).isDir());
-        QCOMPARE(testsupport::readBytes(chemin + QStringLiteral("/dedans.txt")), ancien);
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(testsupport::readBytes(path + QStringLiteral("/dedans.txt")), old);
     }
 }
 
@@ -202,19 +200,19 @@ void TestIniFileSharing::diskFull() {
 #ifdef _WIN32
     QSKIP("Windows: a file-size limit plays the full disk, and Windows has none");
 #endif
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray ancien = "[S]\r\nK=ancien\r\n; " + QByteArray(200, '-') + "\r\n";
-    QVERIFY(testsupport::writeBytes(chemin, ancien));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray old = "[S]\r\nK=ancien\r\n; " + QByteArray(200, '-') + "\r\n";
+    QVERIFY(testsupport::writeBytes(path, old));
 
-    QProcess ecrivain;
-    ecrivain.start(kIniHelper, {"limite", "1024", chemin, "S", "K", QString(4000, u'v')});
-    QVERIFY(ecrivain.waitForFinished(60000));
-    QCOMPARE(ecrivain.exitCode(), 2);
-    QCOMPARE(QString::fromUtf8(ecrivain.readAllStandardOutput()), writeMessage(chemin) + u'\n');
-    QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
+    QProcess writer;
+    writer.start(kIniHelper, {"limite", "1024", path, "S", "K", QString(4000, u'v')});
+    QVERIFY(writer.waitForFinished(60000));
+    QCOMPARE(writer.exitCode(), 2);
+    QCOMPARE(QString::fromUtf8(writer.readAllStandardOutput()), writeMessage(path) + u'\n');
+    QCOMPARE(testsupport::readBytes(path), old);
+    QCOMPARE(testsupport::folderEntries(folder.path()),
              QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -238,52 +236,52 @@ void TestIniFileSharing::symbolicLink() {
 #ifdef _WIN32
     QSKIP("Windows: QFile::link makes shortcuts (.lnk), which are no links for the system");
 #endif
-    QFETCH(QStringList, chaine);
-    QFETCH(bool, absolu);
-    QFETCH(bool, cibleExiste);
+    QFETCH(QStringList, chain);
+    QFETCH(bool, absolute);
+    QFETCH(bool, targetExists);
 
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    QVERIFY(QDir().mkdir(dossier.filePath(QStringLiteral("sous"))));
-    const QString vrai = dossier.filePath(chaine.last());
-    if (cibleExiste)
-        QVERIFY(testsupport::writeBytes(vrai, "[S]\r\nA=1\r\n"));
-    QStringList cibles;
-    for (qsizetype i = 0; i + 1 < chaine.size(); ++i) {
-        const QString cible = absolu ? dossier.filePath(chaine[i + 1]) : chaine[i + 1];
-        QVERIFY(QFile::link(cible, dossier.filePath(chaine[i])));
-        cibles << QFileInfo(dossier.filePath(chaine[i])).symLinkTarget();
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkdir(folder.filePath(QStringLiteral("sous"))));
+    const QString truthy = folder.filePath(chain.last());
+    if (targetExists)
+        QVERIFY(testsupport::writeBytes(truthy, "[S]\r\nA=1\r\n"));
+    QStringList targets;
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        const QString target = absolute ? folder.filePath(chain[i + 1]) : chain[i + 1];
+        QVERIFY(QFile::link(target, folder.filePath(chain[i])));
+        targets << QFileInfo(folder.filePath(chain[i])).symLinkTarget();
     }
-    const QString chemin = dossier.filePath(chaine.first());
+    const QString path = folder.filePath(chain.first());
 
-    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
-    for (qsizetype i = 0; i + 1 < chaine.size(); ++i) {
-        const QFileInfo lien(dossier.filePath(chaine[i]));
-        QVERIFY2(lien.isSymLink(), qPrintable(chaine[i]));
-        QCOMPARE(lien.symLinkTarget(), cibles[i]);
+    EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
+    for (qsizetype i = 0; i + 1 < chain.size(); ++i) {
+        const QFileInfo link(folder.filePath(chain[i]));
+        QVERIFY2(link.isSymLink(), qPrintable(chain[i]));
+        QCOMPARE(link.symLinkTarget(), targets[i]);
     }
-    QCOMPARE(testsupport::readBytes(vrai),
-             cibleExiste ? QByteArray("[S]\r\nA=1\r\nK=v\r\n") : QByteArray("[S]\r\nK=v\r\n"));
-    QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("K"), QString(), chemin),
+    QCOMPARE(testsupport::readBytes(truthy),
+             targetExists ? QByteArray("[S]\r\nA=1\r\nK=v\r\n") : QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("K"), QString(), path),
              QStringLiteral("v"));
 }
 
 void TestIniFileSharing::readOnlyFile() {
     if (isRoot())
         VANTORI_SKIP_AS_ROOT("root may write a read-only file");
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray ancien("[S]\r\nK=ancien\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, ancien));
-    QVERIFY(QFile::setPermissions(chemin, QFile::ReadOwner | QFile::ReadGroup));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray old("[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(path, old));
+    QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
 
     QCOMPARE(raisedMessage([&] {
-                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+                 EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
              }),
-             std::optional(writeMessage(chemin)));
-    QCOMPARE(testsupport::readBytes(chemin), ancien);
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
+             std::optional(writeMessage(path)));
+    QCOMPARE(testsupport::readBytes(path), old);
+    QCOMPARE(testsupport::folderEntries(folder.path()),
              QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -295,60 +293,60 @@ void TestIniFileSharing::readOnlyFolder() {
         VANTORI_SKIP_AS_ROOT("root may write in a read-only folder");
     // Neither a temporary file nor a lock file can be made: the write fails, and the file, which
     // an in-place rewrite would leave cut by a kill or a full disk, stays as it was.
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    QVERIFY(testsupport::writeBytes(chemin, "[S]\r\nK=ancien\r\n"));
-    const QFile::Permissions lectureSeule = QFile::ReadOwner | QFile::ExeOwner;
-    QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    QVERIFY(testsupport::writeBytes(path, "[S]\r\nK=ancien\r\n"));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ExeOwner;
+    QVERIFY(QFile::setPermissions(folder.path(), readOnly));
 
-    const auto erreur = raisedMessage(
-        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin); });
-    const auto erreurAbsent = raisedMessage([&] {
+    const auto error = raisedMessage(
+        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path); });
+    const auto missingError = raisedMessage([&] {
         EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"),
-                  dossier.filePath("absent.INI"));
+                  folder.filePath("absent.INI"));
     });
-    const QByteArray apres = testsupport::readBytes(chemin);
-    const QStringList contenu = testsupport::folderEntries(dossier.path());
-    QVERIFY(QFile::setPermissions(dossier.path(), lectureSeule | QFile::WriteOwner));
+    const QByteArray after = testsupport::readBytes(path);
+    const QStringList content = testsupport::folderEntries(folder.path());
+    QVERIFY(QFile::setPermissions(folder.path(), readOnly | QFile::WriteOwner));
 
-    QCOMPARE(erreur, std::optional(writeMessage(chemin)));
-    QCOMPARE(apres, QByteArray("[S]\r\nK=ancien\r\n"));
-    QCOMPARE(erreurAbsent, std::optional(writeMessage(dossier.filePath("absent.INI"))));
-    QCOMPARE(contenu, QStringList{QStringLiteral("reglages.INI")});
+    QCOMPARE(error, std::optional(writeMessage(path)));
+    QCOMPARE(after, QByteArray("[S]\r\nK=ancien\r\n"));
+    QCOMPARE(missingError, std::optional(writeMessage(folder.filePath("absent.INI"))));
+    QCOMPARE(content, QStringList{QStringLiteral("reglages.INI")});
 }
 
 void TestIniFileSharing::heldOpen() {
     // Another program holds the settings file open. Windows refuses to replace it: the write
     // fails and the file stays whole. Unix replaces the name: the holder keeps the old file,
     // whole, and the name gives the new one.
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("reglages.INI"));
-    const QByteArray ancien("[S]\r\nK=ancien\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, ancien));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("reglages.INI"));
+    const QByteArray old("[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(path, old));
     QProcess tenant;
-    tenant.start(kIniHelper, {QStringLiteral("tenir"), chemin});
+    tenant.start(kIniHelper, {QStringLiteral("tenir"), path});
     QVERIFY(tenant.waitForStarted());
     QVERIFY(tenant.waitForReadyRead(60000));
     QCOMPARE(tenant.readLine().trimmed(), QByteArray("ouvert"));
 
-    const auto erreur = raisedMessage(
-        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin); });
-    const QByteArray apres = testsupport::readBytes(chemin);
+    const auto error = raisedMessage(
+        [&] { EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path); });
+    const QByteArray after = testsupport::readBytes(path);
     tenant.write("go\n");
     tenant.closeWriteChannel();
     QVERIFY(tenant.waitForFinished(60000));
     QCOMPARE(tenant.exitCode(), 0);
-    QCOMPARE(tenant.readAllStandardOutput().trimmed(), ancien.trimmed());
+    QCOMPARE(tenant.readAllStandardOutput().trimmed(), old.trimmed());
 #ifdef _WIN32
-    QCOMPARE(erreur, std::optional(writeMessage(chemin)));
-    QCOMPARE(apres, ancien);
+    QCOMPARE(error, std::optional(writeMessage(path)));
+    QCOMPARE(after, old);
 #else
-    QCOMPARE(erreur, std::optional<QString>());
-    QCOMPARE(apres, QByteArray("[S]\r\nK=v\r\n"));
+    QCOMPARE(error, std::optional<QString>());
+    QCOMPARE(after, QByteArray("[S]\r\nK=v\r\n"));
 #endif
-    QCOMPARE(testsupport::folderEntries(dossier.path()),
+    QCOMPARE(testsupport::folderEntries(folder.path()),
              QStringList{QStringLiteral("reglages.INI")});
 }
 
@@ -363,20 +361,20 @@ void TestIniFileSharing::fileKeptAsItIs_data() {
 // Kept whole on purpose (about 75 lines): three short cases on the same file, one per row, each
 // laid out and checked in its own branch.
 void TestIniFileSharing::fileKeptAsItIs() {
-    QFETCH(QString, cas);
-    QTemporaryDir dossier;
-    QVERIFY(dossier.isValid());
-    const QString chemin = dossier.filePath(QStringLiteral("VANTORI.INI"));
-    const QByteArray ancien("; à garder\r\n[S]\r\nK=ancien\r\n");
-    QVERIFY(testsupport::writeBytes(chemin, ancien));
-    const auto ecrire = [&] {
+    QFETCH(QString, cases);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("VANTORI.INI"));
+    const QByteArray old("; à garder\r\n[S]\r\nK=ancien\r\n");
+    QVERIFY(testsupport::writeBytes(path, old));
+    const auto write = [&] {
         return raisedMessage([&] {
-            EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), chemin);
+            EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
         });
     };
-    const QByteArray nouveau("; à garder\r\n[S]\r\nK=v\r\n");
+    const QByteArray updated("; à garder\r\n[S]\r\nK=v\r\n");
 
-    if (cas == QLatin1String("autre-proprietaire")) {
+    if (cases == QLatin1String("autre-proprietaire")) {
 #ifdef _WIN32
         QSKIP("Windows: Unix owners and modes; Windows files have access lists instead");
 #else
@@ -384,41 +382,41 @@ void TestIniFileSharing::fileKeptAsItIs() {
             QSKIP("only root may write another user's file");
         // A user's folder and file; one write by root must leave them that user's.
         constexpr uint nobody = 65534;
-        QVERIFY(::chown(QFile::encodeName(dossier.path()).constData(), nobody, nobody) == 0);
-        QVERIFY(::chown(QFile::encodeName(chemin).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), nobody, nobody) == 0);
+        QVERIFY(::chown(QFile::encodeName(path).constData(), nobody, nobody) == 0);
         QVERIFY(
-            QFile::setPermissions(chemin, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
-        QCOMPARE(ecrire(), std::optional<QString>());
-        QCOMPARE(testsupport::readBytes(chemin), nouveau);
-        const QFileInfo info(chemin);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        QCOMPARE(write(), std::optional<QString>());
+        QCOMPARE(testsupport::readBytes(path), updated);
+        const QFileInfo info(path);
         QCOMPARE(info.ownerId(), nobody);
         QCOMPARE(info.groupId(), nobody);
         QCOMPARE(info.permissions() & QFile::Permissions(0x7077),
                  QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
         // ...so that the user's own writes still go through.
-        QProcess utilisateur;
-        utilisateur.start(QStringLiteral("setpriv"),
-                          {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                           QStringLiteral("--clear-groups"), kIniHelper, QStringLiteral("ecrire"),
-                           chemin, QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("1")});
-        QVERIFY(utilisateur.waitForStarted());
-        utilisateur.write("go\n");
-        utilisateur.closeWriteChannel();
-        QVERIFY(utilisateur.waitForFinished(60000));
-        QCOMPARE(utilisateur.exitCode(), 0);
-        QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("U0"), QString(), chemin),
+        QProcess user;
+        user.start(QStringLiteral("setpriv"),
+                   {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                    QStringLiteral("--clear-groups"), kIniHelper, QStringLiteral("ecrire"), path,
+                    QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("1")});
+        QVERIFY(user.waitForStarted());
+        user.write("go\n");
+        user.closeWriteChannel();
+        QVERIFY(user.waitForFinished(60000));
+        QCOMPARE(user.exitCode(), 0);
+        QCOMPARE(LireINI(QStringLiteral("S"), QStringLiteral("U0"), QString(), path),
                  QStringLiteral("U0"));
 #endif
-    } else if (cas == QLatin1String("lien-dur")) {
+    } else if (cases == QLatin1String("lien-dur")) {
         // A rename would give the settings a new file and leave the other name on the old one.
-        const QString lien = dossier.filePath(QStringLiteral("copie-liee.INI"));
-        QVERIFY(testsupport::makeHardLink(chemin, lien));
-        QCOMPARE(ecrire(), std::optional(writeMessage(chemin)));
-        QCOMPARE(testsupport::readBytes(chemin), ancien);
-        QCOMPARE(testsupport::readBytes(lien), ancien);
-        QCOMPARE(testsupport::linkCount(chemin), 2);
-        QCOMPARE(testsupport::linkCount(lien), 2);
-        QCOMPARE(testsupport::folderEntries(dossier.path()),
+        const QString link = folder.filePath(QStringLiteral("copie-liee.INI"));
+        QVERIFY(testsupport::makeHardLink(path, link));
+        QCOMPARE(write(), std::optional(writeMessage(path)));
+        QCOMPARE(testsupport::readBytes(path), old);
+        QCOMPARE(testsupport::readBytes(link), old);
+        QCOMPARE(testsupport::linkCount(path), 2);
+        QCOMPARE(testsupport::linkCount(link), 2);
+        QCOMPARE(testsupport::folderEntries(folder.path()),
                  QStringList({QStringLiteral("VANTORI.INI"), QStringLiteral("copie-liee.INI")}));
     } else {
         // A writer killed half-way leaves its temporary file, named after the file and its
@@ -426,27 +424,27 @@ void TestIniFileSharing::fileKeptAsItIs() {
         // else: not one of a running process, not a file that merely looks like one.
         // A running process other than this one: a helper that waits for the test.
         QProcess vivant;
-        vivant.start(kIniHelper, {QStringLiteral("verrou"), dossier.filePath(QStringLiteral("x"))});
+        vivant.start(kIniHelper, {QStringLiteral("verrou"), folder.filePath(QStringLiteral("x"))});
         QVERIFY(vivant.waitForStarted());
         QVERIFY(vivant.waitForReadyRead(60000));
-        const QString mort = QStringLiteral("VANTORI.INI.2147483646.vantori-tmp");
-        const QStringList gardes{
+        const QString dead = QStringLiteral("VANTORI.INI.2147483646.vantori-tmp");
+        const QStringList keptLines{
             QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(vivant.processId()),
             QStringLiteral("VANTORI.INI.bak"),
             QStringLiteral("VANTORI.INI.aB3xYz"),
             QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
             QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
             QStringLiteral("AUTRE.INI.12.vantori-tmp")};
-        for (const QString& nom : gardes + QStringList{mort})
-            QVERIFY(testsupport::writeBytes(dossier.filePath(nom), ancien));
-        QCOMPARE(ecrire(), std::optional<QString>());
-        QCOMPARE(testsupport::readBytes(chemin), nouveau);
+        for (const QString& name : keptLines + QStringList{dead})
+            QVERIFY(testsupport::writeBytes(folder.filePath(name), old));
+        QCOMPARE(write(), std::optional<QString>());
+        QCOMPARE(testsupport::readBytes(path), updated);
         vivant.write("go\n");
         vivant.closeWriteChannel();
         QVERIFY(vivant.waitForFinished(60000));
-        QStringList attendus = gardes + QStringList{QStringLiteral("VANTORI.INI")};
-        attendus.sort();
-        QCOMPARE(testsupport::folderEntries(dossier.path()), attendus);
+        QStringList expectedNames = keptLines + QStringList{QStringLiteral("VANTORI.INI")};
+        expectedNames.sort();
+        QCOMPARE(testsupport::folderEntries(folder.path()), expectedNames);
     }
 }
 

@@ -10,8 +10,8 @@
 using namespace FonctionsINI;
 
 namespace QTest {
-template <> char* toString(const std::optional<QByteArray>& valeur) {
-    return valeur ? toString(*valeur) : qstrdup("(absente)");
+template <> char* toString(const std::optional<QByteArray>& value) {
+    return value ? toString(*value) : qstrdup("(absente)");
 }
 } // namespace QTest
 
@@ -81,14 +81,14 @@ void TestIniRules::integerText_data() {
 }
 
 void TestIniRules::integerText() {
-    QFETCH(QString, texte);
-    QFETCH(bool, estEntier);
-    QFETCH(int, valeur);
+    QFETCH(QString, text);
+    QFETCH(bool, isInteger);
+    QFETCH(int, value);
 
-    const std::optional<qint32> lu = FonctionsINI::parseInteger(texte);
-    QCOMPARE(lu.has_value(), estEntier);
-    if (estEntier)
-        QCOMPARE(*lu, valeur);
+    const std::optional<qint32> read = FonctionsINI::parseInteger(text);
+    QCOMPARE(read.has_value(), isInteger);
+    if (isInteger)
+        QCOMPARE(*read, value);
 }
 
 void TestIniRules::splitFields_data() {
@@ -122,27 +122,27 @@ void TestIniRules::splitFields_data() {
 }
 
 void TestIniRules::splitFields() {
-    QFETCH(QString, texte);
-    QFETCH(QString, separateur);
-    QFETCH(QStringList, avant);
-    QFETCH(QStringList, champs);
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, fields);
 
-    const QString texteAvant = texte;
-    const QString separateurAvant = separateur;
-    TarrayOfString liste = avant;
-    Decouper(texte, separateur, liste);
-    QCOMPARE(liste, avant + champs);
-    QCOMPARE(texte, texteAvant);
-    QCOMPARE(separateur, separateurAvant);
+    const QString textBefore = text;
+    const QString separatorBefore = separator;
+    TarrayOfString list = before;
+    Decouper(text, separator, list);
+    QCOMPARE(list, before + fields);
+    QCOMPARE(text, textBefore);
+    QCOMPARE(separator, separatorBefore);
 }
 
 void TestIniRules::splitIntoItsOwnList() {
     // The text may live inside the list that grows while it is split.
-    TarrayOfString liste{QStringLiteral("1:2:3:4:5:6:7:8:9")};
-    liste.squeeze();
-    Decouper(liste.at(0), QStringLiteral(":"), liste);
-    QCOMPARE(liste.size(), 10);
-    QCOMPARE(liste.mid(1).join(u':'), liste.at(0));
+    TarrayOfString list{QStringLiteral("1:2:3:4:5:6:7:8:9")};
+    list.squeeze();
+    Decouper(list.at(0), QStringLiteral(":"), list);
+    QCOMPARE(list.size(), 10);
+    QCOMPARE(list.mid(1).join(u':'), list.at(0));
 }
 
 void TestIniRules::executablePaths_data() {
@@ -178,11 +178,11 @@ void TestIniRules::executablePaths_data() {
 
 void TestIniRules::executablePaths() {
     QFETCH(QString, executable);
-    QFETCH(QString, nom);
-    QFETCH(QString, fichier);
+    QFETCH(QString, name);
+    QFETCH(QString, file);
 
-    QCOMPARE(programNameOf(executable), nom);
-    QCOMPARE(iniFileOf(executable), fichier);
+    QCOMPARE(programNameOf(executable), name);
+    QCOMPARE(iniFileOf(executable), file);
 }
 
 void TestIniRules::namesEqual_data() {
@@ -205,9 +205,9 @@ void TestIniRules::namesEqual_data() {
 void TestIniRules::namesEqual() {
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, b);
-    QFETCH(bool, egaux);
-    QCOMPARE(iniNamesEqual(a, b), egaux);
-    QCOMPARE(iniNamesEqual(b, a), egaux);
+    QFETCH(bool, equal);
+    QCOMPARE(iniNamesEqual(a, b), equal);
+    QCOMPARE(iniNamesEqual(b, a), equal);
 }
 
 // Each row is a text; each write into it must be read back and leave every other entry as
@@ -231,23 +231,23 @@ void TestIniRules::writeReadBack_data() {
 }
 
 void TestIniRules::writeReadBack() {
-    QFETCH(QByteArray, contenu);
+    QFETCH(QByteArray, content);
 
     const QList<QByteArray> sections{"S", "s", "T", "a]b", "[T", "U", ""};
-    const QList<QByteArray> cles{"K", "L", "M"};
-    const QList<QByteArray> valeurs{"v", "  entre blancs\t", "", "a=b;[c]"};
+    const QList<QByteArray> keys{"K", "L", "M"};
+    const QList<QByteArray> values{"v", "  entre blancs\t", "", "a=b;[c]"};
     for (const QByteArray& section : sections) {
-        for (const QByteArray& cle : cles) {
-            for (const QByteArray& valeur : valeurs) {
-                const std::optional<QByteArray> ecrit = iniWrite(contenu, section, cle, valeur);
-                QVERIFY(ecrit);
-                QCOMPARE(iniRead(*ecrit, section, cle), std::optional(valeur.trimmed()));
-                for (const QByteArray& autreSection : sections) {
-                    for (const QByteArray& autreCle : cles) {
-                        if (iniNamesEqual(autreSection, section) && iniNamesEqual(autreCle, cle))
+        for (const QByteArray& key : keys) {
+            for (const QByteArray& value : values) {
+                const std::optional<QByteArray> written = iniWrite(content, section, key, value);
+                QVERIFY(written);
+                QCOMPARE(iniRead(*written, section, key), std::optional(value.trimmed()));
+                for (const QByteArray& otherSection : sections) {
+                    for (const QByteArray& otherKey : keys) {
+                        if (iniNamesEqual(otherSection, section) && iniNamesEqual(otherKey, key))
                             continue;
-                        QCOMPARE(iniRead(*ecrit, autreSection, autreCle),
-                                 iniRead(contenu, autreSection, autreCle));
+                        QCOMPARE(iniRead(*written, otherSection, otherKey),
+                                 iniRead(content, otherSection, otherKey));
                     }
                 }
             }
@@ -277,11 +277,11 @@ void TestIniRules::writeRefused_data() {
 
 void TestIniRules::writeRefused() {
     QFETCH(QByteArray, section);
-    QFETCH(QByteArray, cle);
-    QFETCH(QByteArray, valeur);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, value);
 
-    QVERIFY(!iniEntryValid(section, cle, valeur));
-    QVERIFY(!iniWrite(QByteArray("[S]\r\nK=0\r\n"), section, cle, valeur));
+    QVERIFY(!iniEntryValid(section, key, value));
+    QVERIFY(!iniWrite(QByteArray("[S]\r\nK=0\r\n"), section, key, value));
 }
 
 QTEST_GUILESS_MAIN(TestIniRules)
