@@ -148,11 +148,11 @@ int digitValue(QChar c, int base) {
 }
 
 // Takes the lock, waiting while other copies hold it in turn: the write gives up only when one
-// holder keeps the lock for attenteVerrou. (QLockFile::tryLock(timeout) sleeps 100 ms, then
+// holder keeps the lock for kLockWait. (QLockFile::tryLock(timeout) sleeps 100 ms, then
 // 200, 400..., and against copies that write without pause it can miss every free moment and
 // fail while the file keeps moving.) A lock file left empty by a copy killed between creating
-// and filling it names no owner to check, and QLockFile would keep it until it is verrouPerime
-// old: once it has stayed empty for verrouVide it is removed, as QLockFile removes stale ones
+// and filling it names no owner to check, and QLockFile would keep it until it is kStaleLock
+// old: once it has stayed empty for kEmptyLock it is removed, as QLockFile removes stale ones
 // (one remover at a time, and never while a live process holds its native lock).
 // A copy killed while it removed an empty lock leaves that removal's own lock file behind,
 // which no later write would look at: the holder of the lock takes a dead owner's over and

@@ -114,8 +114,8 @@ private slots:
 
     void menus_data() {
         QTest::addColumn<QString>("menu");
-        QTest::addColumn<QString>("titre"); // empty for the pop-up
-        QTest::addColumn<QStringList>("entrees");
+        QTest::addColumn<QString>("title"); // empty for the pop-up
+        QTest::addColumn<QStringList>("entries");
 
         QTest::newRow("Fichier: the two open commands, then Quitter")
             << "Menu1"
@@ -220,8 +220,8 @@ private slots:
     }
 
     void tabOrder_data() {
-        QTest::addColumn<bool>("enAvant");
-        QTest::addColumn<QStringList>("visites");
+        QTest::addColumn<bool>("onTopAction");
+        QTest::addColumn<QStringList>("visits");
         QTest::newRow("Tab: boxes, nomenclature, old list, back to the search box")
             << true
             << QStringList{"chk_word",     "chk_match", "chk_ligne", "chk_clip", "chk_accents",
@@ -256,10 +256,10 @@ private slots:
 
     void shortcuts_data() {
         QTest::addColumn<QString>("focus");
-        QTest::addColumn<int>("touche");
+        QTest::addColumn<int>("key");
         QTest::addColumn<bool>("ctrl");
-        QTest::addColumn<Effect>("effet");
-        QTest::addColumn<QStringList>("boites");
+        QTest::addColumn<Effect>("effect");
+        QTest::addColumn<QStringList>("boxes");
 
         const QString name = QStringLiteral("Ouvrir un fichier CCAM");
         const struct {
@@ -356,12 +356,12 @@ private slots:
     }
 
     void fieldKeys_data() {
-        QTest::addColumn<QString>("champ");
-        QTest::addColumn<int>("touche");
-        QTest::addColumn<QString>("texte");
-        QTest::addColumn<QString>("presse");
-        QTest::addColumn<QString>("texteApres");
-        QTest::addColumn<QString>("presseApres");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QString>("textAfter");
+        QTest::addColumn<QString>("pressedAfter");
         QTest::newRow("Ctrl+V pastes in the search box") << "Edit1" << int(Qt::Key_V) << ""
                                                          << "JKHD001"
                                                          << "JKHD001"
@@ -408,7 +408,7 @@ private slots:
 
     void wholeLineBoundToAction_data() {
         QTest::addColumn<QStringList>("ini");
-        QTest::addColumn<bool>("attendu");
+        QTest::addColumn<bool>("expected");
         QTest::newRow("LIGNE=0: off") << QStringList{"[OPTIONS]", "AUTOCLIP=0", "LIGNE=0"} << false;
         QTest::newRow("LIGNE=1: on") << QStringList{"[OPTIONS]", "AUTOCLIP=0", "LIGNE=1"} << true;
         QTest::newRow("no LIGNE: on by default") << QStringList{"[OPTIONS]", "AUTOCLIP=0"} << true;
@@ -443,8 +443,8 @@ private slots:
     }
 
     void splitter_data() {
-        QTest::addColumn<int>("vers");    // the old list's height the pointer asks for
-        QTest::addColumn<int>("hauteur"); // what it has after the release; -1: as low as allowed
+        QTest::addColumn<int>("to");     // the old list's height the pointer asks for
+        QTest::addColumn<int>("height"); // what it has after the release; -1: as low as allowed
         QTest::newRow("drag to 100 leaves 100") << 100 << 100;
         QTest::newRow("drag to 31 leaves 31") << 31 << 31;
         QTest::newRow("drag to 30 collapses") << 30 << PaneSplitter::kCollapsed;

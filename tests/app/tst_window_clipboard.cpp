@@ -27,12 +27,12 @@ private slots:
 
 void TestWindowClipboard::clipboardWatch_data() {
     QTest::addColumn<bool>("autoClip");
-    QTest::addColumn<Clipboard>("contenu");
-    QTest::addColumn<QString>("pressePapier");
-    QTest::addColumn<QString>("zone");         // the search box before the ticks
-    QTest::addColumn<QString>("prealable");    // text selected in the pane before the ticks
-    QTest::addColumn<QString>("geste");        // "effacer": the box erased by hand; "echap": Escape
-    QTest::addColumn<QString>("zoneAttendue"); // empty: the watch must leave everything alone
+    QTest::addColumn<Clipboard>("content");
+    QTest::addColumn<QString>("clipboardText");
+    QTest::addColumn<QString>("area");           // the search box before the ticks
+    QTest::addColumn<QString>("priorAgreement"); // text selected in the pane before the ticks
+    QTest::addColumn<QString>("gesture");      // "effacer": the box erased by hand; "echap": Escape
+    QTest::addColumn<QString>("expectedArea"); // empty: the watch must leave everything alone
 
     const QString code = QStringLiteral("  JKHD001\t\r\nrest");
     QTest::newRow("code entouré de blancs, tabulation et saut de ligne")
@@ -132,7 +132,7 @@ void TestWindowClipboard::clipboardWatch() {
 }
 
 void TestWindowClipboard::clipboardWatchDuringBox_data() {
-    QTest::addColumn<QString>("pressePapier"); // empty: a clipboard without text
+    QTest::addColumn<QString>("clipboardText"); // empty: a clipboard without text
 
     QTest::newRow("presse-papier sans texte: une seule boîte") << QString();
     QTest::newRow("code au presse-papier: cherché derrière la boîte") << "JKQE002";
@@ -201,11 +201,11 @@ void TestWindowClipboard::clipboardWatchInactiveWindow() {
 }
 
 void TestWindowClipboard::pasteSeveralLines_data() {
-    QTest::addColumn<QString>("pressePapier");
-    QTest::addColumn<QString>("zone");
-    QTest::addColumn<int>("curseur");
+    QTest::addColumn<QString>("clipboardText");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<int>("cursor");
     QTest::addColumn<int>("selection"); // characters selected from the cursor on
-    QTest::addColumn<QString>("zoneAttendue");
+    QTest::addColumn<QString>("expectedArea");
 
     QTest::newRow("CR LF") << "JKHD001\r\nJKQE002" << QString() << 0 << 0 << "JKHD001";
     QTest::newRow("LF seul") << "JKHD001\nJKQE002" << QString() << 0 << 0 << "JKHD001";

@@ -104,9 +104,9 @@ private slots:
 };
 
 void TestWindowReview::review_data() {
-    QTest::addColumn<int>("ligne");
+    QTest::addColumn<int>("line");
     QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("rangeeSuivante"); // the code stands on a later row of its wrapped line
+    QTest::addColumn<bool>("nextRow"); // the code stands on a later row of its wrapped line
 
     QTest::newRow("code en tête d'une ligne courte") << 0 << "JKHD001" << false;
     QTest::newRow("code en tête d'une ligne repliée") << 1 << "JKQE002" << false;
@@ -179,9 +179,9 @@ void TestWindowReview::review() {
 }
 
 void TestWindowReview::undo_data() {
-    QTest::addColumn<bool>("revue");
-    QTest::addColumn<QString>(
-        "depuis"); // where the user types, then presses Ctrl+Z; empty: the menu
+    QTest::addColumn<bool>("reviewed");
+    // Where the user types, then presses Ctrl+Z; empty: the menu.
+    QTest::addColumn<QString>("from");
 
     QTest::newRow("Ctrl+Z dans l'ancienne liste") << true << "Memo1";
     QTest::newRow("Ctrl+Z dans la zone de recherche") << true << "Edit1";
@@ -258,7 +258,7 @@ void TestWindowReview::twoReviewsThenUndo() {
 }
 
 void TestWindowReview::copyWithoutSelection_data() {
-    QTest::addColumn<QString>("depuis");
+    QTest::addColumn<QString>("from");
     QTest::addColumn<bool>("menu");
 
     QTest::newRow("texte sélectionné dans la zone de recherche") << "Edit1" << false;
@@ -301,8 +301,8 @@ void TestWindowReview::copyWithoutSelection() {
 }
 
 void TestWindowReview::copySelection_data() {
-    QTest::addColumn<QString>("debut"); // the selection starts at this text's first occurrence
-    QTest::addColumn<QString>("fin");   // and ends after this text's next one; empty: a search
+    QTest::addColumn<QString>("start"); // the selection starts at this text's first occurrence
+    QTest::addColumn<QString>("end");   // and ends after this text's next one; empty: a search
 
     QTest::newRow("ligne entière trouvée par la recherche") << "Note" << QString();
     QTest::newRow("de la fin d'une ligne au début de la suivante") << "qu’après"
@@ -358,9 +358,9 @@ void TestWindowReview::copySelection() {
 }
 
 void TestWindowReview::matchCaseAndWholeWord_data() {
-    QTest::addColumn<Qt::Key>("touche");
-    QTest::addColumn<bool>("coche");
-    QTest::addColumn<QString>("depuis"); // where the key is pressed; empty: the menu item
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("ticked");
+    QTest::addColumn<QString>("from"); // where the key is pressed; empty: the menu item
 
     for (const auto& [key, name] : {std::pair{Qt::Key_K, "Ctrl+K"}, std::pair{Qt::Key_M, "Ctrl+M"}})
         for (bool ticked : {true, false})
@@ -411,10 +411,10 @@ void TestWindowReview::matchCaseAndWholeWord() {
 }
 
 void TestWindowReview::wholeLine_data() {
-    QTest::addColumn<bool>("depart");
-    QTest::addColumn<QString>("gestes"); // c: click on the box, e: Space on it, m: the menu item,
-                                         // k: the box set to the other state from code,
-                                         // i: the box set from code to the state it shows
+    QTest::addColumn<bool>("startPoint");
+    QTest::addColumn<QString>("gestures"); // c: click on the box, e: Space on it, m: the menu item,
+                                           // k: the box set to the other state from code,
+                                           // i: the box set from code to the state it shows
 
     for (bool startPoint : {false, true}) {
         const char* state = startPoint ? "coché" : "décoché";
@@ -512,7 +512,7 @@ void TestWindowReview::stayOnTop() {
 }
 
 void TestWindowReview::help_data() {
-    QTest::addColumn<QString>("depuis"); // the focused control; empty: the menu item
+    QTest::addColumn<QString>("from"); // the focused control; empty: the menu item
     for (const char* name :
          {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "RichEdit1", "Memo1"})
         QTest::addRow("F1 depuis %s", name) << QString::fromLatin1(name);

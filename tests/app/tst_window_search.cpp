@@ -34,8 +34,8 @@ void TestWindowSearch::readoutAfterLoad() {
 }
 
 void TestWindowSearch::triggers_data() {
-    QTest::addColumn<Trigger>("declencheur");
-    QTest::addColumn<QString>("texte");
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QString>("text");
 
     const struct {
         Trigger d;
@@ -139,11 +139,11 @@ void TestWindowSearch::triggers() {
 }
 
 void TestWindowSearch::options_data() {
-    QTest::addColumn<QString>("texte");
-    QTest::addColumn<bool>("mot");
-    QTest::addColumn<bool>("casse");
-    QTest::addColumn<bool>("ligne");
-    QTest::addColumn<bool>("sautFinal");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("word");
+    QTest::addColumn<bool>("matchCaseTicked");
+    QTest::addColumn<bool>("line");
+    QTest::addColumn<bool>("finalBreak");
 
     QTest::newRow("colpo sans option trouve Colposcopie")
         << "colpo" << false << false << false << true;
@@ -205,8 +205,8 @@ void TestWindowSearch::options() {
 }
 
 void TestWindowSearch::stepByStep_data() {
-    QTest::addColumn<QString>("texte");
-    QTest::addColumn<bool>("ligne");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("line");
 
     QTest::newRow("code cité plusieurs fois, mot seul") << "JKHD001" << false;
     QTest::newRow("code cité plusieurs fois, ligne entière") << "JKHD001" << true;
@@ -252,9 +252,9 @@ void TestWindowSearch::stepByStep() {
 }
 
 void TestWindowSearch::escape_data() {
-    QTest::addColumn<QString>("depuis");
-    QTest::addColumn<QString>("texte"); // searched first, to leave the pane scrolled away
-    QTest::addColumn<bool>("ligne");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("text"); // searched first, to leave the pane scrolled away
+    QTest::addColumn<bool>("line");
 
     QTest::newRow("fond du texte, depuis le volet") << "RichEdit1"
                                                     << "JKQE001" << true;

@@ -110,10 +110,10 @@ private slots:
     void cleanup() { m_bench.reset(); }
 
     void firstStart_data() {
-        QTest::addColumn<QStringList>("reponses"); // the dialogs' answers; empty: cancel
-        QTest::addColumn<QStringList>("boites");
-        QTest::addColumn<bool>("nomenclatureChargee");
-        QTest::addColumn<bool>("listeChargee");
+        QTest::addColumn<QStringList>("answers"); // the dialogs' answers; empty: cancel
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<bool>("nomenclatureLoaded");
+        QTest::addColumn<bool>("listLoaded");
 
         const QString notice1 = QStringLiteral("notice:CCAM.TXT non trouvé!");
         const QString notice2 = QStringLiteral("notice:GYNECO.TXT non trouvé!");
@@ -218,8 +218,8 @@ private slots:
 
     void badPlacement_data() {
         QTest::addColumn<QString>("position");
-        QTest::addColumn<QString>("erreur");
-        QTest::addColumn<QRect>("bornes");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QRect>("bounds");
         QTest::newRow("a word as the width: left and top set, the rest design")
             << "10:20:abc:400"
             << "'abc' n'est pas une valeur entière correcte." << QRect(10, 20, 783, 533);
@@ -257,7 +257,7 @@ private slots:
 
     void storedNameMissing_data() {
         QTest::addColumn<QStringList>("ini");
-        QTest::addColumn<QStringList>("boites");
+        QTest::addColumn<QStringList>("boxes");
         const QString updated = QStringLiteral("openFile:Ouvrir un fichier CCAM|");
         const QString old = QStringLiteral("openFile:Ouvrir l'ancien fichier CCAM à comparer|");
         QTest::newRow("nomenclature: a folder")
@@ -300,7 +300,7 @@ private slots:
 
     void closeWrites_data() {
         QTest::addColumn<QList<bool>>("cases"); // word, match, ligne, clip
-        QTest::addColumn<QPoint>("coin");
+        QTest::addColumn<QPoint>("corner");
         QTest::newRow("all on, moved") << QList<bool>{true, true, true, true} << QPoint(40, 30);
         QTest::newRow("all off, in place")
             << QList<bool>{false, false, false, false} << kDesign.topLeft();
@@ -338,7 +338,7 @@ private slots:
     }
 
     void closeOutsideNormalState_data() {
-        QTest::addColumn<bool>("maximisee");
+        QTest::addColumn<bool>("maximized");
         QTest::newRow("maximized: the maximized bounds, restored as a normal window") << true;
         QTest::newRow("minimized: the bounds it has when restored") << false;
     }
@@ -406,7 +406,7 @@ private slots:
 
     void openCommands_data() {
         QTest::addColumn<QString>("item");
-        QTest::addColumn<QString>("titre");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("section");
         QTest::newRow("Ouvrir le nouveau fichier CCAM into the nomenclature pane")
             << "Ouvrir1"
@@ -453,7 +453,7 @@ private slots:
     void openFails_data() {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("section");
-        QTest::addColumn<QString>("choix");
+        QTest::addColumn<QString>("choice");
         QTest::addColumn<int>("errno_");
         QTest::newRow("nomenclature: a file that does not exist") << "Ouvrir1"
                                                                   << "FICHIER"
@@ -497,7 +497,7 @@ private slots:
     }
 
     void placementRoundTrip_data() {
-        QTest::addColumn<QRect>("bornes");
+        QTest::addColumn<QRect>("bounds");
         QTest::newRow("the design bounds") << kDesign;
         QTest::newRow("elsewhere") << QRect(100, 80, 640, 480);
         QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
@@ -517,9 +517,9 @@ private slots:
     // The production platform: real message boxes and a real file dialog, answered as a user
     // would: OK on each box, a name typed into the first dialog, Cancel on the second.
     void realBoxesAtFirstStart_data() {
-        QTest::addColumn<QString>("tape");
-        QTest::addColumn<QStringList>("vus");
-        QTest::addColumn<bool>("charge");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QStringList>("seenNames");
+        QTest::addColumn<bool>("loaded");
         const QString notice =
             "box:My Vantori |%1 non trouvé!|" + QString::number(QMessageBox::NoIcon);
         QTest::newRow("a relative name: loaded, stored with its full path, offered again")

@@ -234,7 +234,7 @@ void TestSettingsPlace::addMeans(const char* situation,
 void TestSettingsPlace::choiceWithoutPrivilege_data() {
     QTest::addColumn<QString>("executable");
     QTest::addColumn<QString>("config");
-    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<QString>("expected");
 
     const QString privateFolder = QDir::tempPath();
     QTest::newRow("dossier inscriptible : à côté de l'exécutable")
@@ -267,11 +267,11 @@ void TestSettingsPlace::choiceWithoutPrivilege() {
 }
 
 void TestSettingsPlace::choiceByPermissions_data() {
-    QTest::addColumn<Means>("moyen");
-    QTest::addColumn<bool>("fichier");
-    QTest::addColumn<bool>("fichierInscriptible");
-    QTest::addColumn<bool>("dossierInscriptible");
-    QTest::addColumn<bool>("aCote");
+    QTest::addColumn<Means>("means");
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("folderWritable");
+    QTest::addColumn<bool>("besidePath");
 
     const auto line = [](bool file, bool fileWritable, bool folderWritable, bool besidePath) {
         return [=](QTestData& d) { d << file << fileWritable << folderWritable << besidePath; };
@@ -311,10 +311,10 @@ void TestSettingsPlace::choiceByPermissions() {
 }
 
 void TestSettingsPlace::defaultWrite_data() {
-    QTest::addColumn<Means>("moyen");
-    QTest::addColumn<bool>("dossierInscriptible");
+    QTest::addColumn<Means>("means");
+    QTest::addColumn<bool>("folderWritable");
     QTest::addColumn<QString>("xdg");
-    QTest::addColumn<QString>("attendu"); // relative to the tree's base
+    QTest::addColumn<QString>("expected"); // relative to the tree's base
 
     const auto line = [](bool folderWritable, const char* xdg, const char* expected) {
         return [=](QTestData& d) {
@@ -366,8 +366,8 @@ void TestSettingsPlace::defaultWrite() {
 }
 
 void TestSettingsPlace::canWrite_data() {
-    QTest::addColumn<QString>("quoi");
-    QTest::addColumn<bool>("attendu");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("expected");
 
     QTest::newRow("dossier inscriptible") << "dossier" << true;
     QTest::newRow("fichier inscriptible") << "fichier" << true;
@@ -389,7 +389,7 @@ void TestSettingsPlace::canWrite() {
 void TestSettingsPlace::configFolder_data() {
     QTest::addColumn<QByteArray>("xdg");
     QTest::addColumn<QByteArray>("home");
-    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<QString>("expected");
 
     QTest::newRow("XDG_CONFIG_HOME absolu")
         << QByteArray("/xdg/conf/") << QByteArray("/maison") << "/xdg/conf";

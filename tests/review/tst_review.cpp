@@ -28,7 +28,7 @@ private slots:
 };
 
 void TestReview::lines_data() {
-    QTest::addColumn<QString>("texte");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("empty text has no line") << QString() << QStringList();
@@ -51,14 +51,14 @@ void TestReview::lines() {
 
 // Longer than 60 lines on purpose: one table, a row per place of the double-click in the list.
 void TestReview::reviewSteps_data() {
-    QTest::addColumn<QString>("texte");
-    QTest::addColumn<qsizetype>("debutSelection");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qsizetype>("selectionStart");
     QTest::addColumn<QString>("selection");
-    QTest::addColumn<QString>("recherche");
-    QTest::addColumn<QString>("titre");
-    QTest::addColumn<QStringList>("instantane");
-    QTest::addColumn<QString>("texteApres");
-    QTest::addColumn<qsizetype>("curseur");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("snapshot");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<qsizetype>("cursor");
 
     const QString list = QStringLiteral(
         "JKHD001\tPrélèvement cervicovaginal\nJKQJ001\tHystérosonographie\nJLCA002\tSuture\n");
@@ -149,7 +149,7 @@ void TestReview::reviewSteps() {
 }
 
 void TestReview::undo_data() {
-    QTest::addColumn<QStringList>("instantane");
+    QTest::addColumn<QStringList>("snapshot");
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("empty snapshot gives an empty list") << QStringList() << QString();

@@ -123,12 +123,12 @@ private slots:
 };
 
 void TestHostileFiles::opening_data() {
-    QTest::addColumn<QString>("sorte");
-    QTest::addColumn<bool>("liste"); // the old-list pane, else the nomenclature pane
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("list"); // the old-list pane, else the nomenclature pane
     // "texte"; "capacite", "memoire" or "ordinaire" (refused with that message); "ouverture"
     // with its errno.
-    QTest::addColumn<QString>("attendu");
-    QTest::addColumn<int>("erreur");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("error");
 
     struct Row {
         const char* name;

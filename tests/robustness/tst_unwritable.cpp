@@ -61,11 +61,11 @@ private slots:
 };
 
 void TestUnwritable::throughTheStore_data() {
-    QTest::addColumn<QString>("facon");
-    QTest::addColumn<int>("libre");     // bytes left free on the small disk, -1: not filled
-    QTest::addColumn<int>("longueur");  // of the value written
-    QTest::addColumn<bool>("refusee");  // the write must fail
-    QTest::addColumn<QString>("sonde"); // what a plain write next to the file meets
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("free");      // bytes left free on the small disk, -1: not filled
+    QTest::addColumn<int>("length");    // of the value written
+    QTest::addColumn<bool>("refused");  // the write must fail
+    QTest::addColumn<QString>("probe"); // what a plain write next to the file meets
 
     QTest::newRow("dossier monté en lecture seule")
         << "lecture-seule" << -1 << 10 << true << "creation=EROFS ouverture=EROFS";
@@ -194,11 +194,11 @@ void TestUnwritable::throughTheStore() {
 }
 
 void TestUnwritable::defaultFileOfReadOnlyFolder_data() {
-    QTest::addColumn<QString>("facon");
-    QTest::addColumn<int>("libre");
-    QTest::addColumn<int>("longueur");
-    QTest::addColumn<bool>("refusee");
-    QTest::addColumn<QString>("sonde");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("probe");
 
     QTest::newRow("dossier de configuration monté en lecture seule")
         << "lecture-seule" << -1 << 10 << true << "creation=EROFS ouverture=EROFS";

@@ -33,10 +33,10 @@ private slots:
 
 // Longer than 60 lines on purpose: one table, a row per form of INI text the reader meets.
 void TestIniFile::read_data() {
-    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("cle");
-    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
 
     const QString d = QStringLiteral("défaut");
     QTest::newRow("casse différente") << QByteArray("[options]\r\nword=1\r\n") << "OPTIONS"
@@ -131,8 +131,8 @@ void TestIniFile::readCreatesNothing() {
 }
 
 void TestIniFile::readLengthCapped_data() {
-    QTest::addColumn<QString>("valeur");
-    QTest::addColumn<QString>("attendu");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
 
     const QString a2047(2047, u'a');
     QTest::newRow("2047 caractères entiers") << a2047 << a2047;
@@ -160,7 +160,7 @@ void TestIniFile::readLengthCapped() {
 }
 
 void TestIniFile::valueReadBack_data() {
-    QTest::addColumn<QString>("valeur");
+    QTest::addColumn<QString>("value");
 
     QTest::newRow("chemin accentué") << QString::fromUtf8("/home/élodie/Données/CCAM 2024.TXT");
     QTest::newRow("signes de l'INI") << QStringLiteral("a=b;[c] #d");
@@ -184,11 +184,11 @@ void TestIniFile::valueReadBack() {
 }
 
 void TestIniFile::write_data() {
-    QTest::addColumn<bool>("existe");
-    QTest::addColumn<QByteArray>("avant");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("cle");
-    QTest::addColumn<QByteArray>("apres");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("after");
 
     // Every row writes the value "v".
     QTest::newRow("fichier absent créé") << false << QByteArray() << "S"
@@ -291,8 +291,8 @@ void TestIniFile::permissionsKept() {
 
 void TestIniFile::writeRefused_data() {
     QTest::addColumn<QString>("section");
-    QTest::addColumn<QString>("cle");
-    QTest::addColumn<QString>("valeur");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
 
     QTest::newRow("valeur avec CR LF") << "FICHIER"
                                        << "OUVRIR"
@@ -333,9 +333,9 @@ void TestIniFile::writeRefused() {
 }
 
 void TestIniFile::boolean_data() {
-    QTest::addColumn<QByteArray>("ligne");
-    QTest::addColumn<bool>("siDefautFaux");
-    QTest::addColumn<bool>("siDefautVrai");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("ifFalseDefault");
+    QTest::addColumn<bool>("ifTrueDefault");
 
     QTest::newRow("2") << QByteArray("WORD=2") << true << true;
     QTest::newRow("-1") << QByteArray("WORD=-1") << true << true;
@@ -396,10 +396,10 @@ void TestIniFile::positionRoundTrip() {
 }
 
 void TestIniFile::positionRead_data() {
-    QTest::addColumn<QByteArray>("valeur");
-    QTest::addColumn<QList<int>>("bornes");
-    QTest::addColumn<QStringList>("reglages");
-    QTest::addColumn<std::optional<QString>>("erreur");
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QList<int>>("bounds");
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<std::optional<QString>>("error");
 
     // The window starts at 7, 8, 9, 10.
     QTest::newRow("cinq champs") << QByteArray("1:2:3:4:5") << QList<int>{1, 2, 3, 4}

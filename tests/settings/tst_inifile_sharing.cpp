@@ -155,7 +155,7 @@ void TestIniFileSharing::heldLock() {
 
 void TestIniFileSharing::writeFailure_data() {
     QTest::addColumn<QString>("preparation");
-    QTest::addColumn<QString>("nom");
+    QTest::addColumn<QString>("name");
 
     QTest::newRow("dossier parent qui est un fichier") << "fichier plein.txt"
                                                        << "plein.txt/reglages.INI";
@@ -217,9 +217,9 @@ void TestIniFileSharing::diskFull() {
 }
 
 void TestIniFileSharing::symbolicLink_data() {
-    QTest::addColumn<QStringList>("chaine");
-    QTest::addColumn<bool>("absolu");
-    QTest::addColumn<bool>("cibleExiste");
+    QTest::addColumn<QStringList>("chain");
+    QTest::addColumn<bool>("absolute");
+    QTest::addColumn<bool>("targetExists");
 
     // chaine[0] is the settings path; each element links to the next; the last is the file.
     QTest::newRow("lien relatif") << QStringList{"reglages.INI", "vrai.INI"} << false << true;
@@ -351,7 +351,7 @@ void TestIniFileSharing::heldOpen() {
 }
 
 void TestIniFileSharing::fileKeptAsItIs_data() {
-    QTest::addColumn<QString>("cas");
+    QTest::addColumn<QString>("cases");
     QTest::newRow("fichier d'un autre utilisateur écrit par root : propriétaire et droits gardés")
         << "autre-proprietaire";
     QTest::newRow("second lien dur : écriture refusée, les deux noms intacts") << "lien-dur";

@@ -35,9 +35,9 @@ private slots:
 };
 
 void TestIniRules::integerText_data() {
-    QTest::addColumn<QString>("texte");
-    QTest::addColumn<bool>("estEntier");
-    QTest::addColumn<int>("valeur");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isInteger");
+    QTest::addColumn<int>("value");
 
     QTest::newRow("deux") << "2" << true << 2;
     QTest::newRow("moins un") << "-1" << true << -1;
@@ -92,10 +92,10 @@ void TestIniRules::integerText() {
 }
 
 void TestIniRules::splitFields_data() {
-    QTest::addColumn<QString>("texte");
-    QTest::addColumn<QString>("separateur");
-    QTest::addColumn<QStringList>("avant");
-    QTest::addColumn<QStringList>("champs");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("fields");
 
     const QString dp = QStringLiteral(":");
     QTest::newRow("placement") << "303:109:783:533" << dp << QStringList()
@@ -147,8 +147,8 @@ void TestIniRules::splitIntoItsOwnList() {
 
 void TestIniRules::executablePaths_data() {
     QTest::addColumn<QString>("executable");
-    QTest::addColumn<QString>("nom");
-    QTest::addColumn<QString>("fichier");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("file");
 
     QTest::newRow("extension remplacée") << "/opt/outils/VANTORI.EXE"
                                          << "VANTORI"
@@ -188,7 +188,7 @@ void TestIniRules::executablePaths() {
 void TestIniRules::namesEqual_data() {
     QTest::addColumn<QByteArray>("a");
     QTest::addColumn<QByteArray>("b");
-    QTest::addColumn<bool>("egaux");
+    QTest::addColumn<bool>("equal");
 
     QTest::newRow("casse ASCII") << QByteArray("OPTIONS") << QByteArray("options") << true;
     QTest::newRow("blancs autour") << QByteArray(" WORD\t") << QByteArray("word") << true;
@@ -213,7 +213,7 @@ void TestIniRules::namesEqual() {
 // Each row is a text; each write into it must be read back and leave every other entry as
 // it read before.
 void TestIniRules::writeReadBack_data() {
-    QTest::addColumn<QByteArray>("contenu");
+    QTest::addColumn<QByteArray>("content");
 
     QTest::newRow("vide") << QByteArray();
     QTest::newRow("marque UTF-8 seule") << QByteArray("\xEF\xBB\xBF");
@@ -257,8 +257,8 @@ void TestIniRules::writeReadBack() {
 
 void TestIniRules::writeRefused_data() {
     QTest::addColumn<QByteArray>("section");
-    QTest::addColumn<QByteArray>("cle");
-    QTest::addColumn<QByteArray>("valeur");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("value");
 
     QTest::newRow("valeur avec CR LF")
         << QByteArray("S") << QByteArray("K") << QByteArray("x\r\n[AUTRE]\r\nY=1");
