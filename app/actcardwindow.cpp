@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -69,6 +70,10 @@ void TForm1::FicheActeExecute(QObject*) {
     if (!FicheBand)
         buildCardBand();
     FicheBand->show();
+    // The band takes its height from the pane: the act the caret is on stays in view.
+    if (layout())
+        layout()->activate();
+    RichEdit1->scrollToCaret();
     startActIndex();
 }
 

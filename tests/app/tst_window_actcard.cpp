@@ -88,6 +88,7 @@ private slots:
     void linkSearchesTheCitedCode();
     void copyAndAccessibleText();
     void reviewOfAWholeAct();
+    void foundRowStaysInViewWhenTheCardOpens();
 };
 
 // Both options off by default: no band, the panes as designed, the line review; the options are
@@ -318,6 +319,24 @@ void TestWindowActCard::reviewOfAWholeAct() {
     w.Memo1->ensureCursorVisible();
     QVERIFY(doubleClickAt(w, cited + 3));
     QTRY_COMPARE(w.Memo1->rawText(), QString(list).remove(lineStart, lineEnd - lineStart));
+}
+
+// A search found JKHD001's own row low in the pane; F6 then gives the band the pane's lower part:
+// the row stays in view.
+void TestWindowActCard::foundRowStaysInViewWhenTheCardOpens() {
+    WindowBench b;
+    QVERIFY(startOnSamples(b, {u"LIGNE=0"_s}));
+    TForm1& w = *b.window;
+    auto* view = w.findChild<NomenclatureView*>(u"RichEdit1"_s);
+    QVERIFY(view);
+    search(w, u"JKHD001"_s, 1);
+    QVERIFY(searchOwnRow(w, "JKHD001"));
+    const qsizetype row = w.RichEdit1->selectionStart();
+    QVERIFY(view->viewport()->rect().contains(view->characterRect(row)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+    QVERIFY(w.FicheBand && w.FicheBand->isVisible());
+    QVERIFY(view->viewport()->rect().contains(view->characterRect(row)));
+    QTRY_COMPARE(cardTitle(w).left(8), u"JKHD001 "_s);
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowActCard)
