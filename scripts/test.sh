@@ -19,6 +19,14 @@ git -C "$top" ls-files -z -- '*.cpp' '*.h' | (cd "$top" && xargs -0 clang-format
 cd "$top"
 cmake --preset default >/dev/null
 cmake --build --preset default -j"$jobs"
+
+# The Windows edition (scripts/windows.sh: cross-built with mingw-w64, preset "windows", folder
+# build-windows, with its folder, zip and installer) builds meanwhile at the lowest priority:
+# the Linux passes come first, and it takes the processor time their tests leave while they wait.
+mkdir -p "$top/build-windows"
+nice -n 19 "$top/scripts/windows.sh" build >"$top/build-windows/build.log" 2>&1 &
+windows_build=$!
+
 ctest --preset default -j"$jobs"
 
 # The whole suite once more, every library and test built with AddressSanitizer and
@@ -33,6 +41,11 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j"$jobs"
 ctest --preset fuzz -j"$jobs"
 
-# The Windows edition: cross-built with mingw-w64 (preset "windows", folder build-windows), its
-# folder, zip and installer made, and its tests run under Wine.
-"$top/scripts/windows.sh"
+# Then the Windows tests, under Wine.
+if ! wait "$windows_build"; then
+  cat "$top/build-windows/build.log"
+  echo "La construction de l'édition Windows a échoué" >&2
+  exit 1
+fi
+tail -n 3 "$top/build-windows/build.log"
+"$top/scripts/windows.sh" test

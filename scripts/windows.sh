@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows edition, cross-built here: vantori.exe and its folder, the portable zip and the
 # installer (build-windows/vantori-<version>-windows.zip and -setup.exe), then its tests under
-# Wine. usage: windows.sh [build|test]   (both when none is named)
+# Wine. usage: windows.sh [build|test]   (both when none is named; test builds what is missing)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 step="${1:-all}"
