@@ -4,6 +4,7 @@
 # usage: build-qt-windows.sh WORKDIR      (about 25 min on 8 cores; needs ~3 GB in WORKDIR)
 set -euo pipefail
 work=$(mkdir -p "$1" && cd "$1" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -qq --no-install-recommends g++-mingw-w64-x86-64-posix ninja-build cmake \
   qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils >/dev/null
@@ -20,24 +21,12 @@ apt-get update "${apt_opts[@]}" >/dev/null
 (cd "$work" && apt-get source --download-only "${apt_opts[@]}" qt6-base=6.4.2+dfsg-10 >/dev/null)
 tar -C "$work" -xJf "$work/qt6-base_6.4.2+dfsg.orig.tar.xz"
 
-cat >"$work/mingw.cmake" <<'TC'
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
-set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
-set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-TC
 
 # tabletevent off: Debian's "+dfsg" source lacks src/3rdparty/wintab. OpenGL stays on (dynamic):
 # the 6.4.2 Windows platform plugin does not compile without it. The host tools (moc, rcc, uic)
 # are Debian's own 6.4.2 ones.
 cmake -G Ninja -S "$work/qtbase-everywhere-src-6.4.2" -B "$work/build" \
-  -DCMAKE_TOOLCHAIN_FILE="$work/mingw.cmake" -DQT_HOST_PATH=/usr \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" -DQT_HOST_PATH=/usr \
   -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_INSTALL_PREFIX="$work/qt6-mingw" -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON \
   -DQT_QMAKE_TARGET_MKSPEC=win32-g++ -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
