@@ -1,6 +1,5 @@
 #include "actcard.h"
 
-#include "comparison.h"
 #include "cp1252.h"
 
 #include <QStringList>
@@ -197,7 +196,7 @@ std::vector<Link> citedCodes(const QString& text) {
 
 QString euros(std::string_view tariff) {
     const QString text = cellText(tariff);
-    if (compare::parseAmount(tariff))
+    if (ccam::parseAmount(tariff))
         return text + QStringLiteral(" €");
     return text;
 }

@@ -146,6 +146,10 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode = ReadMo
 /// The heading whose line starts the block.
 Heading readHeading(std::string_view text, const ActBlock& block);
 
+/// The amount a text states, in cents, blanks anywhere ignored (`69,72`, `1 234,5`, `248, 15`),
+/// or nothing.
+std::optional<long long> parseAmount(std::string_view text);
+
 /// `s` without the blanks and control characters at either end.
 std::string_view trimmed(std::string_view s);
 

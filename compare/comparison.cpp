@@ -394,46 +394,6 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
     return report;
 }
 
-std::optional<long long> parseAmount(std::string_view text) {
-    text = trimmed(text);
-    long long value = 0;
-    std::size_t i = 0;
-    std::size_t digits = 0;
-    const auto blank = [](char c) { return c == ' ' || static_cast<unsigned char>(c) == 0xA0; };
-    const auto skipBlanks = [&] {
-        while (i < text.size() && blank(text[i]))
-            ++i;
-    };
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (value > 1'000'000'000'000LL)
-                return std::nullopt;
-            value = value * 10 + (c - '0');
-            ++digits;
-        } else if (!blank(c)) {
-            break;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    long long cents = value * 100;
-    if (i < text.size() && (text[i] == ',' || text[i] == '.')) {
-        ++i;
-        skipBlanks();
-        int decimals = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && decimals < 2) {
-            cents += (text[i] - '0') * (decimals == 0 ? 10 : 1);
-            ++decimals;
-            ++i;
-            skipBlanks();
-        }
-        if (decimals == 0)
-            return std::nullopt;
-    }
-    return i == text.size() ? std::optional<long long>(cents) : std::nullopt;
-}
-
 std::optional<long long> tariffCents(std::string_view cell) {
     return trimmed(cell).empty() ? std::optional<long long>(0) : parseAmount(cell);
 }

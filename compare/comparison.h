@@ -118,9 +118,8 @@ std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view curr
 Report compareLists(std::string_view loadedList, std::string_view currentList,
                     std::string_view newText);
 
-/// The amount a text states, in cents, blanks anywhere ignored (`69,72`, `1 234,5`, `248, 15`),
-/// or nothing.
-std::optional<long long> parseAmount(std::string_view text);
+/// The amount a text states, in cents (the CCAM export reader's rule).
+using ccam::parseAmount;
 
 /// A tariff cell's amount in cents, an empty cell counting as 0,00; nothing for a text that is
 /// not an amount (« Non pris en charge »).
