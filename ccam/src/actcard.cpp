@@ -1,6 +1,6 @@
-#include "actcard.h"
+#include "ccam/actcard.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QStringList>
 

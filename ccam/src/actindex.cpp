@@ -1,4 +1,4 @@
-#include "actindex.h"
+#include "ccam/actindex.h"
 
 #include <algorithm>
 #include <cstdio>

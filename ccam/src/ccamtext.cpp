@@ -1,4 +1,4 @@
-#include "ccamtext.h"
+#include "ccam/ccamtext.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "comparison.h"
+#include "compare/comparison.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QStringList>
 

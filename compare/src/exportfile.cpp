@@ -1,8 +1,8 @@
-#include "exportfile.h"
+#include "compare/exportfile.h"
 
-#include "os.h"
-#include "textload.h"
-#include "usererror.h"
+#include "system/os.h"
+#include "text/textload.h"
+#include "text/usererror.h"
 
 #include <QDir>
 #include <QFileInfo>

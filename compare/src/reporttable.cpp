@@ -1,6 +1,6 @@
-#include "reporttable.h"
+#include "compare/reporttable.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QByteArray>
 #include <QStringList>

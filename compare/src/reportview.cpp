@@ -1,6 +1,6 @@
-#include "reportview.h"
+#include "compare/reportview.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QCollator>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // The review of a whole act: the act's block found by the CCAM export reader in the list as it
 // stands.
 
-#include "review.h"
+#include "review/review.h"
 
-#include "ccamtext.h"
+#include "ccam/ccamtext.h"
 
 #include <algorithm>
 #include <string>

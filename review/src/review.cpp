@@ -1,6 +1,6 @@
-#include "review.h"
+#include "review/review.h"
 
-#include "inputrules.h"
+#include "text/inputrules.h"
 
 #include <algorithm>
 

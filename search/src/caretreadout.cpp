@@ -1,4 +1,4 @@
-#include "caretreadout.h"
+#include "search/caretreadout.h"
 
 QString caretReadout(const TextBuffer& text, qsizetype selStart, qsizetype selLength) {
     const qsizetype end = selStart + selLength;

@@ -1,4 +1,4 @@
-#include "counter.h"
+#include "search/counter.h"
 
 #include <algorithm>
 

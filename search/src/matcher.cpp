@@ -1,7 +1,7 @@
 #include "matcher.h"
-#include "findbytes.h"
+#include "system/findbytes.h"
 
-#include "wordchar.h"
+#include "text/wordchar.h"
 
 #include <algorithm>
 #include <array>

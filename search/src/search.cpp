@@ -1,6 +1,8 @@
-#include "search.h"
+#include "search/search.h"
 
-#include "cp1252.h"
+#include "matcher.h"
+
+#include "text/cp1252.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 
 #include "initext.h"
-#include "os.h"
-#include "usererror.h"
+#include "system/os.h"
+#include "text/usererror.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

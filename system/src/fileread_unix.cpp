@@ -1,4 +1,4 @@
-#include "fileread.h"
+#include "system/fileread.h"
 
 #include <QFile>
 

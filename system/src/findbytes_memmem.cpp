@@ -1,4 +1,4 @@
-#include "findbytes.h"
+#include "system/findbytes.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "os.h"
+#include "system/os.h"
 
 #include <QDir>
 #include <QFile>

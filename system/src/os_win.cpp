@@ -1,6 +1,6 @@
-#include "os.h"
+#include "system/os.h"
 
-#include "fileread.h"
+#include "system/fileread.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 // The act index and the act's card on lines cut from the real exports (examples/CCAM.TXT is
 // version 78, examples/GYNECO.TXT version 67), line breaks as the pane has them.
 
-#include "actcard.h"
-#include "actindex.h"
-#include "cp1252.h"
+#include "ccam/actcard.h"
+#include "ccam/actindex.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
-#include "ccamtext.h"
-#include "cp1252.h"
+#include "ccam/ccamtext.h"
 #include "testsupport.h"
-#include "textload.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
 
 #include <QFile>
 #include <QTest>

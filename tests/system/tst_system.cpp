@@ -1,7 +1,7 @@
 // What the program asks of the system, as each system answers: the alert sound of a search
 // that finds nothing, and the folder of an installed copy's settings.
 
-#include "os.h"
+#include "system/os.h"
 
 #include <QDir>
 #include <QTest>

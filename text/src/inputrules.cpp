@@ -1,4 +1,4 @@
-#include "inputrules.h"
+#include "text/inputrules.h"
 
 QString keepFirstLine(const QString& inserted) {
     for (qsizetype i = 0; i < inserted.size(); ++i)

@@ -1,4 +1,4 @@
-#include "lineindex.h"
+#include "text/lineindex.h"
 
 #include <cstring>
 #include <limits>

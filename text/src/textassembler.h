@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lineindex.h"
+#include "text/lineindex.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "textbuffer.h"
+#include "text/textbuffer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
-#include "textload.h"
+#include "text/textload.h"
 
-#include "cp1252.h"
-#include "fileread.h"
+#include "system/fileread.h"
+#include "text/cp1252.h"
+#include "text/usererror.h"
 #include "textassembler.h"
-#include "usererror.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "nomenclatureview.h"
+#include "view/nomenclatureview.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 #include "viewaccessible.h"
 
 #include <QAccessible>

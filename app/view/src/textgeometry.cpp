@@ -1,6 +1,6 @@
-#include "textgeometry.h"
+#include "view/textgeometry.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

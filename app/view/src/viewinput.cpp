@@ -1,7 +1,7 @@
 // The nomenclature view's keyboard, mouse and focus: caret moves and selection by key, click,
 // drag (scrolling while outside the pane), double-click on a word, the pop-up menu.
 
-#include "nomenclatureview.h"
+#include "view/nomenclatureview.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

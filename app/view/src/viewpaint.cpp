@@ -2,7 +2,7 @@
 // row is laid out into a batch of glyphs (plain and selected apart), its selection band and the
 // caret are painted on the way, and the batch is drawn in two glyph runs at the end.
 
-#include "nomenclatureview.h"
+#include "view/nomenclatureview.h"
 
 #include <QGlyphRun>
 #include <QPaintEvent>

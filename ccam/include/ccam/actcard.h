@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actindex.h"
+#include "ccam/actindex.h"
 
 #include <QString>
 

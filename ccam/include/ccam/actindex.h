@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ccamtext.h"
+#include "ccam/ccamtext.h"
 
 /// Where each act and each numbered heading of a loaded CCAM export starts, made once per text
 /// by the export reader and kept small (12 bytes an act or heading), so that the act holding a

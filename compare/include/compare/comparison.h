@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ccamtext.h"
+#include "ccam/ccamtext.h"
 
 #include <QString>
 

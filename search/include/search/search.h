@@ -1,7 +1,6 @@
 #pragma once
 
-#include "matcher.h"
-#include "textbuffer.h"
+#include "text/textbuffer.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -10,6 +9,9 @@
 #include <optional>
 #include <string_view>
 #include <vector>
+
+class Matcher;
+struct Occurrence;
 
 /// The search options, read from the tool bar's check boxes and the Edition menu at the moment
 /// of the search.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pane.h"
-#include "textgeometry.h"
+#include "view/pane.h"
+#include "view/textgeometry.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "cp1252.h"
-#include "textbuffer.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QString>
 

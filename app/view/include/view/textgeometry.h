@@ -1,7 +1,7 @@
 #pragma once
 
-#include "textbuffer.h"
-#include "wordchar.h"
+#include "text/textbuffer.h"
+#include "text/wordchar.h"
 
 #include <QFont>
 #include <QRawFont>
