@@ -1,5 +1,7 @@
 #include "textassembler.h"
 
+#include "system/prefetch.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -10,16 +12,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
 constexpr qsizetype kBlock = 16;
 // Bytes of zeros after a piece, so that its last block is read whole.
 constexpr qsizetype kPadding = kBlock;
-constexpr std::uintptr_t kPage = 4096;
 // The pages of the text are asked for this far ahead of the pass.
 constexpr qsizetype kPopulateStep = 8 << 20;
 
@@ -59,24 +57,6 @@ inline Masks classify(const char* p) {
     }
 #endif
     return m;
-}
-
-// Has the system provide the pages of [p, p + n) for writing in one call, instead of one page
-// fault for each 4 KiB page as the pass first writes it. Nothing happens where the system
-// cannot (the pages then come by faults as usual).
-void populate(char* p, qsizetype n) {
-#if defined(__linux__)
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-    const auto begin = (reinterpret_cast<std::uintptr_t>(p) + kPage - 1) & ~(kPage - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(p) + std::uintptr_t(n)) & ~(kPage - 1);
-    if (end > begin)
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
 }
 
 } // namespace
@@ -148,7 +128,7 @@ void TextAssembler::feed(qsizetype n) {
         const qsizetype needed = m_written + 2 * n + 2;
         const qsizetype ahead = std::min(needed + kPopulateStep, m_expected + m_expected / 64);
         const qsizetype until = std::min(m_bytes.size(), std::max(needed, ahead));
-        populate(m_bytes.data() + m_populated, until - m_populated);
+        prefetch::populateForWrite(m_bytes.data() + m_populated, std::size_t(until - m_populated));
         m_populated = until;
     }
     char* const text = m_bytes.data();
