@@ -207,18 +207,9 @@ void CompareWindow::refresh() {
 void CompareWindow::showSummary() {
     if (!m_report)
         return;
-    if (!m_report->newTextHasActs) {
-        summaryLabel->setText(
-            compare::noActText(QDir::toNativeSeparators(m_source.nomenclaturePath())));
-        return;
-    }
-    if (m_report->summary.acts == 0) {
-        summaryLabel->setText(QStringLiteral("Aucun acte dans l'ancienne liste"));
-        return;
-    }
     summaryLabel->setText(
-        compare::summaryText(m_report->summary) + QStringLiteral(" — ") +
-        compare::shownLinesText(size_t(m_filter->rowCount()), size_t(m_model->rowCount())));
+        compare::summaryLine(*m_report, QDir::toNativeSeparators(m_source.nomenclaturePath()),
+                             std::size_t(m_filter->rowCount()), std::size_t(m_model->rowCount())));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -374,19 +365,7 @@ void CompareWindow::followStaysOnTop(bool onTop) {
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
-    QRect place(QPoint(), frameGeometry().size());
-    if (screen.right() - frame.right() >= place.width()) {
-        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
-    } else if (frame.left() - screen.left() >= place.width()) {
-        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
-    } else {
-        place.moveCenter(frame.center());
-        place.moveLeft(
-            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
-    }
-    place.moveTop(
-        std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
-    move(place.topLeft());
+    move(compare::placeBeside(frame, screen, frameGeometry().size()));
 }
 
 QString CompareWindow::sizeSetting() const {

@@ -185,4 +185,29 @@ QString filterDescription(StateFilter filter, const QString& text) {
                            : QStringLiteral("Filtre : ") + parts.join(QStringLiteral(", "));
 }
 
+QPoint placeBeside(const QRect& frame, const QRect& screen, QSize size) {
+    QRect place(QPoint(), size);
+    if (screen.right() - frame.right() >= place.width()) {
+        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
+    } else if (frame.left() - screen.left() >= place.width()) {
+        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+    } else {
+        place.moveCenter(frame.center());
+        place.moveLeft(
+            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+    }
+    place.moveTop(
+        std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    return place.topLeft();
+}
+
+QString summaryLine(const Report& report, const QString& nomenclatureName, std::size_t shown,
+                    std::size_t total) {
+    if (!report.newTextHasActs)
+        return noActText(nomenclatureName);
+    if (report.summary.acts == 0)
+        return QStringLiteral("Aucun acte dans l'ancienne liste");
+    return summaryText(report.summary) + QStringLiteral(" — ") + shownLinesText(shown, total);
+}
+
 } // namespace compare

@@ -57,6 +57,10 @@ private slots:
     void storedSize();
     void actRowFoundAgain();
     void exportNameAndFilterDescription();
+    void placeBeside_data();
+    void placeBeside();
+    void summaryLine_data();
+    void summaryLine();
 };
 
 void TestReportView::stateFilters_data() {
@@ -227,6 +231,64 @@ void TestReportView::exportNameAndFilterDescription() {
              u"Filtre : Modifiés, texte « hystéro »"_s);
     QCOMPARE(compare::filterDescription(compare::StateFilter::All, u"JK"_s),
              u"Filtre : texte « JK »"_s);
+}
+
+void TestReportView::placeBeside_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QPoint>("place");
+    // A screen of 2000 × 1000 at (0, 0) or beside another, a report of 600 × 400.
+    QTest::addColumn<QRect>("screen");
+    const QRect screen(0, 0, 2000, 1000);
+    QTest::newRow("room at the right") << QRect(100, 50, 800, 600) << QPoint(900, 50) << screen;
+    QTest::newRow("right edge exactly") << QRect(0, 0, 1400, 600) << QPoint(1400, 0) << screen;
+    QTest::newRow("room at the left only")
+        << QRect(1300, 50, 700, 600) << QPoint(700, 50) << screen;
+    QTest::newRow("left edge exactly") << QRect(600, 0, 1400, 600) << QPoint(0, 0) << screen;
+    QTest::newRow("no room: over it, centred")
+        << QRect(300, 100, 1400, 600) << QPoint(700, 200) << screen;
+    QTest::newRow("over it, kept in the screen's height")
+        << QRect(300, 900, 1400, 600) << QPoint(700, 600) << screen;
+    QTest::newRow("beside it, kept in the screen's height")
+        << QRect(100, 800, 800, 150) << QPoint(900, 600) << screen;
+    QTest::newRow("above the screen's top")
+        << QRect(100, -50, 800, 600) << QPoint(900, 0) << screen;
+    QTest::newRow("second screen at the right")
+        << QRect(2100, 50, 1000, 600) << QPoint(3100, 50) << QRect(2000, 0, 2000, 1000);
+    QTest::newRow("second screen, no room: inside it")
+        << QRect(2000, 0, 2000, 1000) << QPoint(2700, 300) << QRect(2000, 0, 2000, 1000);
+}
+
+void TestReportView::placeBeside() {
+    QFETCH(QRect, frame);
+    QFETCH(QPoint, place);
+    QFETCH(QRect, screen);
+    QCOMPARE(compare::placeBeside(frame, screen, QSize(600, 400)), place);
+}
+
+void TestReportView::summaryLine_data() {
+    QTest::addColumn<QString>("oldList");
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<int>("shown");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("new text without acts")
+        << kOld << u"Une lettre\r\nsans acte\r\n"_s << 0
+        << u"Le fichier \"C:\\CCAM\\lettre.txt\" ne contient aucun acte de la CCAM."_s;
+    QTest::newRow("old list without acts")
+        << u"ma liste\r\n"_s << kNew << 0 << u"Aucun acte dans l'ancienne liste"_s;
+    QTest::newRow("every line shown") << kOld << kNew << 4 << u"SUMMARY — 4 lignes affichées"_s;
+    QTest::newRow("filtered") << kOld << kNew << 1 << u"SUMMARY — 1 ligne affichée sur 4"_s;
+}
+
+void TestReportView::summaryLine() {
+    QFETCH(QString, oldList);
+    QFETCH(QString, newText);
+    QFETCH(int, shown);
+    QFETCH(QString, line);
+    const compare::Report report = compareTexts(oldList, newText);
+    line.replace(u"SUMMARY"_s, compare::summaryText(report.summary));
+    QCOMPARE(compare::summaryLine(report, u"C:\\CCAM\\lettre.txt"_s, size_t(shown),
+                                  compare::tableLines(report).size()),
+             line);
 }
 
 QTEST_GUILESS_MAIN(TestReportView)

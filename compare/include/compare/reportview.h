@@ -3,6 +3,8 @@
 #include "compare/comparison.h"
 #include "compare/reporttable.h"
 
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -63,6 +65,17 @@ QString sizeSetting(QSize size);
 /// The size a stored setting asks for, when it is two numbers within the bounds a window can
 /// take (200 × 150 to 20000 × 20000); nothing otherwise.
 std::optional<QSize> storedSize(const QString& setting);
+
+/// Where the report's window of `size` (its frame) goes the first time: at the right of `frame`
+/// (the main window's) where `screen` has room, else at its left, else over it, centred; always
+/// inside the screen's height, and its width where the window is not beside the frame.
+QPoint placeBeside(const QRect& frame, const QRect& screen, QSize size);
+
+/// The report's summary line: the notice of a new text without any act (named by
+/// `nomenclatureName`), of an old list without any act, or the summary and what the table shows
+/// of the report's `total` lines (`shown` after the filters).
+QString summaryLine(const Report& report, const QString& nomenclatureName, std::size_t shown,
+                    std::size_t total);
 
 /// Where an act's own row lies in a text: from the start of its line to the start of the row
 /// after it.
