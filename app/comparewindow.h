@@ -28,17 +28,6 @@ class ReportFilter;
 class CompareWindow : public QWidget {
     Q_OBJECT
 public:
-    /// The filter by state, in the order of its box (compare::StateFilter's).
-    enum Filter {
-        AllActs,
-        ChangedActs,
-        TariffActs,
-        ConditionsActs,
-        NewActs,
-        RemovedActs,
-        UnchangedActs
-    };
-
     /// `owner` is the main window: the report closes when it is hidden, and stacks above it.
     CompareWindow(CompareSource& source, Platform& platform, QWidget& owner);
     ~CompareWindow() override;

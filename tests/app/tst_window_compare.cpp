@@ -87,7 +87,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QCOMPARE(w.Edit1->text(), u"JKHD"_s);
 
     // Ctrl+R again raises the same window and compares again.
-    report->stateFilter->setCurrentIndex(CompareWindow::UnchangedActs);
+    report->stateFilter->setCurrentIndex(int(compare::StateFilter::Unchanged));
     QTest::keyClick(w.Edit1, Qt::Key_R, Qt::ControlModifier);
     QCOMPARE(w.compareWindow, report);
     QVERIFY(QTest::qWaitForWindowActive(report));
@@ -104,18 +104,18 @@ void TestWindowCompare::filtersAndSort() {
     // Lines per state from the reference script: 257 of acts with a new tariff, 58 unchanged,
     // 219 with new conditions, 275 changed in any way; the summary line counts the lines shown.
     const struct {
-        CompareWindow::Filter filter;
+        compare::StateFilter filter;
         int lines;
         const char* name;
-    } states[] = {{CompareWindow::ChangedActs, 275, "Modifiés"},
-                  {CompareWindow::TariffActs, 257, "Tarif modifié"},
-                  {CompareWindow::ConditionsActs, 219, "Conditions modifiées"},
-                  {CompareWindow::NewActs, 0, "Nouveaux"},
-                  {CompareWindow::RemovedActs, 0, "Supprimés"},
-                  {CompareWindow::UnchangedActs, 58, "Inchangés"},
-                  {CompareWindow::AllActs, 333, "Tous"}};
+    } states[] = {{compare::StateFilter::Changed, 275, "Modifiés"},
+                  {compare::StateFilter::TariffChanged, 257, "Tarif modifié"},
+                  {compare::StateFilter::ConditionsChanged, 219, "Conditions modifiées"},
+                  {compare::StateFilter::NewActs, 0, "Nouveaux"},
+                  {compare::StateFilter::Removed, 0, "Supprimés"},
+                  {compare::StateFilter::Unchanged, 58, "Inchangés"},
+                  {compare::StateFilter::All, 333, "Tous"}};
     for (const auto& s : states) {
-        report->stateFilter->setCurrentIndex(s.filter);
+        report->stateFilter->setCurrentIndex(int(s.filter));
         QCOMPARE(report->stateFilter->currentText(), QString::fromUtf8(s.name));
         QCOMPARE(rows(*report), s.lines);
         QVERIFY(report->summaryLabel->text().endsWith(
@@ -240,7 +240,7 @@ void TestWindowCompare::exportsCsvAndPdf() {
     QVERIFY(lines.last().isEmpty());
 
     // The filter applies to the export: only the unchanged acts, in a PDF.
-    report->stateFilter->setCurrentIndex(CompareWindow::UnchangedActs);
+    report->stateFilter->setCurrentIndex(int(compare::StateFilter::Unchanged));
     const QString pdf = b.path(u"rapport.pdf"_s);
     b.platform.dialogAnswers.push_back(pdf);
     QVERIFY(b.platform.calls.size() == 1);
@@ -397,7 +397,7 @@ void TestWindowCompare::settingsStoredByCloseOnly() {
         CompareWindow* report = openReport(b);
         QVERIFY(report);
         report->resize(900, 520);
-        report->stateFilter->setCurrentIndex(CompareWindow::ChangedActs);
+        report->stateFilter->setCurrentIndex(int(compare::StateFilter::Changed));
         // Quitter stores nothing.
         b.window->QuitterExecute(nullptr);
         QCOMPARE(b.read(u"COMPARAISON"_s, u"TAILLE"_s), QString());
