@@ -237,17 +237,7 @@ void TForm1::loadNomenclature(const QString& name) {
 }
 
 QString TForm1::loadOldList(const QString& name) const {
-    // The file's size and its lines are checked while it is read, before the pane takes
-    // anything: the pane lays out every line, and a few million lines take gigabytes.
-    const TextBuffer lines =
-        textload::loadText(name, {constants::kMemoCapacity, constants::kMemoLines});
-    const QByteArray& bytes = lines.bytes();
-    if (bytes.size() > constants::kMemoCapacity ||
-        lines.longestLine() > constants::kMemoLineCapacity)
-        throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));
-    QString text = cp1252::decode(bytes);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
+    return review::listText(textload::loadText(name, review::listCapacity()));
 }
 
 void TForm1::FileOpenExecute(QObject*) {
@@ -430,11 +420,7 @@ void TForm1::Memo1DblClick(QObject*) {
             : review::reviewLine(list.text(), list.selectionStart(), list.selectedText());
     Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
-    // An empty title would be replaced by the program's name; Qt takes "[*]" for its
-    // modified-document mark and shows a doubled one as one.
-    QString title = r.title.isEmpty() ? QStringLiteral(" ") : r.title;
-    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
-    setWindowTitle(title);
+    setWindowTitle(review::windowTitleOf(r.title));
     Memo2 = r.snapshot;
     list.removeRange(r.removeStart, r.removeLength, r.caret);
     btnChercher->click();

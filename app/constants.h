@@ -33,12 +33,4 @@ inline constexpr unsigned kSearchSoundType = 1;
 inline const QString kDefaultNomenclature = QStringLiteral("CCAM.TXT");
 inline const QString kDefaultOldList = QStringLiteral("GYNECO.TXT");
 
-/// Largest text the old-list pane takes while staying responsive (an editable, wrapping
-/// text edit lays out every line): total characters, and characters of the longest line.
-inline constexpr qsizetype kMemoCapacity = 20 * 1000 * 1000;
-inline constexpr qsizetype kMemoLineCapacity = 1000 * 1000;
-/// Lines the old-list pane takes: each costs it about 460 bytes even when empty (100,000 lines:
-/// 46 MB and a third of a second to show), three times the lines of a whole CCAM export.
-inline constexpr qsizetype kMemoLines = 100 * 1000;
-
 } // namespace constants

@@ -1,6 +1,8 @@
 #include "review/review.h"
 
+#include "text/cp1252.h"
 #include "text/inputrules.h"
+#include "text/usererror.h"
 
 #include <algorithm>
 
@@ -61,6 +63,21 @@ QString undoText(const QStringList& snapshot) {
 
 QStringList initialSnapshot() {
     return {QStringLiteral("Memo2")};
+}
+
+QString listText(const TextBuffer& loaded) {
+    const QByteArray& bytes = loaded.bytes();
+    if (bytes.size() > kListCapacity || loaded.longestLine() > kListLineCapacity)
+        throw UserError(QStringLiteral("Le texte dépasse la capacité du mémo"));
+    QString text = cp1252::decode(bytes);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+QString windowTitleOf(const QString& line) {
+    QString title = line.isEmpty() ? QStringLiteral(" ") : line;
+    title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+    return title;
 }
 
 } // namespace review

@@ -187,7 +187,7 @@ private slots:
     void listTooLargeForMemo() {
         m_bench->write(QStringLiteral("CCAM.TXT"), WindowBench::shortNomenclature());
         m_bench->write(QStringLiteral("GYNECO.TXT"),
-                       QByteArray(constants::kMemoLineCapacity + 1, 'A') + "\r\n");
+                       QByteArray(review::kListLineCapacity + 1, 'A') + "\r\n");
         TForm1& f = m_bench->build();
         QCOMPARE(recordedCalls(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));

@@ -1,4 +1,5 @@
 #include "review/review.h"
+#include "text/usererror.h"
 
 #include <QTest>
 
@@ -25,6 +26,10 @@ private slots:
     void undo();
     void twoReviewsThenUndo();
     void snapshotAtStart();
+    void listText_data();
+    void listText();
+    void windowTitle_data();
+    void windowTitle();
 };
 
 void TestReview::lines_data() {
@@ -186,6 +191,59 @@ void TestReview::twoReviewsThenUndo() {
 void TestReview::snapshotAtStart() {
     QCOMPARE(review::initialSnapshot(), QStringList{QStringLiteral("Memo2")});
     QCOMPARE(review::undoText(review::initialSnapshot()), QStringLiteral("Memo2\n"));
+}
+
+void TestReview::listText_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("text"); // empty: refused as too large for the pane
+    QTest::newRow("CR LF read as LF")
+        << QByteArray("JKQJ001\tA\r\nJKFA033\tB\r\n") << QStringLiteral("JKQJ001\tA\nJKFA033\tB\n");
+    QTest::newRow("Windows-1252 decoded, lone CR kept")
+        << QByteArray("C\x9clioscopie \x80\rsuite\n") << QStringLiteral("Cœlioscopie €\rsuite\n");
+    QTest::newRow("longest line at capacity")
+        << QByteArray(review::kListLineCapacity, 'A') + "\r\nB"
+        << QString(review::kListLineCapacity, u'A') + QStringLiteral("\nB");
+    QTest::newRow("a line past capacity")
+        << "A\r\n" + QByteArray(review::kListLineCapacity + 1, 'A') << QString();
+    QTest::newRow("an unterminated last line past capacity")
+        << QByteArray(review::kListLineCapacity + 1, 'A') << QString();
+    QByteArray lines;
+    for (qsizetype n = 0; lines.size() <= review::kListCapacity; ++n)
+        lines += QByteArray(999, char('a' + n % 26)) + '\n';
+    QTest::newRow("text past capacity, its lines within it") << lines << QString();
+}
+
+void TestReview::listText() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, text);
+    const TextBuffer loaded(file);
+    if (text.isEmpty()) {
+        try {
+            review::listText(loaded);
+            QFAIL("a text too large for the pane was taken");
+        } catch (const UserError& e) {
+            QCOMPARE(e.message(), QStringLiteral("Le texte dépasse la capacité du mémo"));
+        }
+        return;
+    }
+    QCOMPARE(review::listText(loaded), text);
+}
+
+void TestReview::windowTitle_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("a line as it reads")
+        << QStringLiteral("JKQJ001\t\tHystéro") << QStringLiteral("JKQJ001\t\tHystéro");
+    QTest::newRow("empty line: a blank") << QString() << QStringLiteral(" ");
+    QTest::newRow("Qt's mark doubled")
+        << QStringLiteral("a [*] b [*]") << QStringLiteral("a [*][*] b [*][*]");
+    QTest::newRow("a lone bracket kept") << QStringLiteral("[* ] [") << QStringLiteral("[* ] [");
+}
+
+void TestReview::windowTitle() {
+    QFETCH(QString, line);
+    QFETCH(QString, title);
+    QCOMPARE(review::windowTitleOf(line), title);
 }
 
 QTEST_GUILESS_MAIN(TestReview)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "text/textbuffer.h"
+#include "text/textload.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +37,30 @@ ReviewStep reviewLine(const QString& text, qsizetype selectionStart, const QStri
 /// from its first line up to the next act or heading, less the empty lines that end the block,
 /// and the title is the act's first line; anywhere else the step is reviewLine's.
 ReviewStep reviewAct(const QString& text, qsizetype selectionStart, const QString& selection);
+
+/// What the old list's pane takes while staying responsive (an editable, wrapping text edit lays
+/// out every line): characters in all, characters of the longest line, and lines, each of which
+/// costs the pane about 460 bytes even when empty (100,000 lines: 46 MB and a third of a second
+/// to show, three times the lines of a whole CCAM export).
+inline constexpr qsizetype kListCapacity = 20 * 1000 * 1000;
+inline constexpr qsizetype kListLineCapacity = 1000 * 1000;
+inline constexpr qsizetype kListLines = 100 * 1000;
+
+/// The limits the old list's file is loaded with: its size and its lines are checked while it
+/// is read, before the pane takes anything.
+inline textload::Capacity listCapacity() {
+    return {kListCapacity, kListLines};
+}
+
+/// The old list's pane text from its file's text as loaded with listCapacity(): decoded from
+/// Windows-1252, each CR LF written LF. Raises UserError « Le texte dépasse la capacité du
+/// mémo » when it holds more than kListCapacity bytes or a line longer than kListLineCapacity.
+QString listText(const TextBuffer& loaded);
+
+/// The main window's title for a reviewed line: the line as it reads, a blank for an empty one
+/// (an empty title would give way to the program's name), each « [*] » doubled (Qt takes it for
+/// its mark of a modified document, and shows a doubled one as one).
+QString windowTitleOf(const QString& line);
 
 /// The old list's text after an undo: each snapshot line followed by a line break.
 QString undoText(const QStringList& snapshot);
