@@ -11,6 +11,7 @@
 #include "search/caretreadout.h"
 #include "search/counter.h"
 #include "search/search.h"
+#include "search/searchstep.h"
 #include "settings/FonctionsINI.h"
 #include "text/inputrules.h"
 #include "text/textload.h"
@@ -294,33 +295,21 @@ SearchOptions TForm1::searchOptions() const {
 
 void TForm1::searchStepFrom(bool backwards) {
     const QString text = Edit1->text();
-    if (text.isEmpty()) {
-        m_platform.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
-        Edit1->setFocus();
-        return;
-    }
-    const Selection current{RichEdit1->selectionStart(), RichEdit1->selectionLength()};
     const SearchOptions options = searchOptions();
-    if (options.allWords) {
-        if (const QString notice = tooManyWordsNotice(text); !notice.isEmpty()) {
-            m_platform.notice(this, notice);
-            return;
-        }
+    if (const QString refusal = searchstep::refusal(text, options); !refusal.isEmpty()) {
+        m_platform.notice(this, refusal);
+        if (text.isEmpty())
+            Edit1->setFocus();
+        return;
     }
     const TextBuffer& pane = RichEdit1->text();
     auto session = std::make_shared<SearchSession>(pane, text, options);
     // The counter's one pass over the text, once per search text and options: what a moment
     // counts is shown with the step, the rest as the pass goes on between the window's events.
-    if (!m_counter || !m_counter->counts(pane, text, options))
-        m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
-    std::optional<Selection> found;
-    if (!backwards)
-        found = session->next(current);
-    else if (const auto known =
-                 m_counter->previousOf(std::clamp<qsizetype>(current.start, 0, pane.size())))
-        found = *known; // from the counter's resting points: never a long walk back
-    else
-        found = session->previous(current);
+    searchstep::keepCounter(m_counter, pane, text, options);
+    const std::optional<Selection> found =
+        searchstep::step(*session, *m_counter,
+                         {RichEdit1->selectionStart(), RichEdit1->selectionLength()}, backwards);
     m_lastStep = found;
     m_lastStepBackwards = backwards;
     if (!m_counter->advance(QDeadlineTimer(kCountAtOnceMs)))
@@ -347,8 +336,7 @@ void TForm1::searchStepFrom(bool backwards) {
 void TForm1::showStepCount() {
     if (!m_counter)
         return;
-    showCounter(m_lastStep ? m_counter->stepText(m_counter->rankOf(*m_lastStep))
-                           : m_counter->endText(m_lastStepBackwards));
+    showCounter(searchstep::countText(*m_counter, m_lastStep, m_lastStepBackwards));
 }
 
 void TForm1::countSlice() {
