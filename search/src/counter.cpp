@@ -79,9 +79,9 @@ std::optional<qsizetype> OccurrenceCounter::rankOf(Selection found) {
     return m_done ? std::min(count + 1, std::max<qsizetype>(m_total, 1)) : count + 1;
 }
 
-std::optional<std::optional<Selection>> OccurrenceCounter::previousOf(qsizetype before) {
+OccurrenceCounter::PreviousStep OccurrenceCounter::previousOf(qsizetype before) {
     if (countsLines() || (!m_done && m_from < before))
-        return std::nullopt;
+        return {PreviousStep::NotYetFound, {}};
     auto point = std::upper_bound(m_points.begin(), m_points.end(), before,
                                   [](qsizetype p, const RestingPoint& r) { return p < r.from; });
     // From each resting point, the steps up to `until`; nothing there: the point before it.
@@ -103,9 +103,9 @@ std::optional<std::optional<Selection>> OccurrenceCounter::previousOf(qsizetype 
             }
         }
         if (last)
-            return last;
+            return {PreviousStep::Found, *last};
     }
-    return std::optional<Selection>{};
+    return {PreviousStep::NotFound, {}};
 }
 
 QString OccurrenceCounter::stepText(std::optional<qsizetype> rank) const {

@@ -23,8 +23,15 @@ std::optional<Selection> step(SearchSession& session, OccurrenceCounter& counter
     if (!backwards)
         return session.next(current);
     const qsizetype before = std::clamp<qsizetype>(current.start, 0, session.text().size());
-    if (const auto known = counter.previousOf(before))
-        return *known;
+    switch (const OccurrenceCounter::PreviousStep known = counter.previousOf(before);
+            known.result) {
+    case OccurrenceCounter::PreviousStep::Found:
+        return known.selection;
+    case OccurrenceCounter::PreviousStep::NotFound:
+        return std::nullopt;
+    case OccurrenceCounter::PreviousStep::NotYetFound:
+        break;
+    }
     return session.previous(current);
 }
 

@@ -498,17 +498,21 @@ void TestSearchOptions::counter() {
     QByteArray run = QByteArray(3000, 'a') + " b aaa " + QByteArray(3001, 'a');
     const TextBuffer runs(run);
     OccurrenceCounter back(runs, u"aa"_qs, none);
-    QCOMPARE(back.previousOf(100), std::nullopt); // not counted yet
+    QCOMPARE(back.previousOf(100).result, OccurrenceCounter::PreviousStep::NotYetFound);
     back.advance();
     SearchSession session(runs, u"aa"_qs, none);
     for (qsizetype before : {0, 1, 2, 3, 1500, 2999, 3000, 3004, 3007, 3009, 5000, 6009, 6010}) {
-        const auto known = back.previousOf(before);
-        QVERIFY(known);
-        QCOMPARE(*known, session.previous({before, 0}));
+        const OccurrenceCounter::PreviousStep known = back.previousOf(before);
+        const Step step = session.previous({before, 0});
+        QCOMPARE(known.result, step ? OccurrenceCounter::PreviousStep::Found
+                                    : OccurrenceCounter::PreviousStep::NotFound);
+        if (step)
+            QCOMPARE(known.selection, *step);
     }
     OccurrenceCounter lineByLine(runs, u"aa"_qs, {false, false, true});
     lineByLine.advance();
-    QCOMPARE(lineByLine.previousOf(100), std::nullopt); // lines: the session's own
+    QCOMPARE(lineByLine.previousOf(100).result,
+             OccurrenceCounter::PreviousStep::NotYetFound); // lines: the session's own
 }
 
 // The fast scans, the portable ones and the linear automaton give the same occurrences.

@@ -28,11 +28,17 @@ public:
     /// The rank, from 1, of the occurrence a step selected (a selection that is not one of the
     /// counted ones ranks after those that start before it), once the count has passed its start.
     std::optional<qsizetype> rankOf(Selection found);
+    /// What the counter knows of a step backwards: the step's selection (Found), that there is
+    /// none (NotFound), or nothing yet (NotYetFound).
+    struct PreviousStep {
+        enum Result { Found, NotFound, NotYetFound };
+        Result result = NotYetFound;
+        Selection selection; // when Found
+    };
     /// The step backwards from `before` (SearchSession::previous) from the resting points, so
-    /// that it never walks back further than their spacing: the selection, or nothing when there
-    /// is none. Unknown (std::nullopt) while the count has not reached `before`, and when lines
-    /// are counted (their steps backwards never walk far).
-    std::optional<std::optional<Selection>> previousOf(qsizetype before);
+    /// that it never walks back further than their spacing. NotYetFound while the count has not
+    /// reached `before`, and when lines are counted (their steps backwards never walk far).
+    PreviousStep previousOf(qsizetype before);
     /// Lines are counted, not occurrences: with the whole line or all words.
     bool countsLines() const { return m_options.wholeLine || m_options.allWords; }
 
