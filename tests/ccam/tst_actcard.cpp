@@ -183,6 +183,27 @@ private slots:
                u"Activité 1, phase 0\t69,72 €\t69,72 €\n"
                u"Activité 1 — Exonération TM : 2 ; Regroupement : ADE\n"
                u"CCAM version 67 applicable 26/04/2021\n"_s;
+        QTest::newRow("prior agreement on the act's activity")
+            << kTitle78 +
+                   u"HBLD038\t\tPose d'une prothèse amovible\t1\t0\t100,00\t90,00\t\tAP\t2\tADC\r\n"_s
+            << u"HBLD038"_s
+            << u"HBLD038 Pose d'une prothèse amovible\n"
+               u"Activité, phase\tSecteur 1\tHors secteur 1\n"
+               u"Activité 1, phase 0\t100,00 €\t90,00 €\n"
+               u"Activité 1 — Accord préalable ; Exonération TM : 2 ; Regroupement : ADC\n"_s +
+                   kEdition78 + u'\n';
+        QTest::newRow("refund under conditions on one activity, both conditions on the other")
+            << kTitle78 + u"YYYY010\t\tActe sous conditions\t1\t0\t50,00\t50,00\tRC\t\t\tATM\r\n"
+                          u"\t\tanesthésie\t4\t0\t10,00\t10,00\tRC\tAP\t\tADA\r\n"_s
+            << u"YYYY010"_s
+            << u"YYYY010 Acte sous conditions\n"
+               u"Activité, phase\tSecteur 1\tHors secteur 1\n"
+               u"Activité 1, phase 0\t50,00 €\t50,00 €\n"
+               u"Activité 4, phase 0\t10,00 €\t10,00 €\n"
+               u"Activité 1 — Remboursement sous conditions ; Regroupement : ATM\n"
+               u"Activité 4 — Remboursement sous conditions ; Accord préalable ; Regroupement : "
+               u"ADA\n"_s +
+                   kEdition78 + u'\n';
         QTest::newRow("before the first act or heading: the edition alone")
             << kTitle78 + kEmptyRow + kJMHA001 << u"\t\t\t"_s << kEdition78 + u'\n';
         QTest::newRow("a text that is no CCAM export: nothing")
