@@ -124,6 +124,34 @@ private slots:
         QCOMPARE(r.snapshot, review::linesOf(text));
     }
 
+    // A double-click past the text's end lands on its last line when no line break ends it.
+    void pastTheEnd_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("an act's row without a line break: the act")
+            << kJKQX147 + kJKQX426.chopped(1) << kJKQX426.chopped(1) << kJKQX426.chopped(1);
+        QTest::newRow("a quoted code cell's last line without a line break: the act")
+            << kJMHA001 + u"\"DGKA268\n\n\"\t\tRemplacement\t1\t0\t2451,00"_s
+            << u"\"DGKA268\n\n\"\t\tRemplacement\t1\t0\t2451,00"_s << u"\"DGKA268"_s;
+        QTest::newRow("an act's note without a line break: that line alone")
+            << kJKQX426 + kJMHA001.chopped(1) << kJMHA001.section(u'\n', 1, 1)
+            << kJMHA001.section(u'\n', 1, 1);
+        QTest::newRow("a line break ends the text: past the last line, nothing")
+            << kJKQX147 + kJKQX426 << QString() << QString();
+        QTest::newRow("an empty list: nothing") << QString() << QString() << QString();
+    }
+    void pastTheEnd() {
+        QFETCH(QString, text);
+        QFETCH(QString, removed);
+        QFETCH(QString, title);
+        const review::ReviewStep r = review::reviewAct(text, text.size(), QString());
+        QCOMPARE(text.mid(r.removeStart, r.removeLength), removed);
+        QCOMPARE(r.title, title);
+        QCOMPARE(r.caret, r.removeStart);
+        QCOMPARE(apply(text, r).size(), text.size() - removed.size());
+    }
+
     // Reviewing every act of the sample old list, each from its code line, leaves the title and
     // the header rows, and the empty rows: no note, modifier or anaesthesia line of any act.
     void wholeSampleList() {
