@@ -70,7 +70,15 @@ ReviewStep reviewAct(const QString& text, qsizetype selectionStart, const QStrin
     // the act; any other line of it is reviewed alone.
     if (pos >= act.rowEnd && !(onLastLine && act.rowEnd == view.size()))
         return r;
-    const std::size_t end = withoutTrailingEmptyLines(view, act.rowEnd, block->end);
+    // The list's lines end at '\n' alone, where the reader also ends a row at a lone CR: the
+    // step takes whole lines of the list, so a block that starts inside a line is no act of the
+    // list, and one that ends inside a line takes the rest of it.
+    const auto startsLine = [&](std::size_t at) { return at == 0 || view[at - 1] == '\n'; };
+    if (!startsLine(block->start))
+        return r;
+    std::size_t end = withoutTrailingEmptyLines(view, act.rowEnd, block->end);
+    if (!startsLine(end) && end < view.size())
+        end = std::min(view.find('\n', end), view.size() - 1) + 1;
     r.title = text.mid(qsizetype(block->start), qsizetype(act.firstLine.size()));
     r.removeStart = qsizetype(block->start);
     r.removeLength = qsizetype(end - block->start);

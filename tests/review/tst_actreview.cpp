@@ -104,6 +104,14 @@ private slots:
         QTest::newRow("a heading: that line alone")
             << kJMHA001 + kHeading080108 + kJFQC001 << u"08.01.08"_s << kHeading080108
             << kHeading080108.chopped(1);
+        QTest::newRow("a lone CR ends the act's row inside a line: the whole line")
+            << u"JKQJ001\t\tHystéro\t1\t0\t69,72\r\rsuite\nJKHD001\t\tB\t1\t0\t1,00\n"_s
+            << u"JKQJ001"_s << u"JKQJ001\t\tHystéro\t1\t0\t69,72\r\rsuite\n"_s
+            << u"JKQJ001\t\tHystéro\t1\t0\t69,72"_s;
+        QTest::newRow("an act's row after a lone CR inside a line: that line alone")
+            << u"note\rJKQJ001\t\tHystéro\t1\t0\t69,72\nJKHD001\t\tB\t1\t0\t1,00\n"_s
+            << u"JKQJ001"_s << u"note\rJKQJ001\t\tHystéro\t1\t0\t69,72\n"_s
+            << u"note\rJKQJ001\t\tHystéro\t1\t0\t69,72"_s;
         QTest::newRow("a code followed by a blank is no act row: that line alone")
             << u"JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"_s << u"JKQJ001"_s
             << u"JKQJ001 Hystéroscopie\n"_s << u"JKQJ001 Hystéroscopie"_s;
