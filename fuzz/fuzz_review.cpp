@@ -1,6 +1,8 @@
 // The old-list review: one reviewLine, then the undo of its snapshot, against a reference that
 // holds the list as a list of lines (cut at each line break, a final break opening none) and
-// finds the reviewed line by adding up line lengths.
+// finds the reviewed line by adding up line lengths; then the review of a whole act at the same
+// place, which is either that same step or the removal of whole lines around the place, opening
+// with an act's code.
 //
 // Input: [0..1] selection start (int16, little-endian), [2] selection length, then the
 // selection's text, then the list's text; bytes are characters (Latin-1).
@@ -32,6 +34,23 @@ QString trimBlanks(const QString& s) {
     while (!r.isEmpty() && r.back().unicode() <= 32)
         r.chop(1);
     return r;
+}
+
+// True when `block`, less the blanks, controls (tabs aside) and quotes that may open its first
+// cell, starts with an act's code: four capitals and three digits.
+bool opensWithActCode(const QString& block) {
+    qsizetype i = 0;
+    while (i < block.size() &&
+           ((block[i].unicode() <= 32 && block[i] != u'\t') || block[i] == u'"'))
+        ++i;
+    if (block.size() - i < 7)
+        return false;
+    for (qsizetype k = 0; k < 7; ++k) {
+        const char16_t c = block[i + k].unicode();
+        if (k < 4 ? (c < u'A' || c > u'Z') : (c < u'0' || c > u'9'))
+            return false;
+    }
+    return true;
 }
 
 QByteArray describe(const QString& text, qsizetype start, const QString& selection) {
@@ -89,6 +108,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (index >= 0)
         expected.removeAt(index);
     CHECK_DETAIL(linesOf(after) == expected, detail);
+
+    // The whole act's review: the same search text and snapshot; the same step, or whole lines
+    // holding the line reviewLine takes, from an act's code line, the title that line.
+    const review::ReviewStep act = review::reviewAct(text, start, selection);
+    CHECK_DETAIL(act.searchText == r.searchText && act.snapshot == r.snapshot, detail);
+    CHECK_DETAIL(act.caret == act.removeStart, detail);
+    CHECK_DETAIL(act.removeStart >= 0 && act.removeLength >= 0 &&
+                     act.removeStart + act.removeLength <= text.size(),
+                 detail);
+    if (act.removeStart != r.removeStart || act.removeLength != r.removeLength ||
+        act.title != r.title) {
+        const qsizetype end = act.removeStart + act.removeLength;
+        const auto breakBefore = [&](qsizetype at) {
+            return at == 0 || text[at - 1] == u'\n' || text[at - 1] == u'\r';
+        };
+        CHECK_DETAIL(index >= 0, detail);
+        CHECK_DETAIL(breakBefore(act.removeStart), detail);
+        CHECK_DETAIL(end == text.size() || breakBefore(end), detail);
+        CHECK_DETAIL(act.removeStart <= r.removeStart && r.removeStart + list[index].size() <= end,
+                     detail);
+        CHECK_DETAIL(!act.title.isEmpty() && text.mid(act.removeStart).startsWith(act.title),
+                     detail);
+        CHECK_DETAIL(opensWithActCode(text.mid(act.removeStart, act.removeLength)), detail);
+    }
 
     // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
     const QString undone = review::undoText(r.snapshot);
