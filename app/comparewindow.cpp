@@ -28,14 +28,6 @@
 #include <algorithm>
 #include <set>
 
-namespace {
-
-QString decoded(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
-} // namespace
-
 CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
     : QWidget(&owner, Qt::Window), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
@@ -292,7 +284,7 @@ void CompareWindow::openLine(int viewRow) {
     } else {
         span = compare::actRowIn(text.view(), act.code);
     }
-    m_source.showInNomenclature(decoded(act.code));
+    m_source.showInNomenclature(cp1252::decode(act.code));
     if (span)
         pane.setSelection(qsizetype(span->start), qsizetype(span->end - span->start));
     else

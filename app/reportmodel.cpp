@@ -6,10 +6,6 @@
 
 namespace {
 
-QString decoded(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
 bool isNumberColumn(int column) {
     return column >= compare::OldSector1Column && column <= compare::PercentOtherSectorColumn;
 }
@@ -66,7 +62,7 @@ QVariant ReportModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         if (column == compare::LabelColumn && (act.state & compare::LabelChanged))
             return QStringLiteral("Nouveau : %1\nAncien : %2")
-                .arg(decoded(act.label), decoded(act.oldLabel));
+                .arg(cp1252::decode(act.label), cp1252::decode(act.oldLabel));
         if (column == compare::LabelColumn || column == compare::OtherChangesColumn ||
             column == compare::StateColumn || isNumberColumn(column))
             return compare::cellText(*m_report, l, column, compare::CellStyle::Display);

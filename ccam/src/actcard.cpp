@@ -17,8 +17,8 @@ constexpr std::size_t kMaxNotes = 60;
 
 QString decoded(std::string_view bytes) {
     if (bytes.size() > kMaxText)
-        return cp1252::decode(bytes.data(), qsizetype(kMaxText)) + u'…';
-    return cp1252::decode(bytes.data(), qsizetype(bytes.size()));
+        return cp1252::decode(bytes.substr(0, kMaxText)) + u'…';
+    return cp1252::decode(bytes);
 }
 
 // A cell as the card shows it: blanks at the ends and line breaks inside made single blanks.

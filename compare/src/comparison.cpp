@@ -14,10 +14,6 @@ namespace {
 
 using ccam::trimmed;
 
-QString decoded(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
 // Rounds num / den (den > 0) to the nearest integer, halves away from zero.
 long long roundedQuotient(long long num, long long den) {
     const long long q = (2 * std::llabs(num) + den) / (2 * den);
@@ -34,7 +30,7 @@ QString fieldValue(int field, std::string_view value) {
     } else if (value.empty()) {
         return field == ccam::Exemption ? QStringLiteral("aucune") : QStringLiteral("aucun");
     }
-    return decoded(value);
+    return cp1252::decode(value);
 }
 
 QString otherChangesOf(const ccam::TariffRow& oldRow, const ccam::TariffRow& newRow) {
@@ -55,9 +51,9 @@ QString otherChangesOf(const ccam::TariffRow& oldRow, const ccam::TariffRow& new
 
 // "activité 1", "activité 1 phase 2": the row a modifier change is about.
 QString rowName(const RowComparison& row) {
-    QString name = QStringLiteral("activité ") + decoded(row.activity);
+    QString name = QStringLiteral("activité ") + cp1252::decode(row.activity);
     if (!row.phase.empty() && row.phase != "0")
-        name += QStringLiteral(" phase ") + decoded(row.phase);
+        name += QStringLiteral(" phase ") + cp1252::decode(row.phase);
     return name;
 }
 
@@ -229,9 +225,9 @@ QString counted(std::size_t n, const char* singular, const char* plural) {
 }
 
 QString editionText(const ccam::Edition& edition) {
-    QString text = QStringLiteral("V") + decoded(edition.version);
+    QString text = QStringLiteral("V") + cp1252::decode(edition.version);
     if (!edition.date.empty())
-        text += QStringLiteral(" (%1)").arg(decoded(edition.date));
+        text += QStringLiteral(" (%1)").arg(cp1252::decode(edition.date));
     return text;
 }
 
@@ -414,10 +410,10 @@ QString modifierChange(std::string_view oldList, std::string_view newList) {
     QStringList parts;
     for (const std::string_view item : after)
         if (!std::binary_search(before.begin(), before.end(), item))
-            parts << QStringLiteral("+ ") + decoded(item);
+            parts << QStringLiteral("+ ") + cp1252::decode(item);
     for (const std::string_view item : before)
         if (!std::binary_search(after.begin(), after.end(), item))
-            parts << QStringLiteral("− ") + decoded(item);
+            parts << QStringLiteral("− ") + cp1252::decode(item);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -440,7 +436,7 @@ QString plainPercent(long long tenths) {
 QString otherChangesText(const ActComparison& act, const RowComparison* row) {
     QStringList parts;
     if (act.state & LabelChanged)
-        parts << QStringLiteral("Ancien libellé : %1").arg(decoded(act.oldLabel));
+        parts << QStringLiteral("Ancien libellé : %1").arg(cp1252::decode(act.oldLabel));
     if (!act.actChanges.isEmpty())
         parts << act.actChanges;
     if (row && !row->otherChanges.isEmpty())

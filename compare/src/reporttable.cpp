@@ -9,10 +9,6 @@ namespace compare {
 
 namespace {
 
-QString decoded(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
 // The label on one line: each run of blanks holding a line break becomes one blank.
 QString oneLine(const QString& text) {
     if (!text.contains(QLatin1Char('\n')))
@@ -42,7 +38,7 @@ QString tariffText(const ActComparison& act, const RowComparison& row, bool newS
         const bool missing = !(act.state & (NewAct | Present));
         return style == CellStyle::Display && missing ? QStringLiteral("—") : QString();
     }
-    return decoded(newSide ? row.newTariff[sector] : row.oldTariff[sector]);
+    return cp1252::decode(newSide ? row.newTariff[sector] : row.oldTariff[sector]);
 }
 
 QString differenceText(const RowComparison& row, int sector, bool percent, CellStyle style) {
@@ -111,9 +107,10 @@ QString cellText(const Report& report, const TableLine& line, Column column, Cel
     const RowComparison* row = line.row ? &act.rows[*line.row] : nullptr;
     switch (column) {
     case CodeColumn:
-        return decoded(act.code);
+        return cp1252::decode(act.code);
     case LabelColumn:
-        return style == CellStyle::Display ? oneLine(decoded(act.label)) : decoded(act.label);
+        return style == CellStyle::Display ? oneLine(cp1252::decode(act.label))
+                                           : cp1252::decode(act.label);
     case StateColumn:
         return stateText(act.state);
     case OtherChangesColumn:
@@ -125,9 +122,9 @@ QString cellText(const Report& report, const TableLine& line, Column column, Cel
         return {};
     switch (column) {
     case ActivityColumn:
-        return decoded(row->activity);
+        return cp1252::decode(row->activity);
     case PhaseColumn:
-        return decoded(row->phase);
+        return cp1252::decode(row->phase);
     case OldSector1Column:
     case NewSector1Column:
         return tariffText(act, *row, column == NewSector1Column, Sector1, style);

@@ -13,10 +13,6 @@ namespace compare {
 
 namespace {
 
-QString decoded(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
-
 constexpr std::array<const char*, std::size_t(StateFilter::Count)> kFilterNames = {
     "Tous",     "Modifiés",  "Tarif modifié", "Conditions modifiées",
     "Nouveaux", "Supprimés", "Inchangés"};
@@ -98,7 +94,8 @@ QString foldedForFilter(const QString& text) {
 }
 
 QString foldedActText(const ActComparison& act) {
-    return foldedForFilter(decoded(act.code)) + u'\n' + foldedForFilter(decoded(act.label));
+    return foldedForFilter(cp1252::decode(act.code)) + u'\n' +
+           foldedForFilter(cp1252::decode(act.label));
 }
 
 bool textMatches(const ActComparison& act, const QString& folded) {
@@ -170,7 +167,8 @@ std::optional<RowSpan> actRowIn(std::string_view text, std::string_view code) {
 QString proposedExportName(const Report& report, const QString& oldName, const QString& newName) {
     if (report.oldEdition && report.newEdition)
         return QStringLiteral("comparaison V%1-V%2.csv")
-            .arg(decoded(report.oldEdition->version), decoded(report.newEdition->version));
+            .arg(cp1252::decode(report.oldEdition->version),
+                 cp1252::decode(report.newEdition->version));
     return QStringLiteral("comparaison %1-%2.csv")
         .arg(QFileInfo(oldName).completeBaseName(), QFileInfo(newName).completeBaseName());
 }

@@ -10,6 +10,9 @@
 
 using namespace Qt::StringLiterals;
 
+using testsupport::cp;
+using testsupport::view;
+
 namespace {
 
 const QString kTitle78 = u"CNAM - CCAM version 78 applicable 01/02/2025\t\t\t\t\t\t\t\t\t\t\r\n"_s;
@@ -69,14 +72,6 @@ const QString kPlace080107 =
     u"8 APPAREIL URINAIRE ET GÉNITAL › 8.01 ACTES DIAGNOSTIQUES SUR L'APPAREIL URINAIRE ET GÉNITAL "
     u"› 08.01.07 Ponction, biopsie et prélèvements de l'appareil urinaire et génital"_s;
 const QString kEdition78 = u"CCAM version 78 applicable 01/02/2025"_s;
-
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), std::size_t(bytes.size())};
-}
 
 ccam::ActIndex wholeIndex(std::string_view text) {
     ccam::ActIndex index(text);

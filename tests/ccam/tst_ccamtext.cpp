@@ -10,27 +10,21 @@
 
 using namespace Qt::StringLiterals;
 
+using testsupport::cp;
+using testsupport::view;
+
 namespace {
-
-// The pane's bytes of a text written here in UTF-8.
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-QString fromCp(std::string_view s) {
-    return cp1252::decode(s.data(), qsizetype(s.size()));
-}
 
 // One act per item: "CODE|label|activity-phase:tariff;tariff;rc;ap;exo;group|...".
 QStringList describe(const std::vector<ccam::Act>& acts) {
     QStringList out;
     for (const ccam::Act& act : acts) {
-        QString line = fromCp(act.code) + u'|' + fromCp(act.label);
+        QString line = cp1252::decode(act.code) + u'|' + cp1252::decode(act.label);
         for (const ccam::TariffRow& row : act.rows) {
-            line += u'|' + fromCp(row.activity) + u'-' + fromCp(row.phase) + u':' +
-                    fromCp(row.sector1) + u';' + fromCp(row.otherSector);
+            line += u'|' + cp1252::decode(row.activity) + u'-' + cp1252::decode(row.phase) + u':' +
+                    cp1252::decode(row.sector1) + u';' + cp1252::decode(row.otherSector);
             for (const std::string_view other : row.others)
-                line += u';' + fromCp(other);
+                line += u';' + cp1252::decode(other);
         }
         out << line;
     }
@@ -277,7 +271,8 @@ void TestCcamText::edition() {
     QFETCH(QString, expected);
     const QByteArray bytes = cp(text);
     const auto edition = ccam::editionOf(std::string_view(bytes.constData(), size_t(bytes.size())));
-    QCOMPARE(edition ? fromCp(edition->version) + u'|' + fromCp(edition->date) : QString(),
+    QCOMPARE(edition ? cp1252::decode(edition->version) + u'|' + cp1252::decode(edition->date)
+                     : QString(),
              expected);
 }
 
@@ -348,14 +343,15 @@ QStringList describeModifiers(const std::vector<ccam::Act>& acts) {
     const auto set = [](std::string_view list) {
         QStringList items;
         for (const std::string_view item : ccam::modifierSet(list))
-            items << fromCp(item);
+            items << cp1252::decode(item);
         return u'{' + items.join(u',') + u'}';
     };
     QStringList out;
     for (const ccam::Act& act : acts) {
-        QString line = fromCp(act.code) + set(act.modifiers);
+        QString line = cp1252::decode(act.code) + set(act.modifiers);
         for (const ccam::TariffRow& row : act.rows)
-            line += u'|' + fromCp(row.activity) + u'-' + fromCp(row.phase) + set(row.modifiers);
+            line += u'|' + cp1252::decode(row.activity) + u'-' + cp1252::decode(row.phase) +
+                    set(row.modifiers);
         out << line;
     }
     return out;
@@ -446,7 +442,7 @@ void TestCcamText::headingsNotesAndExtents() {
     QCOMPARE(act.rowEnd, act.offset + size_t(cp(kJKQE001.section(u'\n', 0, 0)).size()) + 1);
     QStringList notes;
     for (const ccam::Note& note : act.notes)
-        notes << fromCp(note.text) + u'@' + QString::number(note.offset - act.offset);
+        notes << cp1252::decode(note.text) + u'@' + QString::number(note.offset - act.offset);
     const qsizetype noteAt = cp(kJKQE001).size();
     QCOMPARE(notes, (QStringList{u"(GELE001)@%1"_s.arg(
                                      noteAt - cp(u"\t\t(GELE001)\t\t\t\t\t\t\t\t\r\n"_s).size()),
@@ -467,7 +463,7 @@ void TestCcamText::unclosedQuoteInAnEditedList() {
     const QByteArray bytes = cp(text);
     QStringList codes;
     for (const ccam::Act& act : ccam::parseActs({bytes.constData(), size_t(bytes.size())}))
-        codes << fromCp(act.code) + u':' + QString::number(act.rows.size());
+        codes << cp1252::decode(act.code) + u':' + QString::number(act.rows.size());
     QCOMPARE(codes, (QStringList{u"JKQJ001:1"_s, u"JKQE001:2"_s, u"DGKA268:1"_s, u"JKQH001:1"_s}));
 }
 

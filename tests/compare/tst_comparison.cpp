@@ -9,15 +9,10 @@
 
 using namespace Qt::StringLiterals;
 
+using testsupport::cp;
+using testsupport::view;
+
 namespace {
-
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), size_t(bytes.size())};
-}
 
 QByteArray readExample(const char* name) {
     return textload::normalizeText(testsupport::readExample(name));
@@ -43,8 +38,8 @@ QStringList describe(const compare::Report& report) {
     QStringList out;
     for (const compare::ActComparison& act : report.acts) {
         const compare::RowComparison* first = act.rows.empty() ? nullptr : &act.rows.front();
-        out << cp1252::decode(act.code.data(), qsizetype(act.code.size())) + u" | "_s +
-                   compare::stateText(act.state) + u" | "_s + compare::otherChangesText(act, first);
+        out << cp1252::decode(act.code) + u" | "_s + compare::stateText(act.state) + u" | "_s +
+                   compare::otherChangesText(act, first);
     }
     return out;
 }

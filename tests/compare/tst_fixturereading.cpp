@@ -197,8 +197,7 @@ std::map<QString, QString> reportStates(const QByteArray& oldText, const QByteAr
     std::map<QString, QString> states;
     for (const compare::ActComparison& act : report.acts)
         if (!(act.state & compare::NewAct))
-            states[cp1252::decode(act.code.data(), qsizetype(act.code.size()))] =
-                compare::stateText(act.state);
+            states[cp1252::decode(act.code)] = compare::stateText(act.state);
     return states;
 }
 

@@ -1,19 +1,16 @@
 #include "compare/reportview.h"
 #include "text/cp1252.h"
 
+#include "testsupport.h"
+
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
+using testsupport::cp;
+using testsupport::view;
+
 namespace {
-
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), size_t(bytes.size())};
-}
 
 compare::Report compareTexts(const QString& oldList, const QString& newText) {
     static QByteArray loaded, fresh; // the report points into the texts

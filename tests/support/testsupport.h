@@ -1,8 +1,11 @@
 #pragma once
 
-// Small helpers the tests, their helper programs and the benchmarks share: whole-file reads and
+// Small helpers the tests, their helper programs and the benchmarks share: test texts as
+// Windows-1252 bytes and views of them, whole-file reads and
 // writes, the line-break rules of the panes, folder listings, the helpers' output and the
 // private mount namespace of the fault tests.
+
+#include "text/cp1252.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 #ifdef Q_OS_UNIX
@@ -37,6 +41,17 @@
 #endif
 
 namespace testsupport {
+
+/// The Windows-1252 bytes of a test text written here in UTF-8, each character the code page
+/// lacks as `?`.
+inline QByteArray cp(const QString& text) {
+    return cp1252::encodeLossy(text);
+}
+
+/// The bytes as the rules read them; the bytes must outlive the view.
+inline std::string_view view(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
 
 /// Gives the file at `existing` a second name `link` (a hard link); false when it cannot.
 inline bool makeHardLink(const QString& existing, const QString& link) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <optional>
+#include <string_view>
 
 /// Windows-1252, the nomenclature text's single-byte character set. The five bytes the code
 /// page leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls U+0081...
@@ -19,6 +20,9 @@ std::optional<unsigned char> fromUnicode(QChar ch);
 QString decode(const char* data, qsizetype size);
 inline QString decode(const QByteArray& bytes) {
     return decode(bytes.constData(), bytes.size());
+}
+inline QString decode(std::string_view bytes) {
+    return decode(bytes.data(), qsizetype(bytes.size()));
 }
 /// Encodes a text, or nothing when one of its characters is missing from Windows-1252.
 std::optional<QByteArray> encode(const QString& text);
