@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -63,6 +65,14 @@ class TestActCardProgram : public QObject {
         const QString out = xdotool({u"getwindowgeometry"_s, m_window});
         const QString geometry = out.section(u"Geometry: "_s, 1).section(u'\n', 0, 0);
         return {geometry.section(u'x', 0, 0).toInt(), geometry.section(u'x', 1, 1).toInt()};
+    }
+    // True once the program shows a window besides its main window (a menu).
+    bool popupShown() {
+        const QStringList shown = xdotool({u"search"_s, u"--onlyvisible"_s, u"--pid"_s,
+                                           QString::number(m_program.processId()), u""_s})
+                                      .split(u'\n', Qt::SkipEmptyParts);
+        return std::any_of(shown.begin(), shown.end(),
+                           [&](const QString& w) { return w != m_window; });
     }
     void doubleClickAt(int x, int y) {
         xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(x), QString::number(y),
@@ -160,7 +170,8 @@ private slots:
         for (int attempt = 0; attempt < 5 && !card.startsWith(u"JKQX015 "_s); ++attempt) {
             xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(size.width() / 2),
                      QString::number(size.height() - 19 - 60), u"click"_s, u"3"_s});
-            QTest::qWait(300);
+            if (!QTest::qWaitFor([&] { return popupShown(); }, 2000))
+                continue;
             xdotool({u"key"_s, u"Down"_s, u"Return"_s});
             if (QTest::qWaitFor([&] { return (card = clipboard()).startsWith(u"JKQX015 "_s); },
                                 2000))
@@ -177,8 +188,9 @@ private slots:
         // the next double-click there meets JKQX426's row, not a note of JKQX015.
         doubleClickAt(20, 68);
         QTRY_VERIFY_WITH_TIMEOUT(title().startsWith(u"JKQX015\t"_s), 10000);
-        QTest::qWait(400);
-        doubleClickAt(20, 68);
+        // Further along the code than a double-click's reach, so that the next click starts a
+        // double-click of its own, not a third click of the last one, at once.
+        doubleClickAt(36, 68);
         QTRY_VERIFY_WITH_TIMEOUT(title().startsWith(u"JKQX426\t"_s), 10000);
 
         for (int attempt = 0; attempt < 40 && m_program.state() != QProcess::NotRunning;

@@ -46,6 +46,18 @@ QString windowNamed(const QString& display, const QString& name) {
         .section(u'\n', 0, 0);
 }
 
+// True once a window manager holds the display: it names its check window on the root window.
+bool managerRuns(const QString& display) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display);
+    p.setProcessEnvironment(env);
+    p.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+    if (!p.waitForFinished(5000))
+        return false;
+    return p.readAllStandardOutput().contains("window id #");
+}
+
 // Gives the keyboard focus to `window` (there is no window manager) and sends it keys.
 void keys(const QString& display, const QString& window, const QStringList& keys) {
     xdotool(display, {u"windowfocus"_s, u"--sync"_s, window});
@@ -279,7 +291,9 @@ void TestCompareProgram::enterOnALineWithAWindowManager() {
         if (!manager.waitForFinished(5000))
             manager.kill();
     });
-    QTest::qWait(500); // openbox holds the display before the program maps its windows
+    // openbox holds the display, its check window on the root, before the program maps its
+    // windows.
+    QTRY_VERIFY_WITH_TIMEOUT(managerRuns(m_display), 10000);
     Run run;
     QVERIFY(run.start(m_display));
     const QString main = windowNamed(m_display, u"^Vantori"_s);

@@ -1,6 +1,7 @@
 // The pane as painted and read: tab stops, long-line geometry, the font's advances, the
 // selection's colours, a 10 MB line, the selected text and the accessibility interface.
 
+#include "testsupport.h"
 #include "viewsample.h"
 
 #include "text/cp1252.h"
@@ -289,7 +290,7 @@ void TestViewPaint::scrollRangeIsTheWidestLine() {
     // Room for the caret after the widest line, and the 2-pixel margin on either side.
     const qint64 expected = std::max<qint64>(0, content + 4 - view.viewport()->width());
     QCOMPARE(qint64(maximum), expected);
-    QTest::qWait(50);
+    QVERIFY(testsupport::queuedEventsHandled()); // a layout left for later changes nothing
     QCOMPARE(view.horizontalScrollBar()->maximum(), maximum);
 }
 

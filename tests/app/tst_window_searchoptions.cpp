@@ -397,7 +397,7 @@ void TestWindowSearchOptions::counterBetweenEvents() {
     QTest::keyClick(w.Edit1, Qt::Key_Return);
     QVERIFY2(counter(w).endsWith(QStringLiteral(" sur …")), qPrintable(counter(w)));
     QTest::keyClick(f.view(), Qt::Key_Escape);
-    QTest::qWait(50);
+    QVERIFY(testsupport::queuedEventsHandled()); // a slice of the count left queued has run
     QCOMPARE(counter(w), QString());
 }
 
@@ -414,7 +414,10 @@ void TestWindowSearchOptions::allWordsOfAParagraph() {
                        "générale, avec examen du col");
     QGuiApplication::clipboard()->setText(paragraph);
     QTRY_COMPARE_WITH_TIMEOUT(w.Edit1->text(), paragraph, 5000);
-    QTest::qWait(1100); // another tick of the watch: the box is full, nothing more happens
+    // Another tick of the watch: the box is full, nothing more happens.
+    QSignalSpy tick(w.Timer1, &QTimer::timeout);
+    QVERIFY(tick.wait(5000));
+    QVERIFY(testsupport::queuedEventsHandled());
     QCOMPARE(f.platform.texts(QStringLiteral("notice")),
              QStringList{QStringLiteral("Tous les mots : 10 mots au plus (la recherche en compte "
                                         "14)")});

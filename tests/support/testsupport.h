@@ -11,9 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <iostream>
 #include <string_view>
@@ -46,6 +48,16 @@ namespace testsupport {
 /// lacks as `?`.
 inline QByteArray cp(const QString& text) {
     return cp1252::encodeLossy(text);
+}
+
+/// Returns once the event loop has gone through what is queued now (zero-delay timers, posted
+/// events): what the program leaves for "later" is done, without waiting a fixed time.
+inline bool queuedEventsHandled() {
+    QTimer turn;
+    turn.setSingleShot(true);
+    QSignalSpy turned(&turn, &QTimer::timeout);
+    turn.start(0);
+    return turned.wait(5000);
 }
 
 /// The bytes as the rules read them; the bytes must outlive the view.
