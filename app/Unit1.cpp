@@ -436,7 +436,7 @@ void TForm1::QuitterExecute(QObject*) {
 }
 
 void TForm1::CasseExacteExecute(QObject*) {
-    chk_match->setChecked(m_casseExacteMark);
+    chk_match->setChecked(m_matchCaseMark);
 }
 
 void TForm1::MotExact1Click(QObject*) {

@@ -217,6 +217,6 @@ private:
     std::unique_ptr<ccam::ActIndex> m_oldIndex; // of m_oldIndexed
     QByteArray m_oldIndexed;                    // the loaded old list m_oldIndex reads
     // Check marks of the two menu items that no command ever sets.
-    const bool m_casseExacteMark = false;
+    const bool m_matchCaseMark = false;
     const bool m_wholeWordMark = false;
 };

@@ -77,12 +77,12 @@ void sendMouse(QWidget* w, QEvent::Type type, QPoint local, Qt::MouseButtons but
 }
 
 // The window of a test, or the end of the test when it could not be shown.
-#define OUVRIR(f, ...)                                                                             \
+#define OPEN_WINDOW(f, ...)                                                                        \
     TForm1& f = open(__VA_ARGS__);                                                                 \
     if (QTest::currentTestFailed())                                                                \
     return
 
-enum class Effect { Copie, Annulation, Recherche, CasseExacte, MotExact, Ouverture, Fin, Aide };
+enum class Effect { Copy, Undo, Search, MatchCaseOff, WholeWordOn, Open, Quit, Help };
 
 } // namespace
 
@@ -162,7 +162,7 @@ private slots:
         QFETCH(QString, menu);
         QFETCH(QString, title);
         QFETCH(QStringList, entries);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
 
         auto* m = f.findChild<QMenu*>(menu);
         QVERIFY(m);
@@ -181,7 +181,7 @@ private slots:
     }
 
     void menuBarInOrder() {
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QStringList titles;
         for (const QAction* a : f.menuBar()->actions())
             titles << a->text();
@@ -189,14 +189,14 @@ private slots:
     }
 
     void searchButtonShowsItsImage() {
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QVERIFY(!f.btnChercher->icon().pixmap(16, 16).isNull());
         QCOMPARE(f.btnChercher->toolButtonStyle(), Qt::ToolButtonIconOnly);
         QCOMPARE(f.btnChercher->defaultAction(), f.Chercher);
     }
 
     void rightClickInPaneShowsPopup() {
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QWidget* view = f.RichEdit1->widget();
         QStringList seen;
         QTimer watch;
@@ -215,7 +215,7 @@ private slots:
     }
 
     void firstActivationInSearchBox() {
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
     }
 
@@ -234,7 +234,7 @@ private slots:
     void tabOrder() {
         QFETCH(bool, onTopAction);
         QFETCH(QStringList, visits);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QTRY_COMPARE(QApplication::focusWidget(), f.Edit1);
         QStringList seenViews;
         for (qsizetype i = 0; i < visits.size(); ++i) {
@@ -272,26 +272,22 @@ private slots:
             {"Ctrl+C copies the pane's (empty) selection",
              Qt::Key_C,
              true,
-             Effect::Copie,
+             Effect::Copy,
              {"notice:Aucun texte séléctionné à copier dans le presse-papier"}},
-            {"Ctrl+Z restores the old list", Qt::Key_Z, true, Effect::Annulation, {}},
+            {"Ctrl+Z restores the old list", Qt::Key_Z, true, Effect::Undo, {}},
             {"Ctrl+F searches",
              Qt::Key_F,
              true,
-             Effect::Recherche,
+             Effect::Search,
              {"notice:Entrer un texte avant de lancer la recherche"}},
-            {"Ctrl+K clears match case", Qt::Key_K, true, Effect::CasseExacte, {}},
-            {"Ctrl+M sets whole word", Qt::Key_M, true, Effect::MotExact, {}},
-            {"Ctrl+O opens a nomenclature",
-             Qt::Key_O,
-             true,
-             Effect::Ouverture,
-             {"openFile:" + name}},
-            {"Ctrl+Q quits", Qt::Key_Q, true, Effect::Fin, {}},
+            {"Ctrl+K clears match case", Qt::Key_K, true, Effect::MatchCaseOff, {}},
+            {"Ctrl+M sets whole word", Qt::Key_M, true, Effect::WholeWordOn, {}},
+            {"Ctrl+O opens a nomenclature", Qt::Key_O, true, Effect::Open, {"openFile:" + name}},
+            {"Ctrl+Q quits", Qt::Key_Q, true, Effect::Quit, {}},
             {"F1 shows the help box",
              Qt::Key_F1,
              false,
-             Effect::Aide,
+             Effect::Help,
              {"information:Aide Vantori von Pelmiro 2008 v1"}},
         };
         for (const char* focus : {"Edit1", "Memo1", "RichEdit1", "chk_word"})
@@ -305,7 +301,7 @@ private slots:
         QFETCH(bool, ctrl);
         QFETCH(Effect, effect);
         QFETCH(QStringList, boxes);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         FakePlatform& p = m_bench->platform;
         auto* target = f.findChild<QWidget*>(focus);
         QVERIFY(target);
@@ -319,9 +315,9 @@ private slots:
             QTest::keyClicks(target, QStringLiteral("xy"));
         const QString textBefore = textOf(f, target);
         selectAllText(f, target);
-        if (effect == Effect::CasseExacte)
+        if (effect == Effect::MatchCaseOff)
             f.chk_match->setChecked(true);
-        if (effect == Effect::Recherche)
+        if (effect == Effect::Search)
             f.Edit1->clear();
         f.RichEdit1->setSelection(0, 0);
 
@@ -331,21 +327,21 @@ private slots:
         for (const FakePlatform::Call& a : std::as_const(p.calls))
             seenViews << a.kind + QLatin1Char(':') + (a.kind == "information" ? a.caption : a.text);
         QCOMPARE(seenViews, boxes);
-        QCOMPARE(p.quits, effect == Effect::Fin ? 1 : 0);
+        QCOMPARE(p.quits, effect == Effect::Quit ? 1 : 0);
         QVERIFY(f.isVisible());
         // No field ran its own command on the key.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
-        if (target != f.Memo1 && effect != Effect::Recherche)
+        if (target != f.Memo1 && effect != Effect::Search)
             QCOMPARE(textOf(f, target), textBefore);
         switch (effect) {
-        case Effect::Annulation:
+        case Effect::Undo:
             QCOMPARE(f.Memo1->toPlainText(),
                      QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
             break;
-        case Effect::CasseExacte:
+        case Effect::MatchCaseOff:
             QVERIFY(!f.chk_match->isChecked());
             break;
-        case Effect::MotExact:
+        case Effect::WholeWordOn:
             QVERIFY(f.chk_word->isChecked());
             break;
         default:
@@ -387,7 +383,7 @@ private slots:
         QFETCH(QString, pressed);
         QFETCH(QString, textAfter);
         QFETCH(QString, pressedAfter);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         auto* target = f.findChild<QWidget*>(field);
         QVERIFY(target);
         if (target == f.Edit1)
@@ -416,7 +412,7 @@ private slots:
     void wholeLineBoundToAction() {
         QFETCH(QStringList, ini);
         QFETCH(bool, expected);
-        OUVRIR(f, ini);
+        OPEN_WINDOW(f, ini);
         QCOMPARE(f.chk_ligne->isChecked(), expected);
         QCOMPARE(f.LigneMot->isChecked(), expected);
 
@@ -455,7 +451,7 @@ private slots:
     void splitter() {
         QFETCH(int, to);
         QFETCH(int, height);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QWidget* view = f.RichEdit1->widget();
         QSplitterHandle* handle = f.Splitter1->handle(1);
         QVERIFY(handle && handle->isVisible());
@@ -487,7 +483,7 @@ private slots:
     }
 
     void splitterReopensCollapsedList() {
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         QSplitterHandle* handle = f.Splitter1->handle(1);
         for (const int to : {20, 120}) {
             const QPoint startPoint(handle->width() / 2, 2);
@@ -510,7 +506,7 @@ private slots:
     void bands() {
         QFETCH(int, dl);
         QFETCH(int, dh);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         const QList<QWidget*> bandWidgets = {
             f.menuBar(),           f.ToolBar1,  f.Memo1, f.Splitter1->handle(1),
             f.RichEdit1->widget(), f.StatusBar1};
@@ -535,7 +531,7 @@ private slots:
     }
     void statusBar() {
         QFETCH(int, dl);
-        OUVRIR(f);
+        OPEN_WINDOW(f);
         const QSize size = f.size() + QSize(dl, 0);
         f.resize(size);
         QTRY_COMPARE(f.size(), size);

@@ -30,7 +30,7 @@ private slots:
     void keysOfTheReport();
     void textFilterIgnoresAccents();
     void actAboveTheViewIsShown();
-    void followsToujoursEnAvant();
+    void followsStaysOnTop();
     void opensBesideTheMainWindow();
     void exportProposesWhatWasCompared();
     void newFileWithoutActs();
@@ -115,7 +115,7 @@ void TestReportKeys::actAboveTheViewIsShown() {
              qPrintable(u"first line at y = %1"_s.arg(first.top())));
 }
 
-void TestReportKeys::followsToujoursEnAvant() {
+void TestReportKeys::followsStaysOnTop() {
     // With « Toujours en Avant » the report stays above the others too, and unticking it while
     // the report is open leaves the report open where it was.
     WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
