@@ -33,7 +33,10 @@ export DISPLAY=":$(cat "$work/display")"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 # Wine hands a Windows program no QT_* variable of the Unix environment: the tests' own are set
 # in the prefix's user environment instead (offscreen, with the DejaVu fonts the Linux runs use).
-for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\truetype\dejavu'; do
+# VANTORI_THROWAWAY_PREFIX tells the installer's test it may install into this prefix's profile
+# and delete its settings: it refuses to run anywhere else.
+for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\truetype\dejavu' \
+               'VANTORI_THROWAWAY_PREFIX 1'; do
   set -- $setting
   /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
 done

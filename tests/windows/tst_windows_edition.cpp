@@ -1,6 +1,9 @@
 // The Windows edition as a user gets it, run under Wine: the deployed vantori.exe of the
 // portable folder, and the installer with its uninstaller. The program is unchanged; a Qt plugin
 // that Qt loads into it (tests/support/driver.cpp) reports what it shows and acts as a user.
+// The test installs into the profile of whoever runs it and deletes %APPDATA%\Vantori: it runs
+// only under Wine, in a prefix that scripts/windows.sh made for the run and marked
+// (VANTORI_THROWAWAY_PREFIX in the prefix's user environment), never on a real account.
 
 #include "testsupport.h"
 
@@ -114,6 +117,12 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     QCOMPARE(run.finish(), 0);
 }
 
+// True in a process Wine runs: its ntdll exports wine_get_version.
+bool underWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 QString userFolder(const char* variable) {
     return QDir::fromNativeSeparators(qEnvironmentVariable(variable));
 }
@@ -124,9 +133,16 @@ class TestWindowsEdition : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void portableFolder();
     void installerAndUninstaller();
 };
+
+void TestWindowsEdition::initTestCase() {
+    if (!underWine() || qEnvironmentVariable("VANTORI_THROWAWAY_PREFIX") != QStringLiteral("1"))
+        QSKIP("refused: this test installs into the user's profile and deletes its Vantori "
+              "settings; it runs only in the Wine prefix scripts/windows.sh makes for it");
+}
 
 void TestWindowsEdition::portableFolder() {
     // The zip's folder, unpacked anywhere (a USB stick): its settings file beside vantori.exe.
