@@ -7,6 +7,7 @@
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
+#include "reportlink.h"
 #include "review/review.h"
 #include "search/caretreadout.h"
 #include "search/counter.h"
@@ -59,6 +60,7 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
     : QMainWindow(parent), m_platform(platform), m_ini(std::move(ini)) {
     buildCommands();
     buildDesign();
+    m_report = std::make_unique<ReportLink>(*this, m_platform, m_files, *Memo1, *RichEdit1);
     connectEvents();
     // The timer counts from the moment the window is built.
     Timer1->start();
@@ -68,6 +70,23 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
 TForm1::~TForm1() {
     for (QWidget* w : std::as_const(m_controls))
         w->removeEventFilter(this);
+}
+
+CompareWindow* TForm1::compareReport() const {
+    return m_report->window();
+}
+
+void TForm1::selectAct(const QString& code, std::optional<compare::RowSpan> row) {
+    Edit1->setText(code);
+    raise();
+    activateWindow();
+    RichEdit1->giveFocus();
+    if (row)
+        RichEdit1->setSelection(qsizetype(row->start), qsizetype(row->end - row->start));
+}
+
+void TForm1::ComparerExecute(QObject*) {
+    m_report->open(iniFile());
 }
 
 QString TForm1::iniFile() const {
@@ -224,7 +243,7 @@ bool TForm1::FormClose(QObject*) {
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("FICHE"), FicheActe->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("REVUEACTE"), RevueParActe->isChecked(),
                   ini);
-    storeCompareSettings(ini);
+    m_report->storeSettings(ini);
     return true;
 }
 
@@ -233,12 +252,20 @@ void TForm1::loadNomenclature(const QString& name) {
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
-    nomenclatureName = name;
+    m_files.nomenclature = name;
     startActIndex();
 }
 
 QString TForm1::loadOldList(const QString& name) const {
     return review::listText(textload::loadText(name, review::listCapacity()));
+}
+
+void TForm1::keepLoadedOldList(const QString& name) {
+    m_files.oldList = name;
+    m_files.oldListAsLoaded = cp1252::encodeLossy(Memo1->text());
+    // The card's old tariffs come from this list.
+    m_cardUnit.reset();
+    showCardOfCaret();
 }
 
 void TForm1::FileOpenExecute(QObject*) {
@@ -453,15 +480,12 @@ void TForm1::EnAvantExecute(QObject*) {
     // Changing the flag recreates the native window: keep its exact frame across it.
     const QByteArray geometry = saveGeometry();
     // The report stays open across the hide that comes with it, and follows the flag.
-    if (compareWindow)
-        compareWindow->ownerRestacking(true);
+    m_report->ownerRestacking(true);
     setWindowFlag(Qt::WindowStaysOnTopHint, EnAvant->isChecked());
     restoreGeometry(geometry);
     show();
-    if (compareWindow) {
-        compareWindow->ownerRestacking(false);
-        compareWindow->followStaysOnTop(EnAvant->isChecked());
-    }
+    m_report->ownerRestacking(false);
+    m_report->followStaysOnTop(EnAvant->isChecked());
 }
 
 void TForm1::AideExecute(QObject*) {

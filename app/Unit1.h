@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comparesource.h"
+#include "loadedfiles.h"
 #include "platform.h"
 #include "search/search.h"
 
@@ -23,6 +24,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class CompareWindow;
+class ReportLink;
 class OldListMemo;
 class NomenclaturePane;
 class WindowPlacement;
@@ -36,7 +38,7 @@ class ActIndex;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
-class TForm1 : public QMainWindow, public CompareSource {
+class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
@@ -127,28 +129,18 @@ public:
     void DownloadExecute(QObject* Sender);
     void FileOpenExecute(QObject* Sender);
     void FileOPEN_oldExecute(QObject* Sender);
-    /// Opens the comparison report, or raises it and compares again (formcompare.cpp).
+    /// Opens the comparison report, or raises it and compares again.
     void ComparerExecute(QObject* Sender);
-
-    // What the comparison report needs of the files last loaded into the panes.
-    QString nomenclatureName;
-    QString oldListName;
-    /// The old list as its file was read (Windows-1252, LF line breaks), before any review.
-    QByteArray loadedOldList;
-    /// The report window, once opened; owned by this window.
-    CompareWindow* compareWindow = nullptr;
 
     /// The settings file this window reads and writes.
     QString iniFile() const;
-
-    // What the comparison report reads (formcompare.cpp).
-    QByteArray oldListAsLoaded() const override;
-    QByteArray oldListNow() const override;
-    NomenclaturePane& nomenclaturePane() override;
-    QString oldListPath() const override;
-    QString nomenclaturePath() const override;
-    void showInNomenclature(const QString& code) override;
-    bool staysOnTop() const override;
+    /// What the panes were last loaded from.
+    const LoadedFiles& loadedFiles() const { return m_files; }
+    /// The comparison report, once opened (owned by this window), else nullptr.
+    CompareWindow* compareReport() const;
+    /// Comes forward with `code` in the search box and the pane focused, the act's row `row` of
+    /// the pane's text selected: what the report asks for a line.
+    void selectAct(const QString& code, std::optional<compare::RowSpan> row);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -168,10 +160,8 @@ private:
     bool guard(const std::function<void()>& body);
     void loadNomenclature(const QString& name);
     QString loadOldList(const QString& name) const;
-    /// Keeps the old list just loaded for the comparison report (formcompare.cpp).
+    /// Keeps the old list just loaded for the comparison report and the card.
     void keepLoadedOldList(const QString& name);
-    /// Writes the report's [COMPARAISON] settings when it was opened (formcompare.cpp).
-    void storeCompareSettings(const QString& ini);
     bool isMenuShortcut(const QKeyEvent* event) const;
     SearchOptions searchOptions() const;
     /// One step forwards or backwards, with the counter and the marks of the occurrences.
@@ -199,6 +189,8 @@ private:
 
     Platform& m_platform;
     QString m_ini;
+    LoadedFiles m_files;
+    std::unique_ptr<ReportLink> m_report; // the report's side of this window
     WindowPlacement* m_position = nullptr;
     QList<QWidget*> m_controls;                   // the controls whose keys the window previews
     bool m_shown = false;                         // the window has been shown once

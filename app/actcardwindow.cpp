@@ -110,10 +110,10 @@ void TForm1::indexSomeMore() {
 }
 
 const ccam::ActIndex* TForm1::oldListIndex() {
-    if (loadedOldList.isEmpty())
+    if (m_files.oldListAsLoaded.isEmpty())
         return nullptr;
-    if (!m_oldIndex || m_oldIndexed.constData() != loadedOldList.constData()) {
-        m_oldIndexed = loadedOldList;
+    if (!m_oldIndex || m_oldIndexed.constData() != m_files.oldListAsLoaded.constData()) {
+        m_oldIndexed = m_files.oldListAsLoaded;
         m_oldIndex = std::make_unique<ccam::ActIndex>(
             std::string_view(m_oldIndexed.constData(), std::size_t(m_oldIndexed.size())));
         m_oldIndex->complete();
@@ -147,9 +147,9 @@ void TForm1::showCardOfCaret() {
     if (m_cardUnit == shown)
         return; // the same act: its card stands
     m_cardUnit = shown;
-    const actcard::OldList old{
-        std::string_view(loadedOldList.constData(), std::size_t(loadedOldList.size())),
-        oldListIndex(), QFileInfo(oldListName).fileName()};
+    const actcard::OldList old{std::string_view(m_files.oldListAsLoaded.constData(),
+                                                std::size_t(m_files.oldListAsLoaded.size())),
+                               oldListIndex(), QFileInfo(m_files.oldList).fileName()};
     Fiche->showCard(actcard::cardAt(RichEdit1->text().view(), index, pos, &old));
 }
 

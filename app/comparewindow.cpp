@@ -177,7 +177,7 @@ void CompareWindow::refresh() {
     auto report = std::make_unique<compare::Report>();
     QByteArray loaded = m_source.oldListAsLoaded();
     QByteArray current = m_source.oldListNow();
-    QByteArray fresh = m_source.nomenclaturePane().text().bytes();
+    QByteArray fresh = m_source.nomenclatureText().bytes();
     *report = compare::compareLists({loaded.constData(), size_t(loaded.size())},
                                     {current.constData(), size_t(current.size())},
                                     {fresh.constData(), size_t(fresh.size())});
@@ -273,8 +273,7 @@ void CompareWindow::openLine(int viewRow) {
     const compare::TableLine& line =
         m_model->line(m_filter->mapToSource(m_filter->index(viewRow, 0)).row());
     const compare::ActComparison& act = m_report->acts[line.act];
-    NomenclaturePane& pane = m_source.nomenclaturePane();
-    const TextBuffer& text = pane.text();
+    const TextBuffer& text = m_source.nomenclatureText();
 
     // The act's own row: where the comparison found it, unless the pane holds another text.
     std::optional<compare::RowSpan> span;
@@ -284,10 +283,8 @@ void CompareWindow::openLine(int viewRow) {
     } else {
         span = compare::actRowIn(text.view(), act.code);
     }
-    m_source.showInNomenclature(cp1252::decode(act.code));
-    if (span)
-        pane.setSelection(qsizetype(span->start), qsizetype(span->end - span->start));
-    else
+    m_source.selectAct(cp1252::decode(act.code), span);
+    if (!span)
         m_platform.beep();
 }
 

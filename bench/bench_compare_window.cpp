@@ -77,7 +77,8 @@ int main(int argc, char* argv[]) {
     const QByteArray current = cp1252::encodeLossy(form.Memo1->rawText());
     const QByteArray& fresh = form.RichEdit1->text().bytes();
     const double compareMs = bestMs(10, [&] {
-        compare::compareLists({form.loadedOldList.constData(), size_t(form.loadedOldList.size())},
+        compare::compareLists({form.loadedFiles().oldListAsLoaded.constData(),
+                               size_t(form.loadedFiles().oldListAsLoaded.size())},
                               {current.constData(), size_t(current.size())},
                               {fresh.constData(), size_t(fresh.size())});
     });
@@ -86,13 +87,13 @@ int main(int argc, char* argv[]) {
     QElapsedTimer first;
     first.start();
     form.Comparer->trigger();
-    waitShownAndPainted(form.compareWindow);
+    waitShownAndPainted(form.compareReport());
     const double firstMs = double(first.nsecsElapsed()) / 1e6;
     const double againMs = bestMs(5, [&] {
         form.Comparer->trigger();
-        waitShownAndPainted(form.compareWindow);
+        waitShownAndPainted(form.compareReport());
     });
-    const int lines = form.compareWindow->table->model()->rowCount();
+    const int lines = form.compareReport()->table->model()->rowCount();
 
     std::printf("Report on two whole nomenclatures (%lld bytes each, %d table lines), %s\n",
                 (long long)raw.size(), lines, qPrintable(QGuiApplication::platformName()));

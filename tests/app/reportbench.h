@@ -29,7 +29,7 @@ inline CompareWindow* openReport(windowtest::WindowBench& b) {
         !windowtest::WindowBench::giveFocus(b.window->Edit1))
         return nullptr;
     QTest::keyClick(b.window->Edit1, Qt::Key_R, Qt::ControlModifier);
-    CompareWindow* report = b.window->compareWindow;
+    CompareWindow* report = b.window->compareReport();
     if (!report || !QTest::qWaitForWindowExposed(report))
         return nullptr;
     return report;

@@ -206,7 +206,7 @@ void TestWindowActCard::followsClicksKeysAndTheReport() {
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w) && WindowBench::giveFocus(w.Edit1));
     QTest::keyClick(w.Edit1, Qt::Key_R, Qt::ControlModifier);
-    CompareWindow* report = w.compareWindow;
+    CompareWindow* report = w.compareReport();
     QVERIFY(report && QTest::qWaitForWindowExposed(report));
     QTest::keyClicks(report->textFilter, u"JKQJ001"_s);
     const QRect line = report->table->visualRect(report->table->model()->index(0, 0));

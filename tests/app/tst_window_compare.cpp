@@ -63,7 +63,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QCOMPARE(w.Comparer->shortcut(), QKeySequence(u"Ctrl+R"_s));
 
     QVERIFY(b.choose("Edition1", w.Comparer));
-    CompareWindow* report = w.compareWindow;
+    CompareWindow* report = w.compareReport();
     QVERIFY(report);
     QVERIFY(QTest::qWaitForWindowExposed(report));
     QCOMPARE(report->parentWidget(), &w);
@@ -89,7 +89,7 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     // Ctrl+R again raises the same window and compares again.
     report->stateFilter->setCurrentIndex(int(compare::StateFilter::Unchanged));
     QTest::keyClick(w.Edit1, Qt::Key_R, Qt::ControlModifier);
-    QCOMPARE(w.compareWindow, report);
+    QCOMPARE(w.compareReport(), report);
     QVERIFY(QTest::qWaitForWindowActive(report));
     QCOMPARE(rows(*report), 58);
 }

@@ -125,7 +125,7 @@ void TestReportKeys::followsStaysOnTop() {
     QVERIFY(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.Comparer->trigger();
-    CompareWindow* report = w.compareWindow;
+    CompareWindow* report = w.compareReport();
     QVERIFY(report && QTest::qWaitForWindowExposed(report));
     QVERIFY(report->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     QCOMPARE(report->parentWidget(), &w);
@@ -178,7 +178,7 @@ void TestReportKeys::newFileWithoutActs() {
     QCOMPARE(rows(*report), 0);
     QCOMPARE(report->summaryLabel->text(),
              u"Le fichier \"%1\" ne contient aucun acte de la CCAM."_s.arg(
-                 QDir::toNativeSeparators(b.window->nomenclatureName)));
+                 QDir::toNativeSeparators(b.window->loadedFiles().nomenclature)));
     QVERIFY(report->summaryLabel->text().contains(u"CCAM.TXT"_s));
 }
 
