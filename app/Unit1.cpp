@@ -3,7 +3,7 @@
 #include "comparewindow.h"
 #include "errorguard.h"
 
-#include "ccam/actindex.h"
+#include "actcardcontroller.h"
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
@@ -28,9 +28,11 @@
 #include <QCloseEvent>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,6 +63,7 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
     buildCommands();
     buildDesign();
     m_report = std::make_unique<ReportLink>(*this, m_platform, m_files, *Memo1, *RichEdit1);
+    m_card = new ActCardController(*RichEdit1, m_files, m_platform, *this);
     connectEvents();
     // The timer counts from the moment the window is built.
     Timer1->start();
@@ -249,11 +252,11 @@ bool TForm1::FormClose(QObject*) {
 
 void TForm1::loadNomenclature(const QString& name) {
     TextBuffer text = textload::loadText(name);
-    forgetOccurrences(); // they point into the text being replaced
-    forgetActIndex();    // so does the act index
+    forgetOccurrences();   // they point into the text being replaced
+    m_card->forgetIndex(); // so does the act index
     RichEdit1->setText(std::move(text));
     m_files.nomenclature = name;
-    startActIndex();
+    m_card->textReplaced();
 }
 
 QString TForm1::loadOldList(const QString& name) const {
@@ -264,8 +267,7 @@ void TForm1::keepLoadedOldList(const QString& name) {
     m_files.oldList = name;
     m_files.oldListAsLoaded = cp1252::encodeLossy(Memo1->text());
     // The card's old tariffs come from this list.
-    m_cardUnit.reset();
-    showCardOfCaret();
+    m_card->oldListChanged();
 }
 
 void TForm1::FileOpenExecute(QObject*) {
@@ -421,7 +423,34 @@ void TForm1::Timer1Timer(QObject*) {
 void TForm1::RichEdit1SelectionChange(QObject*) {
     StatusPanel->setText(
         caretReadout(RichEdit1->text(), RichEdit1->selectionStart(), RichEdit1->selectionLength()));
-    showCardOfCaret();
+    m_card->showCardOfCaret();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The act's card
+
+void TForm1::FicheActeExecute(QObject*) {
+    if (!FicheActe->isChecked()) {
+        if (FicheBand)
+            FicheBand->hide();
+        m_card->hide();
+        return;
+    }
+    if (!FicheBand)
+        buildCardBand();
+    FicheBand->show();
+    // The band takes its height from the pane: the act the caret is on stays in view.
+    if (layout())
+        layout()->activate();
+    RichEdit1->scrollToCaret();
+    m_card->show(*Fiche);
+}
+
+void TForm1::searchCitedCode(const QString& code) {
+    Edit1->setText(code);
+    const auto [start, length] = m_card->searchStartFor(code);
+    RichEdit1->setSelection(start, length);
+    ChercherExecute(nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,6 +25,7 @@ class QToolBar;
 class QToolButton;
 class CompareWindow;
 class ReportLink;
+class ActCardController;
 class OldListMemo;
 class NomenclaturePane;
 class WindowPlacement;
@@ -32,9 +33,6 @@ class PaneSplitter;
 class OccurrenceCounter;
 class SearchSession;
 struct SearchOptions;
-namespace ccam {
-class ActIndex;
-}
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
@@ -117,7 +115,7 @@ public:
     void OccurrencePrecedenteExecute(QObject* Sender);
     void TousLesMotsExecute(QObject* Sender);
     void SansAccentsExecute(QObject* Sender);
-    /// Shows or hides the act's card as the action's check state says (actcardwindow.cpp).
+    /// Shows or hides the act's card as the action's check state says.
     void FicheActeExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
@@ -174,17 +172,9 @@ private:
     /// Empties the counter and takes the marks away.
     void forgetOccurrences();
 
-    // The act's card (actcardwindow.cpp).
+    // The act's card: its band (design.cpp), a click on a code in it (that code searched in the
+    // pane, from its own act).
     void buildCardBand();
-    /// Indexes the pane's text a part at a time while the card is shown.
-    void startActIndex();
-    void forgetActIndex();
-    void indexSomeMore();
-    /// Shows the card of the act that holds the pane's caret, when the card is shown.
-    void showCardOfCaret();
-    /// The old list's index, made again when the list loaded from its file changed.
-    const ccam::ActIndex* oldListIndex();
-    /// A click on a code in the card: that code searched in the pane, from its own act.
     void searchCitedCode(const QString& code);
 
     Platform& m_platform;
@@ -202,12 +192,7 @@ private:
     // The clipboard watch's last paste left the search box empty, and neither the clipboard
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;
-    std::unique_ptr<ccam::ActIndex> m_actIndex; // of the pane's text, while the card is shown
-    QTimer* m_indexTimer = nullptr;             // the index's next part
-    bool m_cardWaits = false;                   // the caret's act lies beyond what is indexed
-    std::optional<std::size_t> m_cardUnit;      // the start of what the card shows
-    std::unique_ptr<ccam::ActIndex> m_oldIndex; // of m_oldIndexed
-    QByteArray m_oldIndexed;                    // the loaded old list m_oldIndex reads
+    ActCardController* m_card = nullptr; // the card's logic, owned by this window
     // Check marks of the two menu items that no command ever sets.
     const bool m_matchCaseMark = false;
     const bool m_wholeWordMark = false;

@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 
+#include "actcardview.h"
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -197,4 +199,27 @@ void TForm1::buildStatusBar() {
     StatusCounter->hide(); // shown with a text only: the readout spans the bar until then
     StatusBar1->addPermanentWidget(StatusCounter);
     setStatusBar(StatusBar1);
+}
+
+void TForm1::buildCardBand() {
+    // The band's first height, in lines of the window's font: a card such as JKQX015's (title,
+    // tariffs, modifiers, notes) without a scroll in the window's design size.
+    constexpr int kCardLines = 12;
+    FicheBand = new QDockWidget(this);
+    FicheBand->setObjectName(QStringLiteral("FicheBand"));
+    FicheBand->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    FicheBand->setAllowedAreas(Qt::BottomDockWidgetArea);
+    FicheBand->setTitleBarWidget(new QWidget(FicheBand));
+    Fiche = new ActCardView(FicheBand);
+    Fiche->cardMenu()->setFont(font());
+    FicheBand->setWidget(Fiche);
+    addDockWidget(Qt::BottomDockWidgetArea, FicheBand);
+    resizeDocks({FicheBand}, {kCardLines * fontMetrics().lineSpacing() + 12}, Qt::Vertical);
+    Fiche->setLinkHandler([this](const QString& code) { guard([&] { searchCitedCode(code); }); });
+    Fiche->setCopyHandler([this](const QString& text) { m_platform.setClipboardText(text); });
+    // Its keys pass the window's key preview, and the menus' shortcuts win over its own.
+    m_controls.append(Fiche);
+    Fiche->installEventFilter(this);
+    setTabOrder(RichEdit1->widget(), Fiche);
+    setTabOrder(Fiche, Memo1);
 }
