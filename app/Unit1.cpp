@@ -105,7 +105,7 @@ void TForm1::connectEvents() {
             [this] { m_clipboardSpent = false; });
     RichEdit1->setSelectionChangedHandler(
         [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
-    Memo1->setDoubleClickHandler([this] { guard([this] { Memo1DblClick(Memo1); }); });
+    Memo1->setDoubleClickHandler([this] { guard([this] { Memo1DblClick(Memo1->listWidget()); }); });
     // A box set to a state other than the action's counts as a click on it.
     for (const auto& [box, action] :
          {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
@@ -120,8 +120,8 @@ void TForm1::connectEvents() {
     for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents, chk_tousmots})
         connect(c, &QCheckBox::toggled, this, [this] { forgetOccurrences(); });
 
-    m_controls = {Edit1,       chk_word,     chk_match,           chk_ligne, chk_clip,
-                  chk_accents, chk_tousmots, RichEdit1->widget(), Memo1};
+    m_controls = {Edit1,       chk_word,     chk_match,           chk_ligne,          chk_clip,
+                  chk_accents, chk_tousmots, RichEdit1->widget(), Memo1->listWidget()};
     for (QWidget* w : std::as_const(m_controls))
         w->installEventFilter(this);
 }
@@ -151,7 +151,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         auto* ke = static_cast<QKeyEvent*>(event);
         // Shift+Enter (the keypad's too) steps back wherever Enter steps forward, instead of
         // the Enter of the key preview; in the old list it stays a line break.
-        if (watched != Memo1 && isShiftEnter(ke)) {
+        if (watched != Memo1->listWidget() && isShiftEnter(ke)) {
             guard([this] { OccurrencePrecedenteExecute(nullptr); });
             return true;
         }

@@ -26,7 +26,7 @@ class QToolButton;
 class CompareWindow;
 class ReportLink;
 class ActCardController;
-class OldListMemo;
+class OldListPane;
 class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
@@ -57,7 +57,8 @@ public:
     QCheckBox* chk_accents = nullptr;
     /// "Tous les mots": the box of the action TousLesMots.
     QCheckBox* chk_tousmots = nullptr;
-    OldListMemo* Memo1 = nullptr;
+    /// The old list, reached through its interface; its widget is Memo1->listWidget().
+    OldListPane* Memo1 = nullptr;
     PaneSplitter* Splitter1 = nullptr;
     NomenclaturePane* RichEdit1 = nullptr;
     QStatusBar* StatusBar1 = nullptr;

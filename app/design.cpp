@@ -76,8 +76,8 @@ void TForm1::buildDesign() {
     setTabOrder(chk_clip, chk_accents);
     setTabOrder(chk_accents, chk_tousmots);
     setTabOrder(chk_tousmots, RichEdit1->widget());
-    setTabOrder(RichEdit1->widget(), Memo1);
-    setTabOrder(Memo1, Edit1);
+    setTabOrder(RichEdit1->widget(), Memo1->listWidget());
+    setTabOrder(Memo1->listWidget(), Edit1);
     Edit1->setFocus();
 }
 
@@ -160,10 +160,11 @@ void TForm1::buildOptionBoxes() {
 
 // The old list above the nomenclature pane, in the splitter that fills the window.
 void TForm1::buildPanes() {
-    Memo1 = new OldListMemo;
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setPlainText(constants::kMemo1DesignText);
-    Memo1->setMinimumHeight(PaneSplitter::kCollapsed);
+    auto* memo = new OldListMemo;
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setPlainText(constants::kMemo1DesignText);
+    memo->setMinimumHeight(PaneSplitter::kCollapsed);
+    Memo1 = memo;
     Memo2 = review::initialSnapshot();
 
     auto* pane = new NomenclatureView;
@@ -176,7 +177,7 @@ void TForm1::buildPanes() {
 
     Splitter1 = new PaneSplitter;
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->addWidget(Memo1);
+    Splitter1->addWidget(memo);
     Splitter1->addWidget(view);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -221,5 +222,5 @@ void TForm1::buildCardBand() {
     m_controls.append(Fiche);
     Fiche->installEventFilter(this);
     setTabOrder(RichEdit1->widget(), Fiche);
-    setTabOrder(Fiche, Memo1);
+    setTabOrder(Fiche, Memo1->listWidget());
 }

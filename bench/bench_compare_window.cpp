@@ -74,7 +74,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     QCoreApplication::processEvents();
 
-    const QByteArray current = cp1252::encodeLossy(form.Memo1->rawText());
+    const QByteArray current = cp1252::encodeLossy(form.Memo1->text());
     const QByteArray& fresh = form.RichEdit1->text().bytes();
     const double compareMs = bestMs(10, [&] {
         compare::compareLists({form.loadedFiles().oldListAsLoaded.constData(),

@@ -48,8 +48,8 @@ QString textOf(TForm1& f, QWidget* w) {
         return paneText(*f.RichEdit1);
     if (w == f.Edit1)
         return f.Edit1->text();
-    if (w == f.Memo1)
-        return f.Memo1->toPlainText();
+    if (w == memoOf(f.Memo1))
+        return memoOf(f.Memo1)->toPlainText();
     if (auto* c = qobject_cast<QCheckBox*>(w))
         return c->text();
     return {};
@@ -59,8 +59,8 @@ QString textOf(TForm1& f, QWidget* w) {
 void selectAllText(TForm1& f, QWidget* w) {
     if (w == f.Edit1)
         f.Edit1->selectAll();
-    else if (w == f.Memo1)
-        f.Memo1->selectAll();
+    else if (w == memoOf(f.Memo1))
+        memoOf(f.Memo1)->selectAll();
 }
 
 // The point of a check box that a click toggles (its indicator and label).
@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(seenViews, visits);
         // Tab moved the focus only: no field took a tab character.
         QCOMPARE(f.Edit1->text(), QString());
-        QCOMPARE(f.Memo1->toPlainText(),
+        QCOMPARE(memoOf(f.Memo1)->toPlainText(),
                  QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
     }
 
@@ -310,8 +310,8 @@ private slots:
 
         // Each field holds something its own copy or undo would act on.
         QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
-        f.Memo1->setPlainText(QStringLiteral("liste modifiée"));
-        if (target == f.Memo1 || target == f.Edit1)
+        memoOf(f.Memo1)->setPlainText(QStringLiteral("liste modifiée"));
+        if (target == memoOf(f.Memo1) || target == f.Edit1)
             QTest::keyClicks(target, QStringLiteral("xy"));
         const QString textBefore = textOf(f, target);
         selectAllText(f, target);
@@ -331,11 +331,11 @@ private slots:
         QVERIFY(f.isVisible());
         // No field ran its own command on the key.
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
-        if (target != f.Memo1 && effect != Effect::Search)
+        if (target != memoOf(f.Memo1) && effect != Effect::Search)
             QCOMPARE(textOf(f, target), textBefore);
         switch (effect) {
         case Effect::Undo:
-            QCOMPARE(f.Memo1->toPlainText(),
+            QCOMPARE(memoOf(f.Memo1)->toPlainText(),
                      QStringLiteral("JKQJ001 Hystéroscopie\nJKHD001 Colposcopie\n"));
             break;
         case Effect::MatchCaseOff:
@@ -345,7 +345,7 @@ private slots:
             QVERIFY(f.chk_word->isChecked());
             break;
         default:
-            if (target == f.Memo1)
+            if (target == memoOf(f.Memo1))
                 QCOMPARE(textOf(f, target), textBefore);
             QVERIFY(!f.chk_word->isChecked());
         }
@@ -389,7 +389,7 @@ private slots:
         if (target == f.Edit1)
             f.Edit1->setText(text);
         else
-            f.Memo1->setPlainText(text);
+            memoOf(f.Memo1)->setPlainText(text);
         selectAllText(f, target);
         QGuiApplication::clipboard()->setText(pressed);
         target->setFocus();
@@ -456,7 +456,7 @@ private slots:
         QSplitterHandle* handle = f.Splitter1->handle(1);
         QVERIFY(handle && handle->isVisible());
         QCOMPARE(handle->height(), PaneSplitter::kBarHeight);
-        QCOMPARE(f.Memo1->height(), 176);
+        QCOMPARE(memoOf(f.Memo1)->height(), 176);
         QCOMPARE(handle->cursor().shape(), Qt::SizeVerCursor);
         const int grip = 4; // where the pointer grabs the bar
         const QPoint startPoint(handle->width() / 2, grip);
@@ -465,7 +465,7 @@ private slots:
         sendMouse(handle, QEvent::MouseButtonPress, startPoint, Qt::LeftButton);
         sendMouse(handle, QEvent::MouseMove, arrival, Qt::LeftButton);
         // While dragging only the line moves.
-        QCOMPARE(f.Memo1->height(), 176);
+        QCOMPARE(memoOf(f.Memo1)->height(), 176);
         QCOMPARE(handle->y(), 176);
         const auto shownLine = [&] {
             const QList<QRubberBand*> lines = f.Splitter1->findChildren<QRubberBand*>();
@@ -477,9 +477,10 @@ private slots:
 
         QTRY_VERIFY(!shownLine());
         if (height >= 0)
-            QCOMPARE(f.Memo1->height(), height);
+            QCOMPARE(memoOf(f.Memo1)->height(), height);
         QVERIFY(view->height() >= PaneSplitter::kMinLower);
-        QCOMPARE(f.Memo1->height() + handle->height() + view->height(), f.Splitter1->height());
+        QCOMPARE(memoOf(f.Memo1)->height() + handle->height() + view->height(),
+                 f.Splitter1->height());
     }
 
     void splitterReopensCollapsedList() {
@@ -492,7 +493,7 @@ private slots:
             sendMouse(handle, QEvent::MouseMove, arrival, Qt::LeftButton);
             sendMouse(handle, QEvent::MouseButtonRelease, arrival, Qt::NoButton);
         }
-        QCOMPARE(f.Memo1->height(), 120);
+        QCOMPARE(memoOf(f.Memo1)->height(), 120);
     }
 
     void bands_data() {
@@ -507,9 +508,9 @@ private slots:
         QFETCH(int, dl);
         QFETCH(int, dh);
         OPEN_WINDOW(f);
-        const QList<QWidget*> bandWidgets = {
-            f.menuBar(),           f.ToolBar1,  f.Memo1, f.Splitter1->handle(1),
-            f.RichEdit1->widget(), f.StatusBar1};
+        const QList<QWidget*> bandWidgets = {f.menuBar(),           f.ToolBar1,
+                                             memoOf(f.Memo1),       f.Splitter1->handle(1),
+                                             f.RichEdit1->widget(), f.StatusBar1};
         const auto sizes = [&] {
             QList<QSize> s;
             for (QWidget* w : bandWidgets)

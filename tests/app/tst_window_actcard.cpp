@@ -103,11 +103,11 @@ void TestWindowActCard::offLeavesTheWindowAsDesigned() {
     const QRect splitter = w.Splitter1->geometry();
 
     // The line review: a double-click on an act's code takes its first line only.
-    const QString list = w.Memo1->rawText();
+    const QString list = memoOf(w.Memo1)->rawText();
     const qsizetype code = list.indexOf(u"\nJKQJ350\t"_s) + 1;
     QVERIFY(doubleClickAt(w, code + 2));
     const QString line = list.mid(code, list.indexOf(u'\n', code) + 1 - code);
-    QTRY_COMPARE(w.Memo1->rawText(), QString(list).remove(code, line.size()));
+    QTRY_COMPARE(memoOf(w.Memo1)->rawText(), QString(list).remove(code, line.size()));
 
     QTest::keyClick(w.Edit1, Qt::Key_F6);
     QVERIFY(w.FicheActe->isChecked());
@@ -291,34 +291,34 @@ void TestWindowActCard::reviewOfAWholeAct() {
     QVERIFY(startOnSamples(b, {u"REVUEACTE=1"_s}));
     TForm1& w = *b.window;
     QVERIFY(w.RevueParActe->isChecked());
-    const QString list = w.Memo1->rawText();
+    const QString list = memoOf(w.Memo1)->rawText();
     const qsizetype start = list.indexOf(u"\nJKQX015\t"_s) + 1;
     const qsizetype next = list.indexOf(u"\nJKQX426\t"_s) + 1;
     QVERIFY(start > 0 && next > start);
-    QTextCursor at(w.Memo1->document());
+    QTextCursor at(memoOf(w.Memo1)->document());
     at.setPosition(int(start));
-    w.Memo1->setTextCursor(at);
-    w.Memo1->ensureCursorVisible();
+    memoOf(w.Memo1)->setTextCursor(at);
+    memoOf(w.Memo1)->ensureCursorVisible();
     QVERIFY(doubleClickAt(w, start + 3));
-    QTRY_COMPARE(w.Memo1->rawText(), QString(list).remove(start, next - start));
+    QTRY_COMPARE(memoOf(w.Memo1)->rawText(), QString(list).remove(start, next - start));
     QCOMPARE(w.windowTitle(), list.mid(start, list.indexOf(u'\n', start) - start));
     QCOMPARE(w.Edit1->text(), u"JKQX015"_s);
     const qsizetype first = w.RichEdit1->text().bytes().indexOf("JKQX015");
     QVERIFY(b.selection().start <= first && first < b.selection().start + b.selection().length);
-    QCOMPARE(w.Memo1->textCursor().position(), int(start));
+    QCOMPARE(memoOf(w.Memo1)->textCursor().position(), int(start));
 
-    QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), list);
+    QTest::keyClick(memoOf(w.Memo1), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), list);
 
     // The code cited in JKQX147's note: that line only.
     const qsizetype cited = list.indexOf(u"(JKQX015)"_s);
     const qsizetype lineStart = list.lastIndexOf(u'\n', cited) + 1;
     const qsizetype lineEnd = list.indexOf(u'\n', cited) + 1;
     at.setPosition(int(cited));
-    w.Memo1->setTextCursor(at);
-    w.Memo1->ensureCursorVisible();
+    memoOf(w.Memo1)->setTextCursor(at);
+    memoOf(w.Memo1)->ensureCursorVisible();
     QVERIFY(doubleClickAt(w, cited + 3));
-    QTRY_COMPARE(w.Memo1->rawText(), QString(list).remove(lineStart, lineEnd - lineStart));
+    QTRY_COMPARE(memoOf(w.Memo1)->rawText(), QString(list).remove(lineStart, lineEnd - lineStart));
 }
 
 // A search found JKHD001's own row low in the pane; F6 then gives the band the pane's lower part:

@@ -170,7 +170,7 @@ void TestWindowCompare::doubleClickGoesToTheActsOwnLine() {
                   {false, false, false, false});
     QVERIFY(b.show());
     TForm1& w = *b.window;
-    const QString listBefore = w.Memo1->rawText();
+    const QString listBefore = memoOf(w.Memo1)->rawText();
     CompareWindow* report = openReport(b);
     QVERIFY(report);
     QTest::keyClicks(report->textFilter, u"JKQX027"_s);
@@ -190,7 +190,7 @@ void TestWindowCompare::doubleClickGoesToTheActsOwnLine() {
     QCOMPARE(w.Edit1->text(), u"JKQX027"_s);
     QCOMPARE(b.selection(), (Sel{own, next - own}));
     QTRY_VERIFY(b.view()->hasFocus());
-    QCOMPARE(w.Memo1->rawText(), listBefore);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), listBefore);
     QVERIFY(report->isVisible());
     QCOMPARE(b.platform.beeps, 0);
 }
@@ -358,16 +358,17 @@ void TestWindowCompare::reviewedEntriesLeaveTheReport() {
     WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("GYNECO.TXT"));
     QVERIFY(b.show());
     TForm1& w = *b.window;
-    const QStringList lines = listLines(w.Memo1->rawText());
+    const QStringList lines = listLines(memoOf(w.Memo1)->rawText());
     const int line = int(lines.indexOf(QRegularExpression(u"JKQE001\t.*"_s)));
     QVERIFY(line > 0);
-    QTextCursor cursor(w.Memo1->document()->findBlockByNumber(line));
-    w.Memo1->setTextCursor(cursor);
-    w.Memo1->ensureCursorVisible();
-    const QRect place = w.Memo1->cursorRect(cursor);
-    QTest::mouseDClick(w.Memo1->viewport(), Qt::LeftButton, {}, place.center() + QPoint(4, 0));
-    QTRY_VERIFY(!w.Memo1->rawText().contains(u"JKQE001\t"_s));
-    QVERIFY(w.Memo1->rawText().contains(u"anesthésie\t4\t0\t56,08"_s));
+    QTextCursor cursor(memoOf(w.Memo1)->document()->findBlockByNumber(line));
+    memoOf(w.Memo1)->setTextCursor(cursor);
+    memoOf(w.Memo1)->ensureCursorVisible();
+    const QRect place = memoOf(w.Memo1)->cursorRect(cursor);
+    QTest::mouseDClick(memoOf(w.Memo1)->viewport(), Qt::LeftButton, {},
+                       place.center() + QPoint(4, 0));
+    QTRY_VERIFY(!memoOf(w.Memo1)->rawText().contains(u"JKQE001\t"_s));
+    QVERIFY(memoOf(w.Memo1)->rawText().contains(u"anesthésie\t4\t0\t56,08"_s));
 
     CompareWindow* report = openReport(b);
     QVERIFY(report);
@@ -382,7 +383,7 @@ void TestWindowCompare::reviewedEntriesLeaveTheReport() {
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(WindowBench::giveFocus(w.Edit1));
     QTest::keyClick(w.Edit1, Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(w.Memo1->rawText().contains(u"JKQE001\t"_s));
+    QVERIFY(memoOf(w.Memo1)->rawText().contains(u"JKQE001\t"_s));
     report->activateWindow();
     QTRY_VERIFY(report->isActiveWindow());
     QTest::keyClick(report->table, Qt::Key_F5);

@@ -85,26 +85,26 @@ void TestWindowOldList::lineBreaksTheReviewSees() {
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
     w.Edit1->setText(QStringLiteral("JKQE002"));
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    QTextCursor c = w.Memo1->textCursor();
+    QVERIFY(WindowBench::giveFocus(memoOf(w.Memo1)));
+    QTextCursor c = memoOf(w.Memo1)->textCursor();
     c.setPosition(7); // just after the code
-    w.Memo1->setTextCursor(c);
+    memoOf(w.Memo1)->setTextCursor(c);
 
     if (gesture == QLatin1String("paste")) {
         // Select the rest of the line and paste it back with a line separator before it.
         c.setPosition(7 + int(tail.size()), QTextCursor::KeepAnchor);
-        w.Memo1->setTextCursor(c);
+        memoOf(w.Memo1)->setTextCursor(c);
         QGuiApplication::clipboard()->setText(QChar(QChar::LineSeparator) + tail);
-        QTest::keyClick(w.Memo1, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(memoOf(w.Memo1), Qt::Key_V, Qt::ControlModifier);
     } else {
-        QTest::keyClick(w.Memo1,
+        QTest::keyClick(memoOf(w.Memo1),
                         gesture == QLatin1String("shift+return") ? Qt::Key_Return : Qt::Key_Enter,
                         Qt::ShiftModifier);
     }
     const QString expected = QStringLiteral("JKHD001\n") + tail + QStringLiteral("\nJKQE001\n");
-    QCOMPARE(w.Memo1->rawText(), expected);
-    QVERIFY(!w.Memo1->toPlainText().contains(QChar(QChar::LineSeparator)));
-    QCOMPARE(w.Memo1->document()->blockCount(), 4);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), expected);
+    QVERIFY(!memoOf(w.Memo1)->toPlainText().contains(QChar(QChar::LineSeparator)));
+    QCOMPARE(memoOf(w.Memo1)->document()->blockCount(), 4);
     if (searches) {
         const std::optional<Sel> found =
             ref.step(Sel{}, QStringLiteral("JKQE002"), false, false, true);
@@ -116,7 +116,7 @@ void TestWindowOldList::lineBreaksTheReviewSees() {
 
     QVERIFY(doubleClickAt(w, 2));
     QCOMPARE(w.windowTitle(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->rawText(), tail + QStringLiteral("\nJKQE001\n"));
+    QCOMPARE(memoOf(w.Memo1)->rawText(), tail + QStringLiteral("\nJKQE001\n"));
 }
 
 namespace {
@@ -155,19 +155,19 @@ void TestWindowOldList::oneCaretAfterEnterInTheList() {
     QVERIFY(f.show());
     TForm1& w = *f.window;
     w.Edit1->setText(QStringLiteral("JKQE002"));
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    w.Memo1->moveCursor(QTextCursor::End);
+    QVERIFY(WindowBench::giveFocus(memoOf(w.Memo1)));
+    memoOf(w.Memo1)->moveCursor(QTextCursor::End);
     // The list's own caret is seen while it has the focus (it blinks).
-    QTRY_VERIFY(caretShown(w.Memo1));
+    QTRY_VERIFY(caretShown(memoOf(w.Memo1)));
 
-    QTest::keyClick(w.Memo1, key, modifiers);
+    QTest::keyClick(memoOf(w.Memo1), key, modifiers);
     QCOMPARE(QApplication::focusWidget(), f.view());
-    QCOMPARE(w.Memo1->rawText(), QStringLiteral("JKHD001\n\n"));
-    QVERIFY(!caretShown(w.Memo1));
+    QCOMPARE(memoOf(w.Memo1)->rawText(), QStringLiteral("JKHD001\n\n"));
+    QVERIFY(!caretShown(memoOf(w.Memo1)));
     // Nor later, whatever the blink would have done.
     QSignalSpy ticks(w.Timer1, &QTimer::timeout);
     QVERIFY(ticks.wait(3000));
-    QVERIFY(!caretShown(w.Memo1));
+    QVERIFY(!caretShown(memoOf(w.Memo1)));
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestWindowOldList)

@@ -62,7 +62,8 @@ QString restoredText(const QStringList& lines) {
 // Where to double-click to review line `line` on `code` (its start for an empty code).
 qsizetype target(const WindowBench& f, int line, const QString& code) {
     const qsizetype start = f.oldListLineStart(line);
-    return code.isEmpty() ? start : start + f.window->Memo1->rawText().mid(start).indexOf(code) + 2;
+    return code.isEmpty() ? start
+                          : start + memoOf(f.window->Memo1)->rawText().mid(start).indexOf(code) + 2;
 }
 
 QString trimmed(const QString& s) {
@@ -127,19 +128,19 @@ void TestWindowReview::review() {
     const Reference ref(nomenclature());
     TForm1& w = *f.window;
     const QStringList lines = oldListLines();
-    const QString before = w.Memo1->rawText();
+    const QString before = memoOf(w.Memo1)->rawText();
     QCOMPARE(listLines(before), lines);
     const qsizetype start = f.oldListLineStart(line);
 
     // The long line really is shown over several rows.
-    QVERIFY(w.Memo1->document()->findBlockByNumber(1).layout()->lineCount() > 2);
+    QVERIFY(memoOf(w.Memo1)->document()->findBlockByNumber(1).layout()->lineCount() > 2);
     const qsizetype position = target(f, line, code);
     if (nextRow) {
-        QTextCursor c(w.Memo1->document());
+        QTextCursor c(memoOf(w.Memo1)->document());
         c.setPosition(int(start));
-        const int firstRow = w.Memo1->cursorRect(c).top();
+        const int firstRow = memoOf(w.Memo1)->cursorRect(c).top();
         c.setPosition(int(position));
-        QVERIFY(w.Memo1->cursorRect(c).top() > firstRow);
+        QVERIFY(memoOf(w.Memo1)->cursorRect(c).top() > firstRow);
     }
     QVERIFY(doubleClickAt(w, position));
 
@@ -152,8 +153,8 @@ void TestWindowReview::review() {
     QString after = before;
     if (lineExists)
         after.remove(start, lines[line].size() + 1);
-    QCOMPARE(w.Memo1->rawText(), after);
-    QCOMPARE(w.Memo1->textCursor().position(), int(start));
+    QCOMPARE(memoOf(w.Memo1)->rawText(), after);
+    QCOMPARE(memoOf(w.Memo1)->textCursor().position(), int(start));
 
     const Sel caretAfterFirst{1, 0};
     const std::optional<Sel> found =
@@ -174,7 +175,7 @@ void TestWindowReview::review() {
         QCOMPARE(f.platform.beeps, 1);
         QCOMPARE(f.selection(), caretAfterFirst);
         QCOMPARE(w.StatusPanel->text(), ref.readout(caretAfterFirst));
-        QCOMPARE(QApplication::focusWidget(), w.Memo1);
+        QCOMPARE(QApplication::focusWidget(), memoOf(w.Memo1));
     }
 }
 
@@ -203,11 +204,11 @@ void TestWindowReview::undo() {
     QCOMPARE(w.Memo2, lines);
 
     // Something for the fields' own undo to take back, were it to run.
-    QTextCursor end = w.Memo1->textCursor();
+    QTextCursor end = memoOf(w.Memo1)->textCursor();
     end.movePosition(QTextCursor::End);
-    w.Memo1->setTextCursor(end);
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    QTest::keyClicks(w.Memo1, QStringLiteral("ajout"));
+    memoOf(w.Memo1)->setTextCursor(end);
+    QVERIFY(WindowBench::giveFocus(memoOf(w.Memo1)));
+    QTest::keyClicks(memoOf(w.Memo1), QStringLiteral("ajout"));
     QVERIFY(WindowBench::giveFocus(w.Edit1));
     w.Edit1->end(false);
     QTest::keyClicks(w.Edit1, QStringLiteral("xyz"));
@@ -225,7 +226,7 @@ void TestWindowReview::undo() {
         QTest::keyClick(origin, Qt::Key_Z, Qt::ControlModifier);
     }
 
-    QCOMPARE(w.Memo1->rawText(), restoredText(lines));
+    QCOMPARE(memoOf(w.Memo1)->rawText(), restoredText(lines));
     QCOMPARE(w.Memo2, lines);
     QCOMPARE(w.Edit1->text(), area);
     QCOMPARE(w.windowTitle(), title);
@@ -245,16 +246,16 @@ void TestWindowReview::twoReviewsThenUndo() {
     QVERIFY(doubleClickAt(w, target(f, 0, QStringLiteral("JKQE002"))));
     QCOMPARE(w.windowTitle(), lines[1]);
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKQE002"));
-    QCOMPARE(listLines(w.Memo1->rawText()), lines.mid(2));
+    QCOMPARE(listLines(memoOf(w.Memo1)->rawText()), lines.mid(2));
 
-    QVERIFY(WindowBench::giveFocus(w.Memo1));
-    QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), restoredText(lines.mid(1)));
+    QVERIFY(WindowBench::giveFocus(memoOf(w.Memo1)));
+    QTest::keyClick(memoOf(w.Memo1), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), restoredText(lines.mid(1)));
     QCOMPARE(w.windowTitle(), lines[1]);
 
     // Undoing again puts the same lines back.
-    QTest::keyClick(w.Memo1, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(w.Memo1->rawText(), restoredText(lines.mid(1)));
+    QTest::keyClick(memoOf(w.Memo1), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), restoredText(lines.mid(1)));
 }
 
 void TestWindowReview::copyWithoutSelection_data() {
@@ -278,7 +279,7 @@ void TestWindowReview::copyWithoutSelection() {
     TForm1& w = *f.window;
     w.Edit1->setText(QStringLiteral("JKHD001"));
     w.Edit1->selectAll();
-    w.Memo1->selectAll();
+    memoOf(w.Memo1)->selectAll();
     w.RichEdit1->setSelection(5, 0);
 
     QWidget* origin = w.findChild<QWidget*>(from);
@@ -295,7 +296,8 @@ void TestWindowReview::copyWithoutSelection() {
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
     if (origin == w.Edit1)
         QCOMPARE(w.Edit1->selectedText(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->textCursor().selectedText().size(), w.Memo1->rawText().size());
+    QCOMPARE(memoOf(w.Memo1)->textCursor().selectedText().size(),
+             memoOf(w.Memo1)->rawText().size());
     QCOMPARE(f.selection(), (Sel{5, 0}));
     QTRY_COMPARE(QApplication::focusWidget(), origin);
 }
@@ -388,7 +390,7 @@ void TestWindowReview::matchCaseAndWholeWord() {
     const bool otherBefore = other->isChecked();
     w.Edit1->setText(QStringLiteral("JKHD001"));
     w.Edit1->setCursorPosition(0);
-    const QString list = w.Memo1->rawText();
+    const QString list = memoOf(w.Memo1)->rawText();
 
     if (from.isEmpty()) {
         QVERIFY(f.choose("Edition1", matchCaseTicked ? w.CasseExacte : w.MotExact1));
@@ -406,7 +408,7 @@ void TestWindowReview::matchCaseAndWholeWord() {
     QVERIFY(!w.MotExact1->isChecked());
     // The key never reaches the field (Ctrl+K would cut the search box's text).
     QCOMPARE(w.Edit1->text(), QStringLiteral("JKHD001"));
-    QCOMPARE(w.Memo1->rawText(), list);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), list);
     QVERIFY(f.platform.calls.isEmpty());
 }
 
@@ -485,7 +487,7 @@ void TestWindowReview::stayOnTop() {
     const QRect bounds = w.frameGeometry();
     const QString title = w.windowTitle();
     const QString area = w.Edit1->text();
-    const QString list = w.Memo1->rawText();
+    const QString list = memoOf(w.Memo1)->rawText();
     const QStringList snapshot = w.Memo2;
     const QByteArray text = w.RichEdit1->text().bytes();
     const QList<bool> options = {w.chk_word->isChecked(), w.chk_match->isChecked(),
@@ -500,7 +502,7 @@ void TestWindowReview::stayOnTop() {
         QTRY_COMPARE(w.frameGeometry(), bounds);
         QCOMPARE(w.windowTitle(), title);
         QCOMPARE(w.Edit1->text(), area);
-        QCOMPARE(w.Memo1->rawText(), list);
+        QCOMPARE(memoOf(w.Memo1)->rawText(), list);
         QCOMPARE(w.Memo2, snapshot);
         QCOMPARE(w.RichEdit1->text().bytes(), text);
         QCOMPARE((QList<bool>{w.chk_word->isChecked(), w.chk_match->isChecked(),
@@ -525,7 +527,7 @@ void TestWindowReview::help() {
     WindowBench f(nomenclature(), oldList());
     QVERIFY(f.show());
     TForm1& w = *f.window;
-    const QString list = w.Memo1->rawText();
+    const QString list = memoOf(w.Memo1)->rawText();
     if (from.isEmpty()) {
         QVERIFY(f.choose("Aide1", w.Aide));
     } else {
@@ -552,7 +554,7 @@ void TestWindowReview::help() {
     QCOMPARE(rows.size(), 2 * lines.size() - 1);
     for (qsizetype i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i], i % 2 ? QString() : lines[i / 2]);
-    QCOMPARE(w.Memo1->rawText(), list);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), list);
 }
 
 void TestWindowReview::about() {

@@ -79,16 +79,16 @@ void TestWindowSearch::triggers() {
     w.Edit1->setText(text);
     QWidget* origin = w.Edit1;
     if (trigger == Trigger::EnterInList || trigger == Trigger::CtrlFInList)
-        origin = w.Memo1;
+        origin = memoOf(w.Memo1);
     else if (trigger == Trigger::CtrlFInPane)
         origin = f.view();
     else if (trigger == Trigger::EnterInCheckBox)
         origin = w.chk_clip;
     QVERIFY(WindowBench::giveFocus(origin));
-    QTextCursor listCaret = w.Memo1->textCursor();
+    QTextCursor listCaret = memoOf(w.Memo1)->textCursor();
     listCaret.setPosition(3);
-    w.Memo1->setTextCursor(listCaret);
-    const QString listBefore = w.Memo1->rawText();
+    memoOf(w.Memo1)->setTextCursor(listCaret);
+    const QString listBefore = memoOf(w.Memo1)->rawText();
 
     switch (trigger) {
     case Trigger::EnterInBox:
@@ -135,7 +135,7 @@ void TestWindowSearch::triggers() {
     QString expectedList = listBefore;
     if (trigger == Trigger::EnterInList)
         expectedList.insert(3, QLatin1Char('\n'));
-    QCOMPARE(w.Memo1->rawText(), expectedList);
+    QCOMPARE(memoOf(w.Memo1)->rawText(), expectedList);
 }
 
 void TestWindowSearch::options_data() {

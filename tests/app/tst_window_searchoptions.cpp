@@ -203,7 +203,7 @@ void TestWindowSearchOptions::shiftEnterStepsBack() {
     QCOMPARE(counter(w), QStringLiteral("Occurrence %1 sur 5").arg(rank));
     const qsizetype line = rank - 1;
     QCOMPARE(f.selection(), (Sel{line * (lines[0].size() + 2) + 8, 5}));
-    QCOMPARE(w.Memo1->rawText().count(QLatin1Char('\n')), focus == w.Memo1 ? 2 : 1);
+    QCOMPARE(memoOf(w.Memo1)->rawText().count(QLatin1Char('\n')), focus == memoOf(w.Memo1) ? 2 : 1);
     QCOMPARE(w.Edit1->text(), QStringLiteral("colpo"));
 }
 
@@ -239,7 +239,7 @@ void TestWindowSearchOptions::counterForwardsAndBackwards() {
     QCOMPARE(f.selection(), first);
     QCOMPARE(counter(w), QStringLiteral("Début du texte (2 occurrences)"));
     // Elsewhere Shift+Enter is what it was: in the old list it starts the search forwards.
-    QTest::keyClick(w.Memo1, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(memoOf(w.Memo1), Qt::Key_Return, Qt::ShiftModifier);
     QCOMPARE(f.selection(), second);
     // From the menu item.
     QVERIFY(f.choose("Edition1", w.OccurrencePrecedente));

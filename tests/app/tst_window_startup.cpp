@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(paneText(*f.RichEdit1), nomenclatureLoaded
                                              ? cp1252::decode(WindowBench::shortNomenclature())
                                              : designNomenclature);
-        QCOMPARE(f.Memo1->rawText(),
+        QCOMPARE(memoOf(f.Memo1)->rawText(),
                  listLoaded ? cp1252::decode(WindowBench::shortOldList()).replace("\r\n", "\n")
                             : designList);
         // The open command fills the old list only; the snapshot keeps its design line.
@@ -181,7 +181,7 @@ private slots:
                                "error:Impossible d'écrire dans %I."}));
         // The file is shown, its name not remembered, and the old list not looked for.
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
-        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), kMemo1DesignText);
     }
 
     void listTooLargeForMemo() {
@@ -191,7 +191,7 @@ private slots:
         TForm1& f = m_bench->build();
         QCOMPARE(recordedCalls(), QStringList{"error:Le texte dépasse la capacité du mémo."});
         QCOMPARE(paneText(*f.RichEdit1), cp1252::decode(WindowBench::shortNomenclature()));
-        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
     }
 
@@ -207,13 +207,13 @@ private slots:
             crLfLines(crLfLineEnds(testsupport::readBytes(m_bench->path("GYNECO.TXT"))));
         QVERIFY(list.size() > 100);
         QCOMPARE(f.Memo2, list);
-        QCOMPARE(review::linesOf(f.Memo1->rawText()), f.Memo2);
+        QCOMPARE(review::linesOf(memoOf(f.Memo1)->rawText()), f.Memo2);
 
         // An undo before any review changes nothing.
         QVERIFY(m_bench->show());
-        const QString before = f.Memo1->rawText();
+        const QString before = memoOf(f.Memo1)->rawText();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->rawText(), before);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), before);
     }
 
     void badPlacement_data() {
@@ -240,7 +240,7 @@ private slots:
         // The steps after the placement did not run.
         QCOMPARE(options(f), QList<bool>(5, false));
         QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
-        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), kMemo1DesignText);
         QCOMPARE(f.Memo2, QStringList{"Memo2"});
         QVERIFY(m_bench->show());
         QTRY_COMPARE(f.frameGeometry(), bounds);
@@ -427,7 +427,7 @@ private slots:
         QVERIFY(m_bench->show());
         const QStringList snapshot = f.Memo2;
         const QString nomenclature = paneText(*f.RichEdit1);
-        const QString list = f.Memo1->rawText();
+        const QString list = memoOf(f.Memo1)->rawText();
         f.Edit1->setText(QStringLiteral("JKQJ"));
         answer({"%D/choix/autre.txt"});
 
@@ -439,7 +439,7 @@ private slots:
         QCOMPARE(paneText(*f.RichEdit1), toNomenclature
                                              ? QStringLiteral("ABC001 autre\r\nABC002 encore\r\n")
                                              : nomenclature);
-        QCOMPARE(f.Memo1->rawText(),
+        QCOMPARE(memoOf(f.Memo1)->rawText(),
                  toNomenclature ? list : QStringLiteral("ABC001 autre\nABC002 encore\n"));
         QCOMPARE(f.Memo2, snapshot);
         QCOMPARE(m_bench->read(section, "OUVRIR"), N("%D/choix/autre.txt"));
@@ -447,7 +447,7 @@ private slots:
         QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
         // The snapshot is still the list of the start: an undo brings it back.
         QTest::keyClick(f.Edit1, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(f.Memo1->rawText(), list);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), list);
     }
 
     void openFails_data() {
@@ -478,7 +478,7 @@ private slots:
         TForm1& f = m_bench->build();
         QVERIFY(m_bench->show());
         const QString nomenclature = paneText(*f.RichEdit1);
-        const QString list = f.Memo1->rawText();
+        const QString list = memoOf(f.Memo1)->rawText();
         answer({choice, ""});
 
         QAction* command = f.findChild<QAction*>(item);
@@ -487,7 +487,7 @@ private slots:
                               textload::systemReason(errno_) + ".";
         QCOMPARE(recordedCalls().value(1), error);
         QCOMPARE(paneText(*f.RichEdit1), nomenclature);
-        QCOMPARE(f.Memo1->rawText(), list);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), list);
         QCOMPARE(m_bench->read(section, "OUVRIR"),
                  QString(section == "FICHIER" ? "CCAM.TXT" : "GYNECO.TXT"));
 
@@ -588,7 +588,7 @@ private slots:
             QCOMPARE(paneText(*f.RichEdit1), kRichEdit1DesignText);
         QCOMPARE(m_bench->read("FICHIER", "OUVRIR"), loaded ? N("%D/copie/CCAM.TXT") : QString());
         QCOMPARE(m_bench->read("LISTE", "OUVRIR"), QString());
-        QCOMPARE(f.Memo1->rawText(), kMemo1DesignText);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), kMemo1DesignText);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "settings/FonctionsINI.h"
 #include "testsupport.h"
 #include "text/cp1252.h"
+#include "view/oldlistpane.h"
 #include "view/pane.h"
 
 #include <QAbstractScrollArea>
@@ -47,6 +48,12 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }
+
+/// The old list's widget behind the window's OldListPane (the design's Memo1), for what the
+/// tests do to the widget itself (cursor, document, keys, clicks).
+inline OldListMemo* memoOf(OldListPane* pane) {
+    return static_cast<OldListMemo*>(pane->listWidget());
+}
 
 namespace windowtest {
 
@@ -281,11 +288,11 @@ public:
 
     /// The position in the old list where line `n` starts (the text's end past the last line).
     qsizetype oldListLineStart(int n) const {
-        const QStringList l = window->Memo1->rawText().split(QLatin1Char('\n'));
+        const QStringList l = memoOf(window->Memo1)->rawText().split(QLatin1Char('\n'));
         qsizetype p = 0;
         for (int i = 0; i < n && i < l.size(); ++i)
             p += l[i].size() + 1;
-        return qMin(p, window->Memo1->rawText().size());
+        return qMin(p, memoOf(window->Memo1)->rawText().size());
     }
 
     QTemporaryDir folder;
@@ -312,12 +319,12 @@ inline bool chooseFromMenu(QMenuBar* bar, QMenu* menu, QAction* item) {
 /// Double-clicks in the old list at `position` (inside a word, or on an empty line); false
 /// when that place is out of view.
 inline bool doubleClickAt(TForm1& w, qsizetype position) {
-    QTextCursor c(w.Memo1->document());
+    QTextCursor c(memoOf(w.Memo1)->document());
     c.setPosition(int(position));
-    const QPoint point = w.Memo1->cursorRect(c).center() + QPoint(1, 0);
-    if (!w.Memo1->viewport()->rect().contains(point))
+    const QPoint point = memoOf(w.Memo1)->cursorRect(c).center() + QPoint(1, 0);
+    if (!memoOf(w.Memo1)->viewport()->rect().contains(point))
         return false;
-    QTest::mouseDClick(w.Memo1->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(memoOf(w.Memo1)->viewport(), Qt::LeftButton, {}, point);
     return true;
 }
 

@@ -187,7 +187,7 @@ void TestHostileFiles::opening() {
     TForm1& f = bench.build();
     QCOMPARE(bench.platform.calls.size(), 0);
     const QByteArray nomenclatureBefore = f.RichEdit1->text().bytes();
-    const QString listBefore = f.Memo1->rawText();
+    const QString listBefore = memoOf(f.Memo1)->rawText();
     const QStringList snapshotBefore = f.Memo2;
 
     // The file, and what a load of it holds when it can be read.
@@ -260,7 +260,7 @@ void TestHostileFiles::opening() {
         if (list) {
             QString lines = cp1252::decode(text);
             lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-            QVERIFY(f.Memo1->rawText() == lines);
+            QVERIFY(memoOf(f.Memo1)->rawText() == lines);
         } else {
             QVERIFY(f.RichEdit1->text().bytes() == text);
         }
@@ -278,7 +278,7 @@ void TestHostileFiles::opening() {
         QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList{asBoxText(message)});
         // The pane keeps what it showed, and the stored name does not change.
         QVERIFY(f.RichEdit1->text().bytes() == nomenclatureBefore);
-        QCOMPARE(f.Memo1->rawText(), listBefore);
+        QCOMPARE(memoOf(f.Memo1)->rawText(), listBefore);
         QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), QString());
     }
     // The old-list command never touches the undo snapshot.
