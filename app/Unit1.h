@@ -44,6 +44,9 @@ public:
     explicit TForm1(Platform& platform, QString ini = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
+    // The design's controls, actions and components are public, as the design publishes them
+    // (the tests drive them); the window's own state is private.
+
     // Controls of the design.
     QToolBar* ToolBar1 = nullptr;
     QLabel* Panel1 = nullptr;
