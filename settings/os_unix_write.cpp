@@ -204,6 +204,21 @@ std::optional<Start> startAsRoot(Names names) {
     return start;
 }
 
+// Whether the process writes with a superuser's power over other users' files: root, unless it
+// is root of a user namespace that maps only one ordinary user, itself (unshare -r run by a
+// user, a sandbox): everyone else's files are then beyond its capabilities, and the kernel
+// checks it as the user who made the namespace.
+bool superuser() {
+    if (::geteuid() != 0)
+        return false;
+    QFile map(QStringLiteral("/proc/self/uid_map"));
+    if (!map.open(QIODevice::ReadOnly))
+        return true;
+    const QList<QByteArray> lines = map.readAll().trimmed().split('\n');
+    const QList<QByteArray> fields = lines.value(0).simplified().split(' ');
+    return lines.size() != 1 || fields.size() != 3 || fields[2] != "1" || fields[1] == "0";
+}
+
 // Where the write of `path` starts from; nothing, with errno, when it cannot be done.
 std::optional<Start> startOf(const QString& path) {
     const Names names = namesOf(QFile::encodeName(QDir::cleanPath(path)));
@@ -211,7 +226,7 @@ std::optional<Start> startOf(const QString& path) {
         errno = EISDIR;
         return std::nullopt;
     }
-    if (::geteuid() == 0)
+    if (superuser())
         return startAsRoot(names);
     Start start;
     start.folder = openRoot();

@@ -266,8 +266,7 @@ void TestIniFileSharing::symbolicLink() {
 }
 
 void TestIniFileSharing::readOnlyFile() {
-    if (isRoot())
-        VANTORI_SKIP_AS_ROOT("root may write a read-only file");
+    // Refused by the file's mode, for root too, who may write it all the same.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("reglages.INI"));
