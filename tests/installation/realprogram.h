@@ -98,7 +98,9 @@ public:
     }
     /// The exit code once the program has ended, -1 when it did not end normally.
     int finish() {
-        if (!m_p.waitForFinished(kWait) || m_p.exitStatus() != QProcess::NormalExit)
+        // waitForFinished() is false for a program that has already ended.
+        if ((m_p.state() != QProcess::NotRunning && !m_p.waitForFinished(kWait)) ||
+            m_p.exitStatus() != QProcess::NormalExit)
             return -1;
         return m_p.exitCode();
     }

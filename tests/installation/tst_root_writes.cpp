@@ -315,16 +315,19 @@ void TestRootWrites::swappedWhileRootRuns() {
     QCOMPARE(swapper.readLine(), QByteArray("pret\n"));
     QDeadlineTimer runs(kSwapMs - 2000);
     int count = 0;
+    int refused = 0;
     while (!runs.hasExpired() && count < 30) {
         const QStringList boxes = runThrough(layout);
         QVERIFY2(!boxes.contains(QStringLiteral("(fin anormale)")), qPrintable(boxes.join(u'/')));
+        refused += boxes.contains(refusalOf(ini));
         ++count;
     }
     swapper.closeWriteChannel();
     QVERIFY(swapper.waitForFinished(kWait));
     const long swaps = swapper.readAll().trimmed().toLong();
     QVERIFY2(swapper.exitCode() == 0 && swaps > 0, "the user's swaps did not run");
-    qInfo("%d lancements de root pendant %ld échanges", count, swaps);
+    qInfo("%d lancements de root pendant %ld échanges, %d écritures refusées", count, swaps,
+          refused);
     QVERIFY(count >= 3);
     checkUntouched(layout, before);
 }
