@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "os.h"
 #include "qtplatform.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    os::prepareSessionBus();
 
     // The program reads no arguments, and Qt's own options (-style, -reverse...) must not act:
     // the application object sees the program's name alone.

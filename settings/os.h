@@ -65,6 +65,13 @@ int replaceFile(const QString& path, const QByteArray& bytes);
 qint64 currentProcess();
 bool processRunning(qint64 pid);
 
+/// Called before the application object: when the program runs in a home that is not its
+/// user's (root with a user's home) and no session bus runs, turns off the D-Bus library's
+/// autolaunch, which would otherwise start a bus and leave its address in that home (~/.dbus);
+/// without a session bus there is no accessibility bus either. Does nothing where the system
+/// has no such bus.
+void prepareSessionBus();
+
 /// Plays the system's alert sound of the given type (Windows: MessageBeep); false where the
 /// system has none to play, or when the call fails.
 bool systemBeep(unsigned soundType);

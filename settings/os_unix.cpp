@@ -73,6 +73,25 @@ bool canWrite(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+void prepareSessionBus() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    // The bus of a systemd session listens in the runtime folder, where the library looks first.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (QDir::isAbsolutePath(runtime) &&
+        ::stat(QFile::encodeName(runtime + QStringLiteral("/bus")).constData(), &st) == 0 &&
+        S_ISSOCK(st.st_mode))
+        return;
+    const QString home = qEnvironmentVariable("HOME");
+    if (!QDir::isAbsolutePath(home) || ::stat(QFile::encodeName(home).constData(), &st) != 0 ||
+        st.st_uid == ::geteuid())
+        return;
+    // Debian 12's libdbus knows no "disabled:" address and refuses it as an unknown transport,
+    // which is all that is wanted (later ones read it as "no bus"): neither way autolaunches.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 bool systemBeep(unsigned) {
     // Unix systems have no alert-sound call of their own: the window plays the desktop's.
     return false;

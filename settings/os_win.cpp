@@ -266,6 +266,8 @@ bool processRunning(qint64 pid) {
     return running;
 }
 
+void prepareSessionBus() {}
+
 bool systemBeep(unsigned soundType) {
     return MessageBeep(UINT(soundType)) != 0;
 }

@@ -15,6 +15,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -165,6 +166,7 @@ private slots:
     void plantedInHome();
     void swappedWhileRootRuns_data();
     void swappedWhileRootRuns();
+    void noBusLeftInHome();
 
 private:
     /// The layout of a row: the user's home, root's tree beside it; root runs the installed
@@ -330,6 +332,37 @@ void TestRootWrites::swappedWhileRootRuns() {
           refused);
     QVERIFY(count >= 3);
     checkUntouched(layout, before);
+}
+
+void TestRootWrites::noBusLeftInHome() {
+    // On a real X display with no session bus, the D-Bus library would start one for root and
+    // leave its address in the user's home (~/.dbus/session-bus/), root's.
+    if (!m_user)
+        QSKIP("no ordinary user here (needs root and setpriv)");
+    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty())
+        QSKIP("no Xvfb here");
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                  QStringLiteral("1024x768x24")});
+    QVERIFY(server.waitForReadyRead(kWait));
+    const QByteArray display = server.readLine().trimmed();
+    QVERIFY(!display.isEmpty());
+    Layout layout;
+    QVERIFY(lay(layout));
+    layout.env.insert(QStringLiteral("DISPLAY"), u':' + QString::fromLatin1(display));
+    layout.env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    layout.env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    const QMap<QString, Entry> before =
+        snapshot(layout.base(), {QStringLiteral("home"), QStringLiteral("run")});
+    const QStringList boxes = runThrough(layout);
+    server.terminate();
+    server.waitForFinished();
+    QVERIFY2(!boxes.contains(QStringLiteral("(fin anormale)")), qPrintable(boxes.join(u'/')));
+    checkUntouched(layout, before);
+    QVERIFY(QFileInfo(layout.path(QStringLiteral("home/.config/vantori/vantori.INI"))).isFile());
+    QVERIFY(!QFileInfo::exists(layout.path(QStringLiteral("home/.dbus"))));
 }
 
 QTEST_GUILESS_MAIN(TestRootWrites)
