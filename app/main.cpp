@@ -1,4 +1,5 @@
 #include "Unit1.h"
+#include "fileread.h"
 #include "os.h"
 #include "qtplatform.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
 
+    fileread::prepareAddressSpace();
     os::prepareSessionBus();
 
     // The program reads no arguments, and Qt's own options (-style, -reverse...) must not act:

@@ -43,6 +43,11 @@ QString systemName(const QString& fileName);
 /// The memory the system can still give the program, in bytes, or -1 when it does not say.
 qint64 availableMemory();
 
+/// Called first thing in main(), before any thread: under an address-space limit, keeps the
+/// memory the C library reserves for each thread small, so that the window's threads still
+/// start once a text has been loaded. Does nothing where the system needs nothing.
+void prepareAddressSpace();
+
 /// The errno value that words a Windows error code met on `path` (EIO for those without one): a
 /// path that goes through a regular file is ENOTDIR, as on Unix. Defined in the Windows build
 /// only.

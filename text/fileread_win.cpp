@@ -147,4 +147,6 @@ qint64 availableMemory() {
     return qint64(status.ullAvailPageFile);
 }
 
+void prepareAddressSpace() {}
+
 } // namespace fileread
