@@ -89,6 +89,8 @@ public:
         m_p.write((command + u'\n').toUtf8());
         m_p.waitForBytesWritten();
     }
+    /// The program's process number (prlimit and setpriv run it in their own).
+    qint64 processId() const { return m_p.processId(); }
     /// Kills the program; whether it was still running.
     bool kill() {
         const bool running = m_p.state() == QProcess::Running && !m_p.waitForFinished(0);

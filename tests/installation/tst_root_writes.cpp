@@ -25,7 +25,7 @@ using namespace realprogram;
 
 namespace {
 
-const QString kSwapHelper = QStringLiteral(VANTORI_SWAP_HELPER);
+const QString kUserHelper = QStringLiteral(VANTORI_USER_HELPER);
 
 // What the test knows of one entry: enough to see any change.
 struct Entry {
@@ -311,8 +311,8 @@ void TestRootWrites::swappedWhileRootRuns() {
     QProcess swapper;
     swapper.start(QStringLiteral("setpriv"),
                   {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                   QStringLiteral("--clear-groups"), kSwapHelper, folder, trap,
-                   QString::number(kSwapMs)});
+                   QStringLiteral("--clear-groups"), kUserHelper, QStringLiteral("echanger"),
+                   folder, trap, QString::number(kSwapMs)});
     QVERIFY(swapper.waitForReadyRead(kWait));
     QCOMPARE(swapper.readLine(), QByteArray("pret\n"));
     QDeadlineTimer runs(kSwapMs - 2000);
