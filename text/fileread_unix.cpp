@@ -144,23 +144,28 @@ qint64 InputFile::read(char* into, qint64 n) {
 // Debian 12's Qt (X11, the file dialog opened, two memory pools); kept with room to spare.
 constexpr qint64 kWindowReserve = qint64(128) << 20;
 
-// The memory the system can still give the program: what the system has free, within the
-// program's address-space limit (less what the window needs after the load) and its control
-// group's.
+// The memory the system can still give the program: what the system has free, within its
+// control group's limit.
 qint64 availableMemory() {
 #ifdef __linux__
     const qint64 available = numberIn("/proc/meminfo", "MemAvailable:", 1024);
     if (available < 0)
         return -1;
     qint64 room = available + std::max<qint64>(numberIn("/proc/meminfo", "SwapFree:", 1024), 0);
-    qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
-                             numberIn("/proc/self/status", "VmSize:", 1024));
-    if (space >= 0)
-        space = std::max<qint64>(space - kWindowReserve, 0);
-    for (const qint64 r : {space, controlGroupRoom()})
-        if (r >= 0)
-            room = std::min(room, r);
+    const qint64 group = controlGroupRoom();
+    if (group >= 0)
+        room = std::min(room, group);
     return room;
+#else
+    return -1;
+#endif
+}
+
+qint64 addressSpaceRoom() {
+#ifdef __linux__
+    const qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
+                                   numberIn("/proc/self/status", "VmSize:", 1024));
+    return space < 0 ? -1 : std::max<qint64>(space - kWindowReserve, 0);
 #else
     return -1;
 #endif

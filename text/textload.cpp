@@ -28,9 +28,13 @@ const QString kChanging =
 // growing while it is read, or is no regular file at all (/proc/self/pagemap reports 0 bytes).
 constexpr qint64 kGrowthMargin = qint64(64) << 20;
 
-// The memory a text takes: its bytes and half as much again (its line index and the room its
-// buffers grow by: 433 MiB for the 300 MiB export measured).
-constexpr qint64 footprintOf(qint64 bytes) {
+// What a text takes: of the memory, its bytes and an eighth more (its line index); of the
+// address space, half as much again (the room its buffers reserve as they grow: 433 MiB for the
+// 300 MiB export measured).
+constexpr qint64 memoryOf(qint64 bytes) {
+    return bytes + bytes / 8;
+}
+constexpr qint64 addressSpaceOf(qint64 bytes) {
     return bytes + bytes / 2;
 }
 
@@ -47,12 +51,18 @@ QString openMessage(const QString& fileName, const QString& reason) {
     raiseOpenError(fileName, textload::systemReason(errorNumber));
 }
 
-// The text a load may hold: the bytes its pane takes, what the memory allows (footprintOf), and
-// what the file may give past its reported size. < 0: no limit.
+// The text a load may hold: the bytes its pane takes, what the memory and the address space
+// allow (memoryOf, addressSpaceOf), and what the file may give. < 0: no limit.
 struct Budget {
     qsizetype bytes = -1;
     qint64 memory = -1;
+    qint64 space = -1;
     qint64 file = -1;
+
+    bool fits(qint64 written) const {
+        return (memory < 0 || memoryOf(written) <= memory) &&
+               (space < 0 || addressSpaceOf(written) <= space);
+    }
 };
 
 // Reads the regular file open in `file` to its end (a file that grows or shrinks meanwhile gives
@@ -71,7 +81,7 @@ TextAssembler::Result readText(fileread::InputFile& file, qsizetype size, const 
                 raiseOpenError(fileName, kChanging);
             if (budget.bytes >= 0 && assembler.consumed() > budget.bytes)
                 throw UserError(kOverCapacity);
-            if (budget.memory >= 0 && footprintOf(assembler.written()) > budget.memory)
+            if (!budget.fits(assembler.written()))
                 throw UserError(kOutOfMemory);
             continue;
         }
@@ -250,12 +260,12 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
         throw UserError(kOverCapacity);
     // The text takes the file's size and a little more; refused at once when the system cannot
     // give that much, rather than paged in until the system stops the program.
-    const qint64 available = fileread::availableMemory();
-    if (available >= 0 && footprintOf(size) > available)
+    const Budget budget{capacity.bytes, fileread::availableMemory(), fileread::addressSpaceRoom(),
+                        qint64(size) + kGrowthMargin};
+    if (!budget.fits(size))
         throw UserError(kOutOfMemory);
     try {
-        return decodedText(readText(file, size, fileName, capacity.lines,
-                                    {capacity.bytes, available, qint64(size) + kGrowthMargin}));
+        return decodedText(readText(file, size, fileName, capacity.lines, budget));
     } catch (const TextAssembler::TooManyLines&) {
         throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {
