@@ -439,6 +439,12 @@ void TestIniFileSharing::fileKeptAsItIs() {
                                     QStringLiteral("AUTRE.INI.12.vantori-tmp")};
         for (const QString& name : keptLines + dead)
             QVERIFY(testsupport::writeBytes(folder.filePath(name), old));
+#ifndef _WIN32
+        // One left by another user's copy.
+        if (isRoot())
+            QVERIFY(::chown(QFile::encodeName(folder.filePath(dead.front())).constData(), 65534,
+                            65534) == 0);
+#endif
         QCOMPARE(write(), std::optional<QString>());
         QCOMPARE(testsupport::readBytes(path), updated);
         vivant.write("go\n");
