@@ -61,9 +61,8 @@ ReplaceResult writeSettings(const SettingsWrite& write);
 /// failure as an errno value (textload::systemReason() words it).
 int replaceFile(const QString& path, const QByteArray& bytes);
 
-/// This process's number, and whether the process of a number still runs.
+/// This process's number.
 qint64 currentProcess();
-bool processRunning(qint64 pid);
 
 /// Called before the application object: when the program runs in a home that is not its
 /// user's (root with a user's home) and no session bus runs, turns off the D-Bus library's
@@ -79,10 +78,10 @@ bool systemBeep(unsigned soundType);
 /// The name of the temporary file a settings write uses for `path` in this process.
 QString temporaryNameOf(const QString& path);
 
-/// Removes, beside `path`, the temporary files that the settings write of a process no longer
-/// running has left (a writer killed in the middle of a write); nothing else. The caller holds
-/// the file's lock, so no other writer is using one. (Windows' side; the Unix one removes every
-/// leftover under its lock, whoever made it.)
-void removeDeadTemporaries(const QString& path);
+/// Removes, beside `path`, the temporary files that interrupted settings writes left (a writer
+/// killed in the middle of a write), whoever made them; nothing else. The caller holds the
+/// file's lock, so no other writer is using one. (Windows' side; the Unix one does the same
+/// through the folder's descriptor.)
+void removeTemporaries(const QString& path);
 
 } // namespace os

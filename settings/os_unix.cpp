@@ -5,7 +5,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <csignal>
 
 #include <fcntl.h>
 #include <pwd.h>
@@ -99,11 +98,6 @@ bool systemBeep(unsigned) {
 
 qint64 currentProcess() {
     return qint64(::getpid());
-}
-
-bool processRunning(qint64 pid) {
-    // EPERM: it runs, under another user.
-    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
 } // namespace os

@@ -152,9 +152,9 @@ void takeIdentityOf(uid_t uid, gid_t fileGroup, Start& start) {
 }
 
 // The superuser's walk from the root folder: through root's own folders, following only the
-// links they hold, up to the first entry another user owns (a folder, or a link, the file's
-// included), from which the rest is done as that user. Nothing when the walk meets a folder
-// others may change or anything unexpected.
+// links root owns, up to the first entry another user owns (a folder, or a link, the file's
+// included), from which the rest is done as that user. Nothing, with errno, when a folder
+// changes under the walk or cannot be opened.
 std::optional<Start> startAsRoot(Names names) {
     Start start;
     start.folder = openRoot();

@@ -257,15 +257,6 @@ qint64 currentProcess() {
     return qint64(GetCurrentProcessId());
 }
 
-bool processRunning(qint64 pid) {
-    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
-    if (!h)
-        return GetLastError() != ERROR_INVALID_PARAMETER; // access denied: it runs
-    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-    CloseHandle(h);
-    return running;
-}
-
 void prepareSessionBus() {}
 
 bool systemBeep(unsigned soundType) {
@@ -281,7 +272,7 @@ ReplaceResult writeSettings(const SettingsWrite& write) {
     // A folder that refuses the lock refuses the write.
     if (!takeLock(lock))
         return ReplaceResult::Failed;
-    removeDeadTemporaries(target);
+    removeTemporaries(target);
     const bool exists = QFileInfo::exists(target);
     const std::optional<QByteArray> old =
         readWhole(exists || write.seed.isEmpty() ? target : write.seed);
