@@ -1,7 +1,7 @@
 #include "Unit1.h"
-#include "fileread.h"
-#include "os.h"
 #include "qtplatform.h"
+#include "system/fileread.h"
+#include "system/os.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

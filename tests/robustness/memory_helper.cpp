@@ -7,9 +7,9 @@
 // Usage: memory_helper FOLDER start|open [FILE]
 #include "Unit1.h"
 #include "fakeplatform.h"
-#include "fileread.h"
-#include "pane.h"
+#include "system/fileread.h"
 #include "testsupport.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QApplication>
