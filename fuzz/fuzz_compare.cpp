@@ -38,20 +38,9 @@ QByteArray withoutLine(const QByteArray& list, int n) {
     return out;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3)
-        return 0;
-    const std::size_t oldSize = std::min<std::size_t>(data[0] | data[1] << 8, size - 3);
-    const char* bytes = reinterpret_cast<const char*>(data + 3);
-    const QByteArray loaded(bytes, qsizetype(oldSize));
-    const QByteArray current = data[2] % 2 ? withoutLine(loaded, data[2] / 2) : loaded;
-    const QByteArray fresh(bytes + oldSize, qsizetype(size - 3 - oldSize));
-
-    const compare::Report report = compare::compareLists(view(loaded), view(current), view(fresh));
-    const std::vector<ccam::Act> listed = compare::listedActs(view(loaded), view(current));
-
+// The report's acts against the acts still listed and the new text.
+void checkActs(const compare::Report& report, const std::vector<ccam::Act>& listed,
+               const QByteArray& fresh) {
     // The listed acts in order, each code once, then the new acts alone.
     std::size_t i = 0;
     std::set<std::string_view> seen;
@@ -79,6 +68,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CHECK(!report.newTextHasActs || i == listed.size());
     if (!report.newTextHasActs)
         CHECK(ccam::findActBlocks(view(fresh)).empty());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3)
+        return 0;
+    const std::size_t oldSize = std::min<std::size_t>(data[0] | data[1] << 8, size - 3);
+    const char* bytes = reinterpret_cast<const char*>(data + 3);
+    const QByteArray loaded(bytes, qsizetype(oldSize));
+    const QByteArray current = data[2] % 2 ? withoutLine(loaded, data[2] / 2) : loaded;
+    const QByteArray fresh(bytes + oldSize, qsizetype(size - 3 - oldSize));
+
+    const compare::Report report = compare::compareLists(view(loaded), view(current), view(fresh));
+    const std::vector<ccam::Act> listed = compare::listedActs(view(loaded), view(current));
+
+    checkActs(report, listed, fresh);
 
     // The summary counts the states.
     compare::Summary counted;

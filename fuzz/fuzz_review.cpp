@@ -58,6 +58,35 @@ QByteArray describe(const QString& text, qsizetype start, const QString& selecti
            " selection " + selection.toUtf8().toHex();
 }
 
+// The whole act's review at the place of the line's review `r` (the line of number `index` of
+// `list`, -1 past the last line).
+void checkActReview(const QString& text, qsizetype start, const QString& selection,
+                    const review::ReviewStep& r, const QStringList& list, qsizetype index,
+                    const QByteArray& detail) {
+    // The whole act's review: the same search text and snapshot; the same step, or whole lines
+    // holding the line reviewLine takes, from an act's code line, the title that line.
+    const review::ReviewStep act = review::reviewAct(text, start, selection);
+    CHECK_DETAIL(act.searchText == r.searchText && act.snapshot == r.snapshot, detail);
+    CHECK_DETAIL(act.caret == act.removeStart, detail);
+    CHECK_DETAIL(act.removeStart >= 0 && act.removeLength >= 0 &&
+                     act.removeStart + act.removeLength <= text.size(),
+                 detail);
+    if (act.removeStart != r.removeStart || act.removeLength != r.removeLength ||
+        act.title != r.title) {
+        const qsizetype end = act.removeStart + act.removeLength;
+        // Whole lines of the list: a lone CR ends no line there.
+        const auto breakBefore = [&](qsizetype at) { return at == 0 || text[at - 1] == u'\n'; };
+        CHECK_DETAIL(index >= 0, detail);
+        CHECK_DETAIL(breakBefore(act.removeStart), detail);
+        CHECK_DETAIL(end == text.size() || breakBefore(end), detail);
+        CHECK_DETAIL(act.removeStart <= r.removeStart && r.removeStart + list[index].size() <= end,
+                     detail);
+        CHECK_DETAIL(!act.title.isEmpty() && text.mid(act.removeStart).startsWith(act.title),
+                     detail);
+        CHECK_DETAIL(opensWithActCode(text.mid(act.removeStart, act.removeLength)), detail);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,29 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expected.removeAt(index);
     CHECK_DETAIL(linesOf(after) == expected, detail);
 
-    // The whole act's review: the same search text and snapshot; the same step, or whole lines
-    // holding the line reviewLine takes, from an act's code line, the title that line.
-    const review::ReviewStep act = review::reviewAct(text, start, selection);
-    CHECK_DETAIL(act.searchText == r.searchText && act.snapshot == r.snapshot, detail);
-    CHECK_DETAIL(act.caret == act.removeStart, detail);
-    CHECK_DETAIL(act.removeStart >= 0 && act.removeLength >= 0 &&
-                     act.removeStart + act.removeLength <= text.size(),
-                 detail);
-    if (act.removeStart != r.removeStart || act.removeLength != r.removeLength ||
-        act.title != r.title) {
-        const qsizetype end = act.removeStart + act.removeLength;
-        const auto breakBefore = [&](qsizetype at) {
-            return at == 0 || text[at - 1] == u'\n' || text[at - 1] == u'\r';
-        };
-        CHECK_DETAIL(index >= 0, detail);
-        CHECK_DETAIL(breakBefore(act.removeStart), detail);
-        CHECK_DETAIL(end == text.size() || breakBefore(end), detail);
-        CHECK_DETAIL(act.removeStart <= r.removeStart && r.removeStart + list[index].size() <= end,
-                     detail);
-        CHECK_DETAIL(!act.title.isEmpty() && text.mid(act.removeStart).startsWith(act.title),
-                     detail);
-        CHECK_DETAIL(opensWithActCode(text.mid(act.removeStart, act.removeLength)), detail);
-    }
+    checkActReview(text, start, selection, r, list, index, detail);
 
     // Undo: every snapshot line followed by a line break gives the snapshot's lines back.
     const QString undone = review::undoText(r.snapshot);
