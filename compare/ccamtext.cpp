@@ -1,7 +1,10 @@
 #include "ccamtext.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -55,8 +58,8 @@ bool isBlank(char c) {
     return static_cast<unsigned char>(c) <= 32 && c != '\t' && !isBreak(c);
 }
 
-// What a line starts: an act, a numbered heading, or neither.
-enum class LineKind { None, Act, Heading };
+// What a line starts: an act, a numbered heading, a modifier of the appendix, or neither.
+enum class LineKind { None, Act, Heading, Modifier };
 
 // Longest a quoted code cell's content may be: its code with blanks and line breaks around it.
 constexpr std::size_t kQuotedCodeReach = 64;
@@ -109,12 +112,34 @@ std::size_t headingNumberAt(std::string_view text, std::size_t pos) {
     return number;
 }
 
-LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where) {
+// The offset of the modifier a line of the appendix starts with: after blanks, one ASCII
+// letter or digit, blanks, then a tab (`N <TAB>`); npos otherwise.
+std::size_t modifierAt(std::string_view text, std::size_t pos) {
+    std::size_t p = pos;
+    while (p < text.size() && isBlank(text[p]))
+        ++p;
+    if (p >= text.size())
+        return npos;
+    const char c = text[p];
+    if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+        return npos;
+    std::size_t q = p + 1;
+    while (q < text.size() && isBlank(text[q]))
+        ++q;
+    return q < text.size() && text[q] == '\t' ? p : npos;
+}
+
+LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where, bool inModifiers) {
     const char c = text[pos];
     if (c == '"' || (c >= 'A' && c <= 'Z') || isBlank(c)) {
         where = actCodeAt(text, pos);
         if (where != npos)
             return LineKind::Act;
+    }
+    if (inModifiers) {
+        where = modifierAt(text, pos);
+        if (where != npos)
+            return LineKind::Modifier;
     }
     if (isDigit(c) || isBlank(c)) {
         where = headingNumberAt(text, pos);
@@ -302,6 +327,7 @@ TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store, std::s
     row.otherSector = reader.cellIn(6, store);
     for (std::size_t i = 0; i < OtherFieldCount; ++i)
         row.others[i] = reader.cellIn(7 + i, store);
+    row.text = trimmed(reader.cellIn(2, store));
     row.offset = offset;
     return row;
 }
@@ -315,15 +341,25 @@ bool looksLikeTariffRow(const RowReader& reader) {
 
 // A row that repeats an (activity, phase) already read for the act, with both amounts empty, is
 // a note of the row above written the way earlier editions write it, not a second tariff row.
-bool repeatsRow(const std::vector<TariffRow>& rows, const TariffRow& row) {
-    if (!trimmed(row.sector1).empty() || !trimmed(row.otherSector).empty())
-        return false;
-    for (const TariffRow& seen : rows)
-        if (trimmed(seen.activity) == trimmed(row.activity) &&
-            trimmed(seen.phase) == trimmed(row.phase))
-            return true;
-    return false;
-}
+// The pairs seen are kept in a set: an act may hold any number of rows.
+class SeenRows {
+public:
+    bool repeats(const TariffRow& row) const {
+        if (!trimmed(row.sector1).empty() || !trimmed(row.otherSector).empty())
+            return false;
+        return m_seen.count(key(row)) != 0;
+    }
+    void add(const TariffRow& row) { m_seen.insert(key(row)); }
+
+private:
+    static std::string key(const TariffRow& row) {
+        std::string k(trimmed(row.activity));
+        k += '\t';
+        k += trimmed(row.phase);
+        return k;
+    }
+    std::unordered_set<std::string> m_seen;
+};
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -425,8 +461,38 @@ std::string_view lineAt(std::string_view text, std::size_t pos) {
     return text.substr(pos, findBreak(text, pos, text.size()) - pos);
 }
 
-TextIndex indexText(std::string_view text) {
+namespace {
+
+bool isModifiersTitle(std::string_view title) {
+    title = trimmed(title);
+    constexpr std::string_view kTitle = "MODIFICATEURS";
+    if (title.size() != kTitle.size())
+        return false;
+    for (std::size_t i = 0; i < kTitle.size(); ++i)
+        if ((title[i] & ~0x20) != kTitle[i])
+            return false;
+    return true;
+}
+
+// The appendix state after the heading line at `pos`: entered at the modifiers' own heading,
+// left at a heading of its level or above.
+void followHeading(std::string_view text, std::size_t pos, ScanState& state) {
+    RowReader reader(text, text.size());
+    reader.read(pos, 3);
+    std::string scratch;
+    const int level = headingLevel(trimmed(reader.peek(0, scratch)));
+    if (state.modifiersLevel > 0 && level <= state.modifiersLevel)
+        state.modifiersLevel = 0;
+    if (state.modifiersLevel == 0 && isModifiersTitle(reader.peek(2, scratch)))
+        state.modifiersLevel = level;
+}
+
+} // namespace
+
+TextIndex indexText(std::string_view text, ScanState* state) {
     TextIndex index;
+    ScanState local;
+    ScanState& scan = state ? *state : local;
     std::vector<ActBlock>* open = nullptr; // the list whose last block is still open
     const auto close = [&open](std::size_t end, std::size_t endLine) {
         if (open) {
@@ -438,11 +504,15 @@ TextIndex indexText(std::string_view text) {
     std::size_t line = 0;
     while (pos < text.size()) {
         std::size_t where = npos;
-        const LineKind kind = lineKindAt(text, pos, where);
+        const LineKind kind = lineKindAt(text, pos, where, scan.modifiersLevel > 0);
         if (kind != LineKind::None) {
             close(pos, line);
-            open = kind == LineKind::Act ? &index.acts : &index.headings;
+            open = kind == LineKind::Act       ? &index.acts
+                   : kind == LineKind::Heading ? &index.headings
+                                               : &index.modifiers;
             open->push_back({pos, text.size(), where, line, line + 1});
+            if (kind == LineKind::Heading)
+                followHeading(text, pos, scan);
         }
         const std::size_t br = findBreak(text, pos, text.size());
         ++line;
@@ -450,6 +520,44 @@ TextIndex indexText(std::string_view text) {
     }
     close(text.size(), line);
     return index;
+}
+
+Modifier readModifier(std::string_view text, const ActBlock& block) {
+    RowReader reader(text, block.end);
+    Modifier modifier;
+    std::size_t pos = reader.read(block.start);
+    std::string scratch;
+    modifier.letter = trimmed(reader.peek(0, scratch)).substr(0, 1);
+    modifier.label = trimmed(reader.cellIn(2, modifier.quotedCells));
+    modifier.sector1 = trimmed(reader.cellIn(5, modifier.quotedCells));
+    modifier.otherSector = trimmed(reader.cellIn(6, modifier.quotedCells));
+    while (pos < block.end) {
+        pos = reader.read(pos, 7);
+        Modifier::Line line{trimmed(reader.cellIn(2, modifier.quotedCells)),
+                            trimmed(reader.cellIn(5, modifier.quotedCells)),
+                            trimmed(reader.cellIn(6, modifier.quotedCells))};
+        if (!line.text.empty() || !line.sector1.empty() || !line.otherSector.empty())
+            modifier.lines.push_back(line);
+    }
+    return modifier;
+}
+
+int headingLevel(std::string_view number) {
+    const std::string shown = headingNumberShown(number);
+    return int(std::count(shown.begin(), shown.end(), '.')) + 1;
+}
+
+std::string headingNumberShown(std::string_view number) {
+    const std::size_t dot = number.find('.');
+    // Two groups whose second is longer than the publisher's two digits: a spreadsheet's
+    // rendering of a decimal number (1.0600000000000001 for 1.06).
+    if (dot == std::string_view::npos || number.find('.', dot + 1) != std::string_view::npos ||
+        number.size() - dot - 1 <= 2)
+        return std::string(number);
+    const double value = std::strtod(std::string(number).c_str(), nullptr);
+    char out[32];
+    std::snprintf(out, sizeof out, "%.2f", value);
+    return out;
 }
 
 std::vector<ActBlock> findActBlocks(std::string_view text) {
@@ -471,8 +579,12 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
     act.label = reader.cellIn(2, act.quotedCells);
     act.rows.reserve(2);
     std::string scratch;
-    if (isSingleDigit(reader.peek(3, scratch)))
+    SeenRows seen;
+    if (isSingleDigit(reader.peek(3, scratch))) {
         act.rows.push_back(rowFrom(reader, act.quotedCells, block.start));
+        act.rows.back().text = {}; // the act row's label cell is the act's label
+        seen.add(act.rows.back());
+    }
     while (pos < block.end) {
         const std::size_t rowStart = pos;
         const std::size_t next = reader.read(pos, 4);
@@ -492,7 +604,8 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
         if (looksLikeTariffRow(reader)) {
             reader.read(rowStart);
             TariffRow row = rowFrom(reader, act.quotedCells, rowStart);
-            if (!repeatsRow(act.rows, row)) {
+            if (!seen.repeats(row)) {
+                seen.add(row);
                 act.rows.push_back(row);
                 continue;
             }
