@@ -72,6 +72,12 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
             }
         }
     }
+    // A column no line fills takes no width (« Autres changements » mostly).
+    const bool othersUsed = std::any_of(rows.begin(), rows.end(), [](const QStringList& row) {
+        return !row[compare::OtherChangesColumn].isEmpty();
+    });
+    if (!othersUsed)
+        want[compare::OtherChangesColumn] = -2 * layout.padding;
     const double total = layout.page.width();
     double fixed = 0;
     for (int c = 0; c < compare::ColumnCount; ++c) {
@@ -101,6 +107,8 @@ void drawRow(QPainter& painter, const Layout& layout, double y, double height,
     if (shaded)
         painter.fillRect(row, QColor(0xEE, 0xF2, 0xF7));
     for (int c = 0; c < compare::ColumnCount; ++c) {
+        if (layout.columnX[c + 1] - layout.columnX[c] <= 2 * layout.padding)
+            continue; // a column without width
         const QRectF cell(layout.columnX[c] + layout.padding, y + layout.padding,
                           layout.columnX[c + 1] - layout.columnX[c] - 2 * layout.padding,
                           height - 2 * layout.padding);
@@ -113,6 +121,27 @@ void drawRow(QPainter& painter, const Layout& layout, double y, double height,
     painter.setPen(QColor(0xC0, 0xC0, 0xC0));
     painter.drawLine(QPointF(row.left(), row.bottom()), QPointF(row.right(), row.bottom()));
     painter.setPen(Qt::black);
+}
+
+// Lines a label takes at most on the page; the CSV holds it whole.
+constexpr int kLabelLines = 3;
+
+// `text` cut to `lines` lines of `width`, an ellipsis at the cut (the longest prefix that fits,
+// by halving).
+QString cutToLines(const QFontMetricsF& metrics, double width, const QString& text, int lines) {
+    const double most = metrics.height() * lines + 0.5;
+    const auto height = [&](const QString& t) {
+        return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, t).height();
+    };
+    if (height(text) <= most)
+        return text;
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (high - low > 1) {
+        const qsizetype mid = (low + high) / 2;
+        (height(text.left(mid).trimmed() + u'…') <= most ? low : high) = mid;
+    }
+    return text.left(low).trimmed() + u'…';
 }
 
 bool tell(const Progress& progress, std::size_t done, std::size_t total) {
@@ -158,6 +187,13 @@ public:
             m_cells.push_back(row);
         }
         fitColumns(m_layout, cells, heads, m_titles, m_cells);
+        const double labelWidth = m_layout.columnX[compare::LabelColumn + 1] -
+                                  m_layout.columnX[compare::LabelColumn] - 2 * m_layout.padding;
+        for (QStringList& row : m_cells) {
+            QString& label = row[compare::LabelColumn];
+            if (cells.horizontalAdvance(label) > labelWidth * (kLabelLines - 1))
+                label = cutToLines(cells, labelWidth, label, kLabelLines);
+        }
         for (int c = 0; c < compare::ColumnCount; ++c)
             m_headHeight = std::max(m_headHeight, cellHeight(heads, m_layout, c, m_titles[c]));
         const double oneLine = cells.height() + 2 * m_layout.padding;

@@ -37,7 +37,9 @@ QString decoded(std::string_view s) {
 } // namespace
 
 CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
-    : QWidget(&owner, Qt::Window), m_source(source), m_platform(platform), m_owner(owner) {
+    // A tool window of the main window: the window manager keeps it above its owner (it is
+    // transient for it), and the owner's activation raises it again where a manager does not.
+    : QWidget(&owner, Qt::Tool), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
     setWindowFlag(Qt::WindowStaysOnTopHint, source.staysOnTop());
@@ -54,6 +56,9 @@ bool CompareWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_owner && event->type() == QEvent::Hide && !event->spontaneous() &&
         !m_restacking)
         close();
+    if (watched == &m_owner && event->type() == QEvent::WindowActivate && isVisible() &&
+        !isMinimized())
+        raise();
     if (watched == table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table->currentIndex().isValid()) {
@@ -219,6 +224,13 @@ void CompareWindow::showSummary() {
     summaryLabel->setText(
         compare::summaryText(m_report->summary) + QStringLiteral(" — ") +
         compare::shownLinesText(size_t(m_filter->rowCount()), size_t(m_model->rowCount())));
+    // The lines read as no act: the first of them in the tip.
+    const std::string& first = m_report->firstUnreadLine;
+    summaryLabel->setToolTip(
+        m_report->summary.unreadLines == 0
+            ? QString()
+            : QStringLiteral("Première ligne ignorée\u00A0: ") +
+                  cp1252::decode(first.data(), qsizetype(std::min<std::size_t>(first.size(), 200))));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -334,6 +346,8 @@ void CompareWindow::exportTo(const QString& path) {
     const std::vector<compare::TableLine> lines = shownLines();
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        // A refused folder is told before the document is built, not after.
+        compare::checkWritable(path);
         bytes = pdfBytes(lines);
         if (bytes.isEmpty())
             return; // stopped by the user: nothing written
@@ -374,18 +388,44 @@ void CompareWindow::followStaysOnTop(bool onTop) {
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
+    // Narrower than this beside the main window, the report rather overlaps it.
+    constexpr int kNarrowest = 640;
+    // What stays bare of the main window when the report must overlap it.
+    constexpr int kBare = 240;
+    const QSize margins = frameGeometry().size() - size();
     QRect place(QPoint(), frameGeometry().size());
-    if (screen.right() - frame.right() >= place.width()) {
+    const int right = screen.right() - frame.right();
+    const int left = frame.left() - screen.left();
+    const bool toRight = right >= left;
+    if (right >= place.width()) {
         place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
-    } else if (frame.left() - screen.left() >= place.width()) {
+    } else if (left >= place.width()) {
         place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+    } else if (std::max(left, right) >= kNarrowest) {
+        // Beside it all the same, as wide as the room there.
+        place.setWidth(std::max(left, right));
+        if (toRight)
+            place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
+        else
+            place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
     } else {
-        place.moveCenter(frame.center());
-        place.moveLeft(
-            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+        // Over it, against the screen's edge on the roomier side, leaving a part of it bare.
+        if (toRight) {
+            const int from = std::max(screen.right() + 1 - place.width(),
+                                      std::min(frame.left() + kBare, screen.right() + 1 - kNarrowest));
+            place.setLeft(std::max(screen.left(), from));
+            place.setRight(std::min(screen.right(), place.left() + place.width() - 1));
+        } else {
+            const int to = std::min(screen.left() + place.width() - 1,
+                                    std::max(frame.right() - kBare, screen.left() + kNarrowest - 1));
+            place.moveLeft(screen.left());
+            place.setRight(std::min(screen.right(), to));
+        }
     }
     place.moveTop(
         std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
+    if (place.width() != frameGeometry().width())
+        resize(place.width() - margins.width(), height());
     move(place.topLeft());
 }
 

@@ -34,8 +34,11 @@ public:
         ChangedActs,
         TariffActs,
         ConditionsActs,
+        LabelActs,
+        NotesActs,
         NewActs,
         RemovedActs,
+        PresentActs,
         UnchangedActs
     };
 

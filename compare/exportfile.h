@@ -11,4 +11,8 @@ namespace compare {
 /// Raises UserError "Impossible d'enregistrer le fichier "%s". %s" with the system's reason.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+/// Checks, before a long export is built, that writeFileAtomically() can make its temporary file
+/// beside `path` (a file made and removed at once). Raises the same UserError when it cannot.
+void checkWritable(const QString& path);
+
 } // namespace compare
