@@ -226,11 +226,11 @@ void CompareWindow::showSummary() {
         compare::shownLinesText(size_t(m_filter->rowCount()), size_t(m_model->rowCount())));
     // The lines read as no act: the first of them in the tip.
     const std::string& first = m_report->firstUnreadLine;
-    summaryLabel->setToolTip(
-        m_report->summary.unreadLines == 0
-            ? QString()
-            : QStringLiteral("Première ligne ignorée\u00A0: ") +
-                  cp1252::decode(first.data(), qsizetype(std::min<std::size_t>(first.size(), 200))));
+    summaryLabel->setToolTip(m_report->summary.unreadLines == 0
+                                 ? QString()
+                                 : QStringLiteral("Première ligne ignorée\u00A0: ") +
+                                       cp1252::decode(first.data(), qsizetype(std::min<std::size_t>(
+                                                                        first.size(), 200))));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -411,13 +411,15 @@ void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
     } else {
         // Over it, against the screen's edge on the roomier side, leaving a part of it bare.
         if (toRight) {
-            const int from = std::max(screen.right() + 1 - place.width(),
-                                      std::min(frame.left() + kBare, screen.right() + 1 - kNarrowest));
+            const int from =
+                std::max(screen.right() + 1 - place.width(),
+                         std::min(frame.left() + kBare, screen.right() + 1 - kNarrowest));
             place.setLeft(std::max(screen.left(), from));
             place.setRight(std::min(screen.right(), place.left() + place.width() - 1));
         } else {
-            const int to = std::min(screen.left() + place.width() - 1,
-                                    std::max(frame.right() - kBare, screen.left() + kNarrowest - 1));
+            const int to =
+                std::min(screen.left() + place.width() - 1,
+                         std::max(frame.right() - kBare, screen.left() + kNarrowest - 1));
             place.moveLeft(screen.left());
             place.setRight(std::min(screen.right(), to));
         }

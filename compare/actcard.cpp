@@ -113,11 +113,11 @@ bool addTariffs(Card& card, const ccam::Act& act, const ccam::Act* old) {
         const ccam::TariffRow& row = act.rows[i];
         const ccam::TariffRow* before = oldRows.find(row);
         oldShown |= before != nullptr;
-        QString line = QStringLiteral("Activité %1, phase %2\t%3\t%4")
-                           .arg(cellText(row.activity), cellText(row.phase),
-                                tariffCell(row.sector1, before, before ? before->sector1 : ""),
-                                tariffCell(row.otherSector, before,
-                                           before ? before->otherSector : ""));
+        QString line =
+            QStringLiteral("Activité %1, phase %2\t%3\t%4")
+                .arg(cellText(row.activity), cellText(row.phase),
+                     tariffCell(row.sector1, before, before ? before->sector1 : ""),
+                     tariffCell(row.otherSector, before, before ? before->otherSector : ""));
         if (!row.text.empty())
             line += u'\t' + cellText(row.text);
         card.lines.push_back({Style::Tariff, line, {}});
@@ -200,14 +200,14 @@ void addMeanings(Card& card, std::string_view text, const ccam::ActIndex& index,
     for (const QString& letter : letters) {
         const std::optional<ccam::ActIndex::Unit> unit = index.findModifier(letter.toStdString());
         if (unit)
-            parts << letter + QStringLiteral(" (") + meaningOf(ccam::readModifier(text, unit->block)) +
-                         u')';
+            parts << letter + QStringLiteral(" (") +
+                         meaningOf(ccam::readModifier(text, unit->block)) + u')';
     }
     if (!parts.isEmpty())
-        card.lines.push_back({Style::Activity,
-                              QStringLiteral("Sens des modificateurs") + kColon +
-                                  parts.join(QStringLiteral(", ")),
-                              {}});
+        card.lines.push_back(
+            {Style::Activity,
+             QStringLiteral("Sens des modificateurs") + kColon + parts.join(QStringLiteral(", ")),
+             {}});
 }
 
 QString noteText(std::string_view note) {
@@ -282,7 +282,8 @@ void addModifier(Card& card, std::string_view text, const ccam::ActIndex::Unit& 
     if (hasAmounts || std::any_of(modifier.lines.begin(), modifier.lines.end(), [](const auto& l) {
             return !l.sector1.empty() || !l.otherSector.empty();
         }))
-        card.lines.push_back({Style::Columns, QStringLiteral("Cas\tSecteur 1\tHors secteur 1"), {}});
+        card.lines.push_back(
+            {Style::Columns, QStringLiteral("Cas\tSecteur 1\tHors secteur 1"), {}});
     if (hasAmounts)
         card.lines.push_back({Style::Tariff,
                               QStringLiteral("Modificateur ") + decoded(modifier.letter) + u'\t' +

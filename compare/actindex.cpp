@@ -151,8 +151,9 @@ ActIndex::Unit ActIndex::unit(std::size_t index) const {
     ScanState scan;
     scan.modifiersLevel = u.modifier ? 1 : 0;
     const TextIndex own = indexText(m_text.substr(start, window - start), &scan);
-    const std::vector<ActBlock>& blocks =
-        u.heading ? own.headings : u.modifier ? own.modifiers : own.acts;
+    const std::vector<ActBlock>& blocks = u.heading    ? own.headings
+                                          : u.modifier ? own.modifiers
+                                                       : own.acts;
     if (!blocks.empty() && blocks.front().start == 0)
         u.block = blocks.front();
     u.block.codeOffset += start;
@@ -200,7 +201,8 @@ std::optional<ActIndex::Unit> ActIndex::findModifier(std::string_view letter) co
 std::size_t ActIndex::memoryBytes() const {
     return m_starts.capacity() * sizeof(std::uint64_t) +
            m_parent.capacity() * sizeof(std::uint32_t) +
-           m_modifiers.capacity() * sizeof(std::uint32_t) + m_open.capacity() * sizeof(m_open.front());
+           m_modifiers.capacity() * sizeof(std::uint32_t) +
+           m_open.capacity() * sizeof(m_open.front());
 }
 
 } // namespace ccam

@@ -341,8 +341,9 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
         if (index == kNone) {
             report.acts.push_back(compareAct(oldAct, nullptr, notes));
         } else {
-            report.newActs.push_back(ccam::readAct(
-                newText, blocks[index], notes ? ccam::ReadMode::WithNotes : ccam::ReadMode::RowsOnly));
+            report.newActs.push_back(
+                ccam::readAct(newText, blocks[index],
+                              notes ? ccam::ReadMode::WithNotes : ccam::ReadMode::RowsOnly));
             report.acts.push_back(compareAct(oldAct, &report.newActs.back(), notes));
         }
         count(report.summary, report.acts.back().state);

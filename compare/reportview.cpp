@@ -18,8 +18,16 @@ QString decoded(std::string_view s) {
 }
 
 constexpr std::array<const char*, std::size_t(StateFilter::Count)> kFilterNames = {
-    "Tous",     "Modifiés",  "Tarif modifié", "Conditions modifiées", "Libellé modifié",
-    "Notes modifiées", "Nouveaux", "Supprimés", "Présents", "Inchangés"};
+    "Tous",
+    "Modifiés",
+    "Tarif modifié",
+    "Conditions modifiées",
+    "Libellé modifié",
+    "Notes modifiées",
+    "Nouveaux",
+    "Supprimés",
+    "Présents",
+    "Inchangés"};
 
 const QCollator& frenchOrder() {
     static const QCollator collator = [] {
