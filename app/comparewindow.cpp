@@ -37,9 +37,10 @@ QString decoded(std::string_view s) {
 } // namespace
 
 CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
-    // A tool window of the main window: the window manager keeps it above its owner (it is
-    // transient for it), and the owner's activation raises it again where a manager does not.
-    : QWidget(&owner, Qt::Tool), m_source(source), m_platform(platform), m_owner(owner) {
+    // A window of the main window's own (a dialog's type, never modal): the window manager keeps
+    // it above its owner, for which it is transient; the owner's activation raises it again
+    // where a manager does not.
+    : QWidget(&owner, Qt::Dialog), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
     setWindowFlag(Qt::WindowStaysOnTopHint, source.staysOnTop());
@@ -381,17 +382,17 @@ void CompareWindow::followStaysOnTop(bool onTop) {
     // Changing the flag recreates the native window and hides it: keep its frame, show it again.
     const bool shown = isVisible();
     const QByteArray geometry = saveGeometry();
+    const QPoint where = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     restoreGeometry(geometry);
+    move(where);
     if (shown)
         show();
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
     // Narrower than this beside the main window, the report rather overlaps it.
-    constexpr int kNarrowest = 640;
-    // What stays bare of the main window when the report must overlap it.
-    constexpr int kBare = 240;
+    constexpr int kNarrowest = 480;
     const QSize margins = frameGeometry().size() - size();
     QRect place(QPoint(), frameGeometry().size());
     const int right = screen.right() - frame.right();
@@ -402,32 +403,24 @@ void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
     } else if (left >= place.width()) {
         place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
     } else if (std::max(left, right) >= kNarrowest) {
-        // Beside it all the same, as wide as the room there.
+        // Beside it all the same, as wide as the room there: it never hides the main window.
         place.setWidth(std::max(left, right));
         if (toRight)
             place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
         else
             place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+        resize(place.width() - margins.width(), height());
     } else {
-        // Over it, against the screen's edge on the roomier side, leaving a part of it bare.
-        if (toRight) {
-            const int from =
-                std::max(screen.right() + 1 - place.width(),
-                         std::min(frame.left() + kBare, screen.right() + 1 - kNarrowest));
-            place.setLeft(std::max(screen.left(), from));
-            place.setRight(std::min(screen.right(), place.left() + place.width() - 1));
-        } else {
-            const int to =
-                std::min(screen.left() + place.width() - 1,
-                         std::max(frame.right() - kBare, screen.left() + kNarrowest - 1));
+        // Over it, against the screen's edge on the roomier side: what the screen leaves of the
+        // main window stays bare.
+        place.moveTop(frame.top());
+        if (toRight)
+            place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
+        else
             place.moveLeft(screen.left());
-            place.setRight(std::min(screen.right(), to));
-        }
     }
     place.moveTop(
         std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
-    if (place.width() != frameGeometry().width())
-        resize(place.width() - margins.width(), height());
     move(place.topLeft());
 }
 
