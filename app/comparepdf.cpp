@@ -73,10 +73,10 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
         }
     }
     // A column no line fills takes no width (« Autres changements » mostly).
-    const bool othersUsed = std::any_of(rows.begin(), rows.end(), [](const QStringList& row) {
+    const auto othersUsed = std::count_if(rows.begin(), rows.end(), [](const QStringList& row) {
         return !row[compare::OtherChangesColumn].isEmpty();
     });
-    if (!othersUsed)
+    if (othersUsed == 0)
         want[compare::OtherChangesColumn] = -2 * layout.padding;
     const double total = layout.page.width();
     double fixed = 0;
@@ -88,7 +88,10 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
     // What the fixed columns leave, the label keeping at least a fifth of the page (on a page
     // too narrow for that, the fixed columns shrink).
     const double left = std::max(total - fixed, total / 5);
-    const double others = std::min(want[compare::OtherChangesColumn], left / 2);
+    // The other changes take up to half of it when a tenth of the lines or more hold some, a
+    // fifth when fewer do: the few long ones wrap rather than widen every page.
+    const bool fewOthers = std::size_t(othersUsed) * 10 < rows.size();
+    const double others = std::min(want[compare::OtherChangesColumn], left / (fewOthers ? 5 : 2));
     const double label = left - others;
     const double scale = (total - left) / std::max(1.0, fixed);
     double x = layout.page.left();
@@ -253,6 +256,17 @@ public:
         return true;
     }
 
+    Laid laid() const {
+        Laid out;
+        const double width = m_layout.page.width();
+        for (int c = 0; c < compare::ColumnCount; ++c)
+            out.columnShares.push_back((m_layout.columnX[c + 1] - m_layout.columnX[c]) / width);
+        for (const QStringList& row : m_cells)
+            out.labels << row[compare::LabelColumn];
+        out.pages = int(m_pageStarts.size());
+        return out;
+    }
+
 private:
     double bottom() const { return m_layout.page.bottom() - m_layout.footer; }
 
@@ -288,7 +302,36 @@ private:
     std::vector<std::size_t> m_pageStarts{0};
 };
 
+void setUp(QPdfWriter& pdf, const QString& editions) {
+    pdf.setResolution(300);
+    pdf.setTitle(QStringLiteral("Comparaison de l'ancienne liste\u00A0: %1").arg(editions));
+    pdf.setCreator(QStringLiteral("Vantori"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                  QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+}
+
+QStringList introOf(const QString& editions, const QString& summary, const QString& filter) {
+    QStringList intro{
+        QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"), editions,
+        summary,
+        QStringLiteral("s. 1\u00A0: secteur 1 / adhérent OPTAM\u00A0; hors s. 1\u00A0: hors "
+                       "secteur 1 / hors adhérent OPTAM")};
+    if (!filter.isEmpty())
+        intro << filter;
+    return intro;
+}
+
 } // namespace
+
+Laid layOut(const compare::Report& report, const std::vector<compare::TableLine>& lines) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    setUp(pdf, {});
+    Document document(pdf, introOf({}, {}, {}));
+    document.measure(report, lines, {});
+    return document.laid();
+}
 
 QByteArray reportPdf(const compare::Report& report, const std::vector<compare::TableLine>& lines,
                      const QString& editions, const QString& summary, const QString& filter,
@@ -298,19 +341,8 @@ QByteArray reportPdf(const compare::Report& report, const std::vector<compare::T
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(300);
-        pdf.setTitle(QStringLiteral("Comparaison de l'ancienne liste : %1").arg(editions));
-        pdf.setCreator(QStringLiteral("Vantori"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        QStringList intro{
-            QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"),
-            editions, summary,
-            QStringLiteral("s. 1 : secteur 1 / adhérent OPTAM ; hors s. 1 : hors secteur 1 / hors "
-                           "adhérent OPTAM")};
-        if (!filter.isEmpty())
-            intro << filter;
-        Document document(pdf, intro);
+        setUp(pdf, editions);
+        Document document(pdf, introOf(editions, summary, filter));
         if (!document.measure(report, lines, progress) || !document.draw(editions, progress))
             return {};
     }

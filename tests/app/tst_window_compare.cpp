@@ -112,8 +112,11 @@ void TestWindowCompare::filtersAndSort() {
     } states[] = {{CompareWindow::ChangedActs, 275, "Modifiés"},
                   {CompareWindow::TariffActs, 257, "Tarif modifié"},
                   {CompareWindow::ConditionsActs, 219, "Conditions modifiées"},
+                  {CompareWindow::LabelActs, 0, "Libellé modifié"},
+                  {CompareWindow::NotesActs, 1, "Notes modifiées"},
                   {CompareWindow::NewActs, 0, "Nouveaux"},
                   {CompareWindow::RemovedActs, 0, "Supprimés"},
+                  {CompareWindow::PresentActs, 0, "Présents"},
                   {CompareWindow::UnchangedActs, 58, "Inchangés"},
                   {CompareWindow::AllActs, 333, "Tous"}};
     for (const auto& s : states) {
