@@ -19,6 +19,8 @@ namespace {
 constexpr std::size_t kMaxText = 2000;
 constexpr std::size_t kMaxRows = 40;
 constexpr std::size_t kMaxNotes = 60;
+// What the reader keeps of an act for its card: the rest is counted only.
+constexpr std::size_t kKept = std::max(kMaxRows, kMaxNotes);
 // A modifier's meaning on an act's card: its label, cut at a word past this many characters.
 constexpr qsizetype kMeaningLength = 70;
 
@@ -122,8 +124,9 @@ bool addTariffs(Card& card, const ccam::Act& act, const ccam::Act* old) {
             line += u'\t' + cellText(row.text);
         card.lines.push_back({Style::Tariff, line, {}});
     }
-    if (act.rows.size() > shown) {
-        card.lines.push_back({Style::Activity, leftOut(act.rows.size() - shown), {}});
+    if (act.rows.size() + act.rowsLeft > shown) {
+        card.lines.push_back(
+            {Style::Activity, leftOut(act.rows.size() - shown + act.rowsLeft), {}});
         for (std::size_t i = shown; i < act.rows.size() && !oldShown; ++i)
             oldShown = oldRows.find(act.rows[i]) != nullptr;
     }
@@ -230,8 +233,8 @@ void addNotes(Card& card, const ccam::Act& act) {
     const std::size_t shown = std::min(act.notes.size(), kMaxNotes);
     for (std::size_t i = 0; i < shown; ++i)
         addNoteLine(card, noteText(act.notes[i].text));
-    if (act.notes.size() > shown)
-        card.lines.push_back({Style::Note, leftOut(act.notes.size() - shown), {}});
+    if (act.notes.size() + act.notesLeft > shown)
+        card.lines.push_back({Style::Note, leftOut(act.notes.size() - shown + act.notesLeft), {}});
 }
 
 QString headingText(std::string_view text, const ccam::ActIndex::Unit& unit) {
@@ -357,11 +360,11 @@ Card cardAt(std::string_view text, const ccam::ActIndex& index, std::size_t pos,
     if (unit->heading) {
         addPlace(card, text, index, *unit);
         // The rows under a heading's own are read as an act's: its notes (Facturation, …).
-        addNotes(card, ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes));
+        addNotes(card, ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes, kKept));
         addEditions(card, index, nullptr, false);
         return card;
     }
-    const ccam::Act act = ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes);
+    const ccam::Act act = ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes, kKept);
     std::optional<ccam::Act> before;
     if (old && old->index) {
         if (const auto found = old->index->findAct(act.code))

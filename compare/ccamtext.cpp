@@ -1,10 +1,10 @@
 #include "ccamtext.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -341,24 +341,49 @@ bool looksLikeTariffRow(const RowReader& reader) {
 
 // A row that repeats an (activity, phase) already read for the act, with both amounts empty, is
 // a note of the row above written the way earlier editions write it, not a second tariff row.
-// The pairs seen are kept in a set: an act may hold any number of rows.
+// The pairs seen are kept in a table open-addressed by their hash: an act may hold any number
+// of rows, each looked up and added in constant time without an allocation of its own.
 class SeenRows {
 public:
-    bool repeats(const TariffRow& row) const {
-        if (!trimmed(row.sector1).empty() || !trimmed(row.otherSector).empty())
-            return false;
-        return m_seen.count(key(row)) != 0;
+    /// Adds the pair when new; true when it was there already.
+    bool seenBefore(std::string_view activity, std::string_view phase) {
+        const Key key{trimmed(activity), trimmed(phase)};
+        if ((m_keys.size() + 1) * 2 > m_slots.size())
+            grow();
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = hashOf(key) & mask;
+        for (; m_slots[i] != 0; i = (i + 1) & mask)
+            if (m_keys[m_slots[i] - 1] == key)
+                return true;
+        m_keys.push_back(key);
+        m_slots[i] = std::uint32_t(m_keys.size());
+        return false;
     }
-    void add(const TariffRow& row) { m_seen.insert(key(row)); }
 
 private:
-    static std::string key(const TariffRow& row) {
-        std::string k(trimmed(row.activity));
-        k += '\t';
-        k += trimmed(row.phase);
-        return k;
+    using Key = std::pair<std::string_view, std::string_view>;
+    // FNV-1a over both cells, which are short (a digit, a phase number).
+    static std::size_t hashOf(const Key& k) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : k.first)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h = (h ^ 0xFF) * 1099511628211ull;
+        for (const char c : k.second)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return std::size_t(h ^ (h >> 29));
     }
-    std::unordered_set<std::string> m_seen;
+    void grow() {
+        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t k = 0; k < m_keys.size(); ++k) {
+            std::size_t i = hashOf(m_keys[k]) & mask;
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = std::uint32_t(k + 1);
+        }
+    }
+    std::vector<Key> m_keys;
+    std::vector<std::uint32_t> m_slots; // index + 1 into m_keys, 0 for a free slot
 };
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -474,10 +499,12 @@ bool isModifiersTitle(std::string_view title) {
     return true;
 }
 
-// The appendix state after the heading line at `pos`: entered at the modifiers' own heading,
-// left at a heading of its level or above.
+// The appendix state after the heading line at `pos`: entered at the modifiers' own heading
+// (its title cell, on its line, `MODIFICATEURS` in any case), left at a heading of its level or
+// above.
 void followHeading(std::string_view text, std::size_t pos, ScanState& state) {
-    RowReader reader(text, text.size());
+    // The heading's own line only: a quote left open there never sends the reader further.
+    RowReader reader(text, findBreak(text, pos, text.size()));
     reader.read(pos, 3);
     std::string scratch;
     const int level = headingLevel(trimmed(reader.peek(0, scratch)));
@@ -567,7 +594,7 @@ std::vector<ActBlock> findActBlocks(std::string_view text) {
 // Reads the rows after the act row. Each row is first read four cells deep, which tells what it
 // is; only a tariff row (and a note when notes are wanted) is read further. The reason this one
 // function stays whole: the modifier list's owner is the state carried from row to row.
-Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
+Act readAct(std::string_view text, const ActBlock& block, ReadMode mode, std::size_t keep) {
     RowReader reader(text, block.end);
     Act act;
     act.offset = block.start;
@@ -583,11 +610,13 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
     if (isSingleDigit(reader.peek(3, scratch))) {
         act.rows.push_back(rowFrom(reader, act.quotedCells, block.start));
         act.rows.back().text = {}; // the act row's label cell is the act's label
-        seen.add(act.rows.back());
+        seen.seenBefore(act.rows.back().activity, act.rows.back().phase);
     }
     while (pos < block.end) {
         const std::size_t rowStart = pos;
-        const std::size_t next = reader.read(pos, 4);
+        // Seven cells tell what the row is: a note, or a tariff row by its activity, phase and
+        // amounts.
+        const std::size_t next = reader.read(pos, 7);
         pos = next;
         const std::string_view lead = trimmed(reader.peek(0, scratch));
         if (isHeadingNumber(lead))
@@ -602,15 +631,29 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
                 owner = trimmed(reader.cellIn(0, act.quotedCells));
         }
         if (looksLikeTariffRow(reader)) {
-            reader.read(rowStart);
-            TariffRow row = rowFrom(reader, act.quotedCells, rowStart);
-            if (!seen.repeats(row)) {
-                seen.add(row);
-                act.rows.push_back(row);
+            // Activity, phase and amounts tell a row from a note written as one; a row past
+            // `keep` is counted, its other cells left unread.
+            std::string phaseScratch, s1, s2;
+            const bool amounts =
+                !trimmed(reader.peek(5, s1)).empty() || !trimmed(reader.peek(6, s2)).empty();
+            // The set's views must outlive the reader's cells: copies for quoted ones.
+            const bool again = seen.seenBefore(reader.cellIn(3, act.quotedCells),
+                                               reader.cellIn(4, act.quotedCells));
+            if (amounts || !again) {
+                if (act.rows.size() < keep) {
+                    reader.read(rowStart);
+                    act.rows.push_back(rowFrom(reader, act.quotedCells, rowStart));
+                } else {
+                    ++act.rowsLeft;
+                }
                 continue;
             }
         }
         if (mode == ReadMode::WithNotes) {
+            if (act.notes.size() >= keep) {
+                act.notesLeft += trimmed(reader.peek(2, scratch)).empty() ? 0 : 1;
+                continue;
+            }
             const std::string_view note = trimmed(reader.cellIn(2, act.quotedCells));
             if (!note.empty())
                 act.notes.push_back({note, rowStart});

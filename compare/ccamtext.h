@@ -71,6 +71,9 @@ struct Act {
     std::string_view modifiers;
     /// The act's notes, in order (ReadMode::WithNotes only).
     std::vector<Note> notes;
+    /// Tariff rows and notes past readAct()'s `keep`, counted only.
+    std::size_t rowsLeft = 0;
+    std::size_t notesLeft = 0;
     /// The decoded text of the act's quoted cells.
     std::list<std::string> quotedCells;
     /// Byte offset of the act row's first character in the text (the start of its line).
@@ -184,8 +187,11 @@ inline std::string_view blockCode(std::string_view text, const ActBlock& block) 
     return text.substr(block.codeOffset, 7);
 }
 
-/// The act whose act row starts the block, with its tariff rows and modifier lists.
-Act readAct(std::string_view text, const ActBlock& block, ReadMode mode = ReadMode::RowsOnly);
+/// The act whose act row starts the block, with its tariff rows and modifier lists. At most
+/// `keep` tariff rows and `keep` notes are kept; the others are only counted (Act::rowsLeft,
+/// Act::notesLeft), so that a reader showing the first few reads a huge act at little cost.
+Act readAct(std::string_view text, const ActBlock& block, ReadMode mode = ReadMode::RowsOnly,
+            std::size_t keep = std::size_t(-1));
 
 /// The heading whose line starts the block.
 Heading readHeading(std::string_view text, const ActBlock& block);
