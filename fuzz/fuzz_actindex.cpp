@@ -3,8 +3,8 @@
 // code.
 // The input's first byte sets the size of the parts (1 to 64 bytes, the first part too).
 
-#include "actindex.h"
-#include "ccamtext.h"
+#include "ccam/actindex.h"
+#include "ccam/ccamtext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,9 +4,9 @@
 
 #include "comparepdf.h"
 #include "comparewindow.h"
-#include "nomenclatureview.h"
 #include "reportbench.h"
 #include "testsupport.h"
+#include "view/nomenclatureview.h"
 #include "windowbench.h"
 
 #include <QAction>
