@@ -1,6 +1,6 @@
 #include "compare/reportview.h"
-#include "text/cp1252.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
 
 #include <QTest>
 
