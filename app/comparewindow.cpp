@@ -391,33 +391,28 @@ void CompareWindow::followStaysOnTop(bool onTop) {
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
-    // Narrower than this beside the main window, the report rather overlaps it.
-    constexpr int kNarrowest = 480;
+    // The report is not made narrower than this to stay beside the main window: past it, it
+    // rather overlaps the main window's side.
+    constexpr int kUseful = 900;
     const QSize margins = frameGeometry().size() - size();
     QRect place(QPoint(), frameGeometry().size());
     const int right = screen.right() - frame.right();
     const int left = frame.left() - screen.left();
-    const bool toRight = right >= left;
+    place.moveTop(frame.top());
     if (right >= place.width()) {
-        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
+        place.moveLeft(frame.right() + 1);
     } else if (left >= place.width()) {
-        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
-    } else if (std::max(left, right) >= kNarrowest) {
-        // Beside it all the same, as wide as the room there: it never hides the main window.
-        place.setWidth(std::max(left, right));
-        if (toRight)
-            place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
-        else
-            place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
-        resize(place.width() - margins.width(), height());
+        place.moveRight(frame.left() - 1);
     } else {
-        // Over it, against the screen's edge on the roomier side: what the screen leaves of the
-        // main window stays bare.
-        place.moveTop(frame.top());
-        if (toRight)
+        // Against the screen's edge on the roomier side, as wide as the room there or kUseful:
+        // what it overlaps of the main window is that side's, never all of it.
+        place.setWidth(std::min(place.width(), std::max(std::max(left, right), kUseful)));
+        if (right >= left)
             place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
         else
             place.moveLeft(screen.left());
+        if (place.width() != frameGeometry().width())
+            resize(place.width() - margins.width(), height());
     }
     place.moveTop(
         std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
