@@ -1,8 +1,4 @@
-#include "compare/comparison.h"
-#include "compare/reporttable.h"
-#include "testsupport.h"
-#include "text/cp1252.h"
-#include "text/textload.h"
+#include "comparecases.h"
 
 #include <QFile>
 #include <QTest>
@@ -11,60 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), size_t(bytes.size())};
-}
-
-QByteArray readExample(const char* name) {
-    return textload::normalizeText(testsupport::readExample(name));
-}
-
-// The old list as the pane holds it once loaded: the same text as its file, with LF breaks.
-QByteArray asPaneList(const QByteArray& loaded) {
-    QByteArray current = loaded;
-    current.replace("\r\n", "\n");
-    return current;
-}
-
-compare::Report compareTexts(const QString& oldList, const QString& newText) {
-    static QByteArray loaded, current, fresh; // the report's acts point into the texts
-    loaded = cp(oldList);
-    current = asPaneList(loaded);
-    fresh = cp(newText);
-    return compare::compareLists(view(loaded), view(current), view(fresh));
-}
-
-// One item per act: "CODE | state | other changes of its first row".
-QStringList describe(const compare::Report& report) {
-    QStringList out;
-    for (const compare::ActComparison& act : report.acts) {
-        const compare::RowComparison* first = act.rows.empty() ? nullptr : &act.rows.front();
-        out << cp1252::decode(act.code.data(), qsizetype(act.code.size())) + u" | "_s +
-                   compare::stateText(act.state) + u" | "_s +
-                   testsupport::nbspShown(compare::otherChangesText(act, first));
-    }
-    return out;
-}
-
-// The display cells of one table line, from the old tariffs to the state.
-QString displayCells(const compare::Report& report, const compare::TableLine& line) {
-    QStringList cells;
-    for (int c = compare::OldSector1Column; c <= compare::StateColumn; ++c)
-        cells << compare::cellText(report, line, compare::Column(c), compare::CellStyle::Display);
-    return testsupport::nbspShown(cells.join(u'|'));
-}
-
-const QString kJKQJ001 = u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s;
-const QString kJKQE001 = u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
-                         u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"
-                         u"[A, F, P, S, U, 7]\t\tanesthésie\t4\t0\t56,08\t56,08\t\t\t1\tADA\r\n"
-                         u"\t\t(GELE001)\t\t\t\t\t\t\t\t\r\n"_s;
-const QString kJKQE002 = u"JKQE002\t\tHystéroscopie\t1\t0\t69,20\t66,48\t\t\t2\tATM\r\n"
-                         u"[F, P, S, U]\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"_s;
+using namespace comparecases;
 
 // Rows of the states table about how the export is read (hand-made after the real exports).
 void statesOfTheReader() {
@@ -186,9 +129,6 @@ private slots:
     void editedActLineReadFromTheList();
     void newActs_data();
     void newActs();
-    void bareCodes();
-    void typedLists_data();
-    void typedLists();
     void newFileWithoutActs();
     void amounts_data();
     void amounts();
@@ -196,8 +136,6 @@ private slots:
     void formats();
     void editions();
     void csvOfASmallReport();
-    void csvAmounts_data();
-    void csvAmounts();
     void csvOfTheFixtures();
 };
 
@@ -468,67 +406,6 @@ void TestComparison::newActs() {
     QVERIFY(fresh.mid(qsizetype(*report.acts[1].newOffset)).startsWith("JKQJ002"));
 }
 
-void TestComparison::bareCodes() {
-    // A practice's list of the codes it bills: today's labels and tariffs, « Présent ».
-    const compare::Report report =
-        compareTexts(u"JKQJ001\r\n  JKQE001 \r\nZZZZ999\r\n"_s, kJKQJ001 + kJKQE001);
-    QCOMPARE(describe(report), (QStringList{u"JKQJ001 | Présent | "_s, u"JKQE001 | Présent | "_s,
-                                            u"ZZZZ999 | Supprimé | "_s}));
-    QCOMPARE(report.summary.present, size_t(2));
-    QStringList shown;
-    for (const compare::TableLine& line : compare::tableLines(report))
-        shown << compare::cellText(report, line, compare::LabelColumn, compare::CellStyle::Plain) +
-                     u'|' + displayCells(report, line);
-    QCOMPARE(shown, (QStringList{u"Hystérosonographie||69,72||||69,72|||Présent"_s,
-                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||85,81||||"
-                                 u"76,11|||Présent"_s,
-                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||56,08||||"
-                                 u"56,08|||Présent"_s,
-                                 u"|||||||||Supprimé"_s}));
-    QVERIFY(compare::summaryText(report.summary).endsWith(u", Présent\u00A0: 2"_s));
-}
-
-void TestComparison::typedLists_data() {
-    QTest::addColumn<QString>("list");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<QString>("unread"); // "count|first line"
-    const QString both = u"JKQJ001 | Présent | "_s;
-    const QString other = u"JKQE001 | Présent | "_s;
-    QTest::newRow("small letters")
-        << u"jkqj001\r\nJkQe001\r\n"_s << QStringList{both, other} << u"0|"_s;
-    QTest::newRow("semicolon, comma, tab")
-        << u"JKQJ001;\r\nJKQE001,\r\n"_s << QStringList{both, other} << u"0|"_s;
-    QTest::newRow("a code, a blank and a label")
-        << u"JKQJ001 Hystérosonographie\r\n  jkqe001 ; hystéroscopie\r\n"_s
-        << QStringList{both, other} << u"0|"_s;
-    QTest::newRow("a code then a tab and a label, between blank lines")
-        << u"\r\nJKQJ001\tHystérosonographie\r\n\r\nJKQE001\t\t\r\n"_s << QStringList{both, other}
-        << u"0|"_s;
-    QTest::newRow("lines read as no act: counted, the first kept")
-        << u"Liste du Dr Martin\r\nJKQJ001\r\nJKQJ0012\r\nHystéro\r\nJKQE001\r\n"_s
-        << QStringList{both, other} << u"3|Liste du Dr Martin"_s;
-    QTest::newRow("a typed code after an act's row ends that act")
-        << kJKQJ001 + u"jkqe001\r\n"_s << QStringList{u"JKQJ001 | Inchangé | "_s, other} << u"0|"_s;
-}
-
-void TestComparison::typedLists() {
-    // A list typed by hand: every code in it read, what is not a code counted.
-    QFETCH(QString, list);
-    QFETCH(QStringList, expected);
-    QFETCH(QString, unread);
-    const compare::Report report = compareTexts(list, kJKQJ001 + kJKQE001);
-    QCOMPARE(describe(report), expected);
-    QCOMPARE(QString::number(report.summary.unreadLines) + u'|' +
-                 QString::fromStdString(report.firstUnreadLine),
-             unread);
-    const QString summary = compare::summaryText(report.summary);
-    if (report.summary.unreadLines > 0)
-        QVERIFY2(summary.endsWith(u" — "_s + unread.section(u'|', 0, 0) + u" lignes ignorées"_s),
-                 qPrintable(summary));
-    else
-        QVERIFY2(!summary.contains(u"ignorée"_s), qPrintable(summary));
-}
-
 void TestComparison::newFileWithoutActs() {
     // A wrong file chosen as the new nomenclature: nothing compared, and the report says why.
     const compare::Report report = compareTexts(kJKQJ001, u"Liste de courses\r\n\t\tpain\r\n"_s);
@@ -653,36 +530,6 @@ void TestComparison::csvOfASmallReport() {
     QCOMPARE(testsupport::nbspShown(QString::fromUtf8(csv.mid(3))).split(u"\r\n"_s),
              expected.split(u"\r\n"_s));
     QVERIFY(csv.contains("Libell\xC3\xA9")); // UTF-8, not Windows-1252
-}
-
-void TestComparison::csvAmounts_data() {
-    QTest::addColumn<QString>("cell");
-    QTest::addColumn<QString>("written"); // in the CSV, then on the screen
-    QTest::newRow("blank after the comma (ADGA724, edition 78)")
-        << u"248, 15"_s << u"248,15|248, 15"_s;
-    QTest::newRow("blank between thousands") << u"1 234,5"_s << u"1234,50|1 234,5"_s;
-    QTest::newRow("a stray quote") << u"\"12,00"_s << u"12,00|12,00"_s;
-    QTest::newRow("as written") << u"12,46"_s << u"12,46|12,46"_s;
-    QTest::newRow("a text stays a text")
-        << u"Non pris en charge"_s << u"Non pris en charge|Non pris en charge"_s;
-}
-
-void TestComparison::csvAmounts() {
-    // A spreadsheet reads an amount as a number only when it is written as one.
-    QFETCH(QString, cell);
-    QFETCH(QString, written);
-    const compare::Report report =
-        compareTexts(u"ADGA724\t\tAblation\r\n"_s,
-                     u"ADGA724\t\tAblation\t1\t0\t"_s + cell + u"\t0\t\t\t1\tADC\r\n"_s);
-    const QStringList csv = QString::fromUtf8(compare::reportCsv(report).mid(3)).split(u"\r\n"_s);
-    QCOMPARE(csv.size(), 3);
-    const QStringList fields = csv[1].split(u';');
-    const compare::TableLine line{0, 0};
-    QCOMPARE(
-        fields.value(compare::NewSector1Column) + u'|' +
-            compare::cellText(report, line, compare::NewSector1Column, compare::CellStyle::Display),
-        written);
-    QCOMPARE(fields.value(compare::NewOtherSectorColumn), u"0,00"_s);
 }
 
 void TestComparison::csvOfTheFixtures() {
