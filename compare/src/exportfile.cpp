@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cerrno>
 
@@ -22,13 +21,19 @@ namespace {
 } // namespace
 
 void checkWritable(const QString& path) {
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    if (info.isDir())
-        refuse(info.filePath(), EISDIR);
-    QTemporaryFile probe(info.absolutePath() + QStringLiteral("/.vantori-export-XXXXXX"));
+    // Asked of the system, nothing made: a superuser's export into another user's folder is
+    // written as that user, and no file of the superuser's may appear there, even for a moment.
+    const QFileInfo target(QFileInfo(path).absoluteFilePath());
+    if (target.isDir())
+        refuse(target.filePath(), EISDIR);
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.exists())
+        refuse(target.filePath(), ENOENT);
+    if (!folder.isDir())
+        refuse(target.filePath(), ENOTDIR);
     errno = 0;
-    if (!probe.open())
-        refuse(info.filePath(), errno != 0 ? errno : EACCES);
+    if (!os::canWrite(folder.filePath()))
+        refuse(target.filePath(), errno != 0 ? errno : EACCES);
 }
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {

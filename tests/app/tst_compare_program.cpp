@@ -66,6 +66,7 @@ private slots:
     void cleanupTestCase();
     void exportsFromTheReport_data();
     void exportsFromTheReport();
+    void refusedExportKeepsTheOldFile_data();
     void refusedExportKeepsTheOldFile();
     void filtersAndPdfThroughTheProgram();
     void enterOnALineWithAWindowManager();
@@ -242,7 +243,14 @@ void TestCompareProgram::exportsFromTheReport() {
     QCOMPARE(run.process.exitCode(), 0);
 }
 
+void TestCompareProgram::refusedExportKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV: refused at its write") << u"rapport.csv"_s;
+    QTest::newRow("PDF: refused before it is built") << u"rapport.pdf"_s;
+}
+
 void TestCompareProgram::refusedExportKeepsTheOldFile() {
+    QFETCH(QString, name);
     // The program runs in a mount namespace of its own where the folder of an earlier export is
     // read-only: refused even to root. As root directly, else as root of a user namespace.
     QString why;
@@ -251,7 +259,7 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
         QSKIP(qPrintable(why));
     Run run;
     QVERIFY(QDir(run.folder.path()).mkdir(u"partage"_s));
-    const QString old = run.folder.filePath(u"partage/rapport.csv"_s);
+    const QString old = run.folder.filePath(u"partage/"_s + name);
     QVERIFY(testsupport::writeBytes(old, "ancien rapport"));
     const QString shared = run.folder.filePath(u"partage"_s);
     QVERIFY(run.start(m_display,
@@ -275,7 +283,7 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
     QVERIFY2(!box.isEmpty(), "no error box");
     keys(m_display, box, {u"Return"_s});
     QCOMPARE(testsupport::readBytes(old), QByteArray("ancien rapport"));
-    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{u"rapport.csv"_s});
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     keys(m_display, main, {u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
     QCOMPARE(run.process.exitCode(), 0);
