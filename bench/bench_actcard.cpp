@@ -3,7 +3,8 @@
 // to the peak; then, on the real main window holding the 300 MB text, the caret moved to acts
 // all over the text, the card following each move, against the same moves with the card off.
 //
-// Last, a hostile act: the sample followed by an act of 100,000 tariff rows and 1,000 notes, the
+// Last, a hostile act: the sample followed by an act of 100,000 tariff rows (with amounts, then
+// without: each row's activity and phase looked up) and 1,000 notes, the
 // caret moved into it from another act, the card updated and painted, against the same moves with
 // the card off; the goal is a frame (16 ms).
 //
@@ -196,20 +197,21 @@ void windowRows(const QByteArray& bytes) {
     row("  the same, and the card repainted", within.painted, false);
 }
 
-// The sample, then an act of `rows` tariff rows and `notes` notes.
-QByteArray withHostileAct(const QByteArray& sample, int rows, int notes) {
+// The sample, then an act of `rows` tariff rows (with amounts or without) and `notes` notes.
+QByteArray withHostileAct(const QByteArray& sample, int rows, int notes, bool amounts) {
     QByteArray text = sample;
     text += "ZZZZ001\t\tActe de 100 000 lignes\t1\t0\t1,00\t1,00\t\t\t1\tATM\r\n";
+    const QByteArray amount = amounts ? "1,00" : "";
     for (int i = 1; i < rows; ++i)
-        text += "\t\tLigne " + QByteArray::number(i) + "\t1\t" + QByteArray::number(i) +
-                "\t1,00\t1,00\t\t\t1\tATM\r\n";
+        text += "\t\tLigne " + QByteArray::number(i) + "\t1\t" + QByteArray::number(i) + '\t' +
+                amount + '\t' + amount + "\t\t\t1\tATM\r\n";
     for (int i = 0; i < notes; ++i)
         text += "\t\tNote " + QByteArray::number(i) + " (JKHD001)\r\n";
     return text;
 }
 
-void hostileRow(const QByteArray& sample) {
-    const QByteArray bytes = withHostileAct(sample, 100'000, 1'000);
+void hostileRow(const QByteArray& sample, bool amounts) {
+    const QByteArray bytes = withHostileAct(sample, 100'000, 1'000, amounts);
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("CCAM.TXT")));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
@@ -249,8 +251,9 @@ void hostileRow(const QByteArray& sample) {
     index.complete();
     const double content =
         bestMs(5, [&] { return actcard::cardAt(text, index, std::size_t(hostile)).lines.size(); });
-    std::printf("\nHostile act: 100,000 tariff rows and 1,000 notes after the sample (%.1f MiB)\n",
-                double(bytes.size()) / kMiB);
+    std::printf(
+        "\nHostile act: 100,000 tariff rows %s and 1,000 notes after the sample (%.1f MiB)\n",
+        amounts ? "with amounts" : "without amounts, each phase new", double(bytes.size()) / kMiB);
     std::printf("%-40s %9s %9s %9s %8s\n", "caret moved into it (20 moves)", "median", "p99", "max",
                 "x off");
     std::printf("%-40s %9.3f %9.3f %9.3f %8.2f\n", "card off: readout and paint", intoOff.at(0.5),
@@ -282,7 +285,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-22s %8s %9s %9s %9s %6s %9s %8s %9s %8s\n", "text", "MiB", "units", "floor ms",
                 "index ms", "x", "held MiB", "held", "peak+ MiB", "peak+");
     indexRow("sample CCAM.TXT", sample, 20);
-    hostileRow(sample);
+    hostileRow(sample, true);
+    hostileRow(sample, false);
     if (quick)
         return 0;
     const QByteArray big = repeated(sample, 300'000'000);

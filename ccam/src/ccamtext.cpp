@@ -141,49 +141,81 @@ bool looksLikeTariffRow(const RowReader& reader) {
 
 // A row that repeats an (activity, phase) already read for the act, with both amounts empty, is
 // a note of the row above written the way earlier editions write it, not a second tariff row.
-// The pairs seen are kept in a table open-addressed by their hash: an act may hold any number
-// of rows, each looked up and added in constant time without an allocation of its own.
+// The pairs seen are listed as they come; a table open-addressed by their hash is made of them
+// at the first row without amounts (rare: an act may hold any number of rows with amounts and
+// never pays for it), then kept, each pair looked up and added in constant time.
 class SeenRows {
 public:
-    /// Adds the pair when new; true when it was there already.
-    bool seenBefore(std::string_view activity, std::string_view phase) {
+    void add(std::string_view activity, std::string_view phase) {
         const Key key{trimmed(activity), trimmed(phase)};
-        if ((m_keys.size() + 1) * 2 > m_slots.size())
-            grow();
-        const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = hashOf(key) & mask;
-        for (; m_slots[i] != 0; i = (i + 1) & mask)
-            if (m_keys[m_slots[i] - 1] == key)
-                return true;
-        m_keys.push_back(key);
-        m_slots[i] = std::uint32_t(m_keys.size());
+        if (m_slots.empty())
+            m_keys.push_back(key);
+        else if (!find(key, hashOf(key), true))
+            m_keys.back() = key;
+    }
+    /// True when the pair was seen; adds it otherwise.
+    bool seenBefore(std::string_view activity, std::string_view phase) {
+        if (m_slots.empty())
+            rebuild(m_keys.size() + 1);
+        const Key key{trimmed(activity), trimmed(phase)};
+        if (find(key, hashOf(key), true))
+            return true;
+        m_keys.back() = key;
         return false;
     }
 
 private:
     using Key = std::pair<std::string_view, std::string_view>;
-    // FNV-1a over both cells, which are short (a digit, a phase number).
-    static std::size_t hashOf(const Key& k) {
+    struct Slot {
+        std::uint32_t index = 0; // + 1 into m_keys, 0 for a free slot
+        std::uint32_t tag = 0;   // the hash's high half: spares reading most other keys
+    };
+    // FNV-1a over both cells, which are short (a digit, a phase number), then a final mix that
+    // spreads nearby phases ("1", "2", …) over the whole table.
+    static std::uint64_t hashOf(const Key& k) {
         std::uint64_t h = 14695981039346656037ull;
         for (const char c : k.first)
             h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         h = (h ^ 0xFF) * 1099511628211ull;
         for (const char c : k.second)
             h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        return std::size_t(h ^ (h >> 29));
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
     }
-    void grow() {
-        m_slots.assign(std::max<std::size_t>(64, m_slots.size() * 2), 0);
+    // True when `key` is in the table; else, when `insert`, a slot is given to a new last key
+    // (the caller fills it in).
+    bool find(const Key& key, std::uint64_t hash, bool insert) {
+        if (insert && (m_keys.size() + 1) * 2 > m_slots.size())
+            rebuild(m_keys.size() + 1);
+        const auto tag = std::uint32_t(hash >> 32);
         const std::size_t mask = m_slots.size() - 1;
-        for (std::size_t k = 0; k < m_keys.size(); ++k) {
-            std::size_t i = hashOf(m_keys[k]) & mask;
-            while (m_slots[i] != 0)
-                i = (i + 1) & mask;
-            m_slots[i] = std::uint32_t(k + 1);
+        std::size_t i = std::size_t(hash) & mask;
+        for (; m_slots[i].index != 0; i = (i + 1) & mask)
+            if (m_slots[i].tag == tag && m_keys[m_slots[i].index - 1] == key)
+                return true;
+        if (insert) {
+            m_keys.emplace_back();
+            m_slots[i] = {std::uint32_t(m_keys.size()), tag};
         }
+        return false;
+    }
+    // A table for `count` keys at least, at most half full, holding the keys listed (each once).
+    void rebuild(std::size_t count) {
+        std::size_t size = 64;
+        while (size < count * 2)
+            size *= 2;
+        std::vector<Key> keys;
+        keys.swap(m_keys);
+        m_slots.assign(size, Slot{});
+        m_keys.reserve(keys.size());
+        for (const Key& key : keys)
+            if (!find(key, hashOf(key), true))
+                m_keys.back() = key;
     }
     std::vector<Key> m_keys;
-    std::vector<std::uint32_t> m_slots; // index + 1 into m_keys, 0 for a free slot
+    std::vector<Slot> m_slots;
 };
 
 bool startsWith(std::string_view text, std::string_view prefix) {
@@ -342,7 +374,7 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode, std::si
     if (isSingleDigit(reader.peek(3, scratch))) {
         act.rows.push_back(rowFrom(reader, act.quotedCells, block.start));
         act.rows.back().text = {}; // the act row's label cell is the act's label
-        seen.seenBefore(act.rows.back().activity, act.rows.back().phase);
+        seen.add(act.rows.back().activity, act.rows.back().phase);
     }
     while (pos < block.end) {
         const std::size_t rowStart = pos;
@@ -365,13 +397,15 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode, std::si
         if (looksLikeTariffRow(reader)) {
             // Activity, phase and amounts tell a row from a note written as one; a row past
             // `keep` is counted, its other cells left unread.
-            std::string phaseScratch, s1, s2;
-            const bool amounts =
-                !trimmed(reader.peek(5, s1)).empty() || !trimmed(reader.peek(6, s2)).empty();
+            std::string s1, s2;
+            const bool amounts = !trimmed(reader.peek(5, s1)).empty() ||
+                                 !trimmed(reader.peek(6, s2)).empty();
             // The set's views must outlive the reader's cells: copies for quoted ones.
-            const bool again = seen.seenBefore(reader.cellIn(3, act.quotedCells),
-                                               reader.cellIn(4, act.quotedCells));
-            if (amounts || !again) {
+            const std::string_view activity = reader.cellIn(3, act.quotedCells);
+            const std::string_view phase = reader.cellIn(4, act.quotedCells);
+            if (amounts)
+                seen.add(activity, phase);
+            if (amounts || !seen.seenBefore(activity, phase)) {
                 if (act.rows.size() < keep) {
                     reader.read(rowStart);
                     act.rows.push_back(rowFrom(reader, act.quotedCells, rowStart));
