@@ -391,9 +391,6 @@ void CompareWindow::followStaysOnTop(bool onTop) {
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
-    // The report is not made narrower than this to stay beside the main window: past it, it
-    // rather overlaps the main window's side.
-    constexpr int kUseful = 900;
     const QSize margins = frameGeometry().size() - size();
     QRect place(QPoint(), frameGeometry().size());
     const int right = screen.right() - frame.right();
@@ -404,9 +401,14 @@ void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
     } else if (left >= place.width()) {
         place.moveRight(frame.left() - 1);
     } else {
-        // Against the screen's edge on the roomier side, as wide as the room there or kUseful:
-        // what it overlaps of the main window is that side's, never all of it.
-        place.setWidth(std::min(place.width(), std::max(std::max(left, right), kUseful)));
+        // Against the screen's edge on the roomier side, over the main window's side at most:
+        // a third of the main window stays bare, the report as wide as the rest allows.
+        const int third = (frame.width() + 2) / 3;
+        const int room = right >= left ? screen.right() - (frame.left() + third) + 1
+                                       : frame.right() - third - screen.left() + 1;
+        // A size the user stored is kept as it is.
+        if (!m_sizeStored)
+            place.setWidth(std::min(place.width(), std::max({left, right, room})));
         if (right >= left)
             place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
         else
@@ -428,8 +430,10 @@ QString CompareWindow::filterSetting() const {
 }
 
 void CompareWindow::applySettings(const QString& size, const QString& filter) {
-    if (const std::optional<QSize> stored = compare::storedSize(size))
+    if (const std::optional<QSize> stored = compare::storedSize(size)) {
         resize(*stored);
+        m_sizeStored = true;
+    }
     if (const std::optional<compare::StateFilter> named = compare::stateFilterNamed(filter))
         stateFilter->setCurrentIndex(int(*named));
 }
