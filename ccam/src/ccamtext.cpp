@@ -398,8 +398,8 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode, std::si
             // Activity, phase and amounts tell a row from a note written as one; a row past
             // `keep` is counted, its other cells left unread.
             std::string s1, s2;
-            const bool amounts = !trimmed(reader.peek(5, s1)).empty() ||
-                                 !trimmed(reader.peek(6, s2)).empty();
+            const bool amounts =
+                !trimmed(reader.peek(5, s1)).empty() || !trimmed(reader.peek(6, s2)).empty();
             // The set's views must outlive the reader's cells: copies for quoted ones.
             const std::string_view activity = reader.cellIn(3, act.quotedCells);
             const std::string_view phase = reader.cellIn(4, act.quotedCells);
