@@ -415,24 +415,30 @@ void TestCompareProgram::reportStaysAboveItsOwner() {
 }
 
 void TestCompareProgram::typedListAndNewFilters_data() {
+    QTest::addColumn<bool>("typed");     // the typed list, else the sample list
     QTest::addColumn<QString>("letter"); // the state box's item chosen by its first letter
     QTest::addColumn<QString>("state");  // what every exported line's state holds
     QTest::addColumn<int>("lines");
-    QTest::newRow("Présents: the typed codes") << u"p"_s << u"Présent"_s << 6;
-    QTest::newRow("Libellé modifié: none") << u"l"_s << u"Libellé modifié"_s << 0;
-    QTest::newRow("Supprimés: the code the edition lacks") << u"s"_s << u"Supprimé"_s << 1;
+    QTest::newRow("Présents: the typed codes") << true << u"p"_s << u"Présent"_s << 6;
+    QTest::newRow("Libellé modifié: none") << true << u"l"_s << u"Libellé modifié"_s << 0;
+    QTest::newRow("Supprimés: the code the edition lacks") << true << u"s"_s << u"Supprimé"_s << 1;
+    QTest::newRow("Notes modifiées: the sample list's one act")
+        << false << u"n"_s << u"Notes modifiées"_s << 1;
 }
 
 void TestCompareProgram::typedListAndNewFilters() {
     // A list typed by hand as the old list: codes in small letters, followed by `;`, `,`, a tab
     // or a label, lines that are no code; the report reads every code, and its CSV writes the
     // amount `248, 15` (ADGA724, edition 78) as the number 248,15.
+    QFETCH(bool, typed);
     QFETCH(QString, letter);
     QFETCH(QString, state);
     QFETCH(int, lines);
     Run run;
-    run.oldList = "Mes actes\r\njkqj001\r\nJKQE001;\r\nadga724, ablation\r\n"
-                  "JKHD001\tPr\xE9l\xE8vement\r\nJKQX015 examen\r\nZZZZ999\r\n\r\nvoir aussi\r\n";
+    if (typed)
+        run.oldList =
+            "Mes actes\r\njkqj001\r\nJKQE001;\r\nadga724, ablation\r\n"
+            "JKHD001\tPr\xE9l\xE8vement\r\nJKQX015 examen\r\nZZZZ999\r\n\r\nvoir aussi\r\n";
     QVERIFY(run.start(m_display));
     const QString again = windowNamed(m_display, u"^Vantori"_s);
     QVERIFY2(!again.isEmpty(), "the main window did not appear");
@@ -460,6 +466,8 @@ void TestCompareProgram::typedListAndNewFilters() {
                                      u"JKHD001"_s, u"JKQX015"_s}));
         QVERIFY2(rows[4].contains(u";1;0;;248,15;;;;248,15;;;Présent;"_s), qPrintable(rows[4]));
     }
+    if (letter == u"n"_s)
+        QVERIFY2(rows[1].section(u';', 13).contains(u"Notes\u00A0: "_s), qPrintable(rows[1]));
     keys(m_display, again, {u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
 }
