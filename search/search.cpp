@@ -13,16 +13,10 @@ bool isBlank(QChar c) {
 } // namespace
 
 std::vector<QString> searchWords(const QString& searchText) {
-    qsizetype first = 0;
-    qsizetype last = searchText.size();
-    while (first < last && isBlank(searchText[first]))
-        ++first;
-    while (last > first && isBlank(searchText[last - 1]))
-        --last;
     std::vector<QString> words;
     QString word;
-    for (qsizetype i = first; i <= last; ++i) {
-        if (i < last && !isBlank(searchText[i])) {
+    for (qsizetype i = 0; i <= searchText.size(); ++i) {
+        if (i < searchText.size() && !isBlank(searchText[i])) {
             word += searchText[i];
             continue;
         }
@@ -30,9 +24,6 @@ std::vector<QString> searchWords(const QString& searchText) {
             words.push_back(word);
         word.clear();
     }
-    if (words.size() < 2 &&
-        searchText.mid(first, last - first) == (words.empty() ? QString() : words[0]))
-        return {}; // no inner blank: the text is searched whole
     return words;
 }
 
@@ -95,7 +86,8 @@ qsizetype SearchSession::Words::firstLine(SearchSession& s, qsizetype line, qsiz
 SearchSession::SearchSession(const TextBuffer& text, const QString& searchText,
                              SearchOptions options)
     : m_text(text), m_options(options) {
-    // All words selects lines, also when the search text is one word.
+    // All words selects lines, also when the search text is one word: one word steps by the
+    // same rule as several (the lines starting after the step's start), its blanks left out.
     if (options.allWords)
         m_options.wholeLine = true;
     const MatchRules rules{options.wholeWord, options.matchCase, options.ignoreAccents};
@@ -161,11 +153,12 @@ qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     // steps from the text's start then meet the steps from x at the first occurrence from x.
     Matcher& m = m_matchers.front();
     const qsizetype span = m.maxLength();
+    if (!m_options.wholeLine)
+        return runStart(x);
     for (;;) {
-        // Such an occurrence ends after x (on x's line, with the whole line): it starts there
-        // or up to a search text's length before.
-        const qsizetype from = std::max<qsizetype>(
-            0, m_options.wholeLine ? m_text.lineStart(m_text.lineOf(x)) - span : x - span + 1);
+        // Such an occurrence ends on x's line: it starts there or up to a search text's length
+        // before, and its line's selection reaches the next line at once.
+        const qsizetype from = std::max<qsizetype>(0, m_text.lineStart(m_text.lineOf(x)) - span);
         qsizetype across = -1;
         m.forEach(m_text.view(), from, std::min(m_text.size(), x + span), [&](Occurrence o) {
             if (o.start >= x)
@@ -182,9 +175,37 @@ qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     }
 }
 
+qsizetype SearchSession::runStart(qsizetype x) {
+    // The last position at or before x that no occurrence covers (one from s to e covers s + 1
+    // to e - 1): x itself or the start of an occurrence. One scan of a stretch before x finds
+    // it, the stretch growing until it holds such a position, so that a run of overlapping
+    // occurrences (10 MB of one letter) costs a pass over the run, not a scan per occurrence.
+    Matcher& m = m_matchers.front();
+    const qsizetype span = m.maxLength();
+    for (qsizetype window = 1 << 16;; window *= 4) {
+        const qsizetype lo = std::max<qsizetype>(0, x - window);
+        // Occurrences starting before lo end before `sure`: from there on the scan sees all.
+        const qsizetype sure = lo == 0 ? 0 : lo + span - 1;
+        qsizetype reach = lo; // the furthest end of the occurrences met so far
+        qsizetype open = -1;  // the last occurrence start no earlier occurrence covers
+        m.forEach(m_text.view(), lo, std::min(m_text.size(), x + span), [&](Occurrence o) {
+            if (o.start >= x)
+                return false;
+            if (o.start >= sure && reach <= o.start)
+                open = o.start;
+            reach = std::max(reach, o.end);
+            return true;
+        });
+        if (x >= sure && reach <= x)
+            return x;
+        if (open >= 0 || lo == 0)
+            return std::max<qsizetype>(open, 0);
+    }
+}
+
 // The steps from the text's start, taken back: the last of them whose occurrence ends at or
 // before `before`. A sync point behind the last occurrence there lets the steps be walked
-// again from it instead of from the start.
+// again from it instead of from the start, in one scan of the stretch between.
 std::optional<Selection> SearchSession::previousStep(qsizetype before) {
     Matcher& m = m_matchers.front();
     while (before > 0) {
@@ -195,7 +216,18 @@ std::optional<Selection> SearchSession::previousStep(qsizetype before) {
         // An occurrence starting before `before` ends before this limit.
         const qsizetype limit = std::min(m_text.size(), before + m.maxLength());
         std::optional<Selection> last;
-        for (qsizetype p = x;;) {
+        qsizetype p = x; // where the next step starts
+        m.forEach(m_text.view(), x, limit, [&](Occurrence o) {
+            if (o.start < p)
+                return true; // passed over by the step before
+            if (o.end > before)
+                return false;
+            last = selectionOf(o);
+            p = last->start + last->length;
+            // With the whole line the next step starts on the next line: look for it there.
+            return !m_options.wholeLine;
+        });
+        while (m_options.wholeLine && last) {
             const Occurrence o = m.find(m_text.view(), p, limit);
             if (!o.found() || o.end > before)
                 break;
@@ -287,6 +319,15 @@ void SearchSession::occurrencesIn(qsizetype from, qsizetype to, std::vector<Sele
             p = o.end;
         }
     }
+}
+
+SearchSession::Work SearchSession::work() const {
+    Work w;
+    for (const Matcher& m : m_matchers) {
+        w.scans += m.scans();
+        w.bytes += m.bytesScanned();
+    }
+    return w;
 }
 
 std::optional<Selection> searchStep(const TextBuffer& text, Selection current,

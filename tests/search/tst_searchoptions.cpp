@@ -144,6 +144,8 @@ private slots:
     void allWords();
     void backwards_data();
     void backwards();
+    void backwardsThroughALongRun_data();
+    void backwardsThroughALongRun();
     void tooManyWords();
     void counter();
     void everyScanAgrees();
@@ -319,11 +321,24 @@ void TestSearchOptions::allWords_data() {
         << text << u"biopsie utérus"_qs << all << Selection{} << kNothing;
     QTest::newRow("blanks around and between")
         << text << u"  frottis\t\u00A0biopsie "_qs << all << Selection{} << sel(16, 35);
-    // One word, or none: the text is searched whole, and its line selected as for several.
-    QTest::newRow("no inner blank searches whole, its line selected")
+    // One word steps as several: its blanks left out, its line selected.
+    QTest::newRow("one word, a blank before")
         << text << u" frottis"_qs << all << Selection{} << sel(16, 35);
     QTest::newRow("one word selects its line")
         << text << u"frottis"_qs << all << Selection{16, 35} << sel(71, 7);
+    QTest::newRow("one word, a blank after, found where no blank follows")
+        << text << u"biopsie "_qs << all << Selection{16, 35} << sel(51, 20);
+    QTest::newRow("one word, tabs and no-break spaces around")
+        << text << u"\t\u00A0biopsie\u00A0 "_qs << all << Selection{16, 35} << sel(51, 20);
+    // From a selection inside a line, one word and several go to the next line holding them:
+    // a line that starts before the step's start is not one of the steps.
+    const QString un = u"un deux un\r\ntrois un\r\n"_qs; // lines 0 at 0 (10), 1 at 12 (8)
+    QTest::newRow("one word, from inside a line")
+        << un << u"un"_qs << all << Selection{0, 2} << sel(12, 10);
+    QTest::newRow("the same word twice, from inside a line")
+        << un << u"un un"_qs << all << Selection{0, 2} << sel(12, 10);
+    QTest::newRow("only blanks are searched whole")
+        << u"a  b\r\nc"_qs << u"  "_qs << all << Selection{} << sel(0, 6);
     QTest::newRow("line starting after a selection")
         << text << u"biopsie du"_qs << all << Selection{2, 3} << kNothing;
     QTest::newRow("match case") << text << u"Endomètre biopsie"_qs
@@ -409,6 +424,42 @@ void TestSearchOptions::backwards() {
     QFETCH(Selection, from);
     QFETCH(Step, found);
     QCOMPARE(searchStepBack(textOf(text), from, search, options), found);
+}
+
+// The first step backwards from the end of one long run of overlapping occurrences (10 MB of
+// one letter): the steps from the start take every other one, so the answer hangs on the run's
+// start. Finding it costs a few scans over the run, never one per occurrence (the time is
+// bench_first_enter's).
+void TestSearchOptions::backwardsThroughALongRun_data() {
+    QTest::addColumn<QByteArray>("before"); // what precedes the run
+    QTest::addColumn<qsizetype>("run");
+    QTest::addColumn<SearchOptions>("options");
+    QTest::addColumn<qsizetype>("found"); // the start of the step found
+
+    constexpr qsizetype kTen = 10 * 1024 * 1024;
+    const SearchOptions accents{false, false, false, true};
+    QTest::newRow("10 MB of a, accents ignored") << QByteArray() << kTen << accents << kTen - 2;
+    QTest::newRow("one more a: the same last step, one a left after it")
+        << QByteArray() << kTen + 1 << accents << kTen - 2;
+    QTest::newRow("after a gap: the run's own start")
+        << QByteArray("a b") << kTen << accents << 3 + kTen - 2;
+    QTest::newRow("match case") << QByteArray() << kTen << SearchOptions{false, true} << kTen - 2;
+    QTest::newRow("plain") << QByteArray() << kTen << SearchOptions{} << kTen - 2;
+}
+
+void TestSearchOptions::backwardsThroughALongRun() {
+    QFETCH(QByteArray, before);
+    QFETCH(qsizetype, run);
+    QFETCH(SearchOptions, options);
+    QFETCH(qsizetype, found);
+    const TextBuffer text(before + QByteArray(run, 'a'));
+    SearchSession session(text, u"aa"_qs, options);
+    QCOMPARE(session.previous({text.size(), 0}), (Selection{found, 2}));
+    const SearchSession::Work w = session.work();
+    QVERIFY2(w.scans <= 40, qPrintable(QString::number(w.scans)));
+    QVERIFY2(w.bytes <= 4 * text.size(), qPrintable(QString::number(w.bytes)));
+    // The next step back is the occurrence two before.
+    QCOMPARE(session.previous({found, 2}), (Selection{found - 2, 2}));
 }
 
 void TestSearchOptions::tooManyWords() {
