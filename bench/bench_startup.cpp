@@ -205,7 +205,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // `unit` repeated up to `size` bytes; the last copy cut after a line end.
 void writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
-    if (!benchsupport::writeRepeated(path, unit, size))
+    if (benchsupport::writeRepeated(path, unit, size) < 0)
         fail("cannot write " + path.toStdString());
 }
 
