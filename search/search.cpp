@@ -151,13 +151,11 @@ std::optional<Selection> SearchSession::next(Selection current) {
 qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     // x is one when no occurrence starting before it has a selection reaching past it: the
     // steps from the text's start then meet the steps from x at the first occurrence from x.
+    // With the whole line, such an occurrence ends on x's line: it starts there or up to a
+    // search text's length before.
     Matcher& m = m_matchers.front();
     const qsizetype span = m.maxLength();
-    if (!m_options.wholeLine)
-        return runStart(x);
     for (;;) {
-        // Such an occurrence ends on x's line: it starts there or up to a search text's length
-        // before, and its line's selection reaches the next line at once.
         const qsizetype from = std::max<qsizetype>(0, m_text.lineStart(m_text.lineOf(x)) - span);
         qsizetype across = -1;
         m.forEach(m_text.view(), from, std::min(m_text.size(), x + span), [&](Occurrence o) {
@@ -175,38 +173,58 @@ qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     }
 }
 
-qsizetype SearchSession::runStart(qsizetype x) {
-    // The last position at or before x that no occurrence covers (one from s to e covers s + 1
-    // to e - 1): x itself or the start of an occurrence. One scan of a stretch before x finds
-    // it, the stretch growing until it holds such a position, so that a run of overlapping
-    // occurrences (10 MB of one letter) costs a pass over the run, not a scan per occurrence.
+// Word by word: a position no occurrence covers (one from s to e covers s + 1 to e - 1) is one
+// the steps from the text's start reach, every step before it ending at or before it. From the
+// first such position of a stretch before `before`, one scan walks the steps taken there
+// (overlapping occurrences passed over); the stretch grows back until it holds such a
+// position, so that a run of overlapping occurrences (10 MB of one letter) costs a scan of the
+// run, not a scan per occurrence.
+std::optional<Selection> SearchSession::previousWordByWord(qsizetype before) {
     Matcher& m = m_matchers.front();
     const qsizetype span = m.maxLength();
-    for (qsizetype window = 1 << 16;; window *= 4) {
-        const qsizetype lo = std::max<qsizetype>(0, x - window);
-        // Occurrences starting before lo end before `sure`: from there on the scan sees all.
-        const qsizetype sure = lo == 0 ? 0 : lo + span - 1;
-        qsizetype reach = lo; // the furthest end of the occurrences met so far
-        qsizetype open = -1;  // the last occurrence start no earlier occurrence covers
-        m.forEach(m_text.view(), lo, std::min(m_text.size(), x + span), [&](Occurrence o) {
-            if (o.start >= x)
-                return false;
-            if (o.start >= sure && reach <= o.start)
-                open = o.start;
-            reach = std::max(reach, o.end);
-            return true;
-        });
-        if (x >= sure && reach <= x)
-            return x;
-        if (open >= 0 || lo == 0)
-            return std::max<qsizetype>(open, 0);
+    const qsizetype size = m_text.size();
+    while (before > 0) {
+        for (qsizetype window = 1 << 16;; window *= 4) {
+            const qsizetype lo = std::max<qsizetype>(0, before - window);
+            // Occurrences starting before lo end before `sure`: from there on the scan sees all.
+            const qsizetype sure = lo == 0 ? 0 : lo + span - 1;
+            qsizetype reach = lo; // the furthest end of the occurrences met
+            qsizetype first = -1; // the first position the steps are known to reach
+            qsizetype next = -1;  // where the next step starts, once known
+            std::optional<Selection> last;
+            m.forEach(m_text.view(), lo, std::min(size, before + span), [&](Occurrence o) {
+                if (o.start >= before)
+                    return false;
+                if (first < 0 && o.start >= sure && reach <= o.start)
+                    first = next = o.start;
+                reach = std::max(reach, o.end);
+                if (next < 0 || o.start < next)
+                    return true; // not known to be a step, or passed over by the step before
+                if (o.end > before)
+                    return false;
+                last = Selection{o.start, o.end - o.start};
+                next = o.end;
+                return true;
+            });
+            if (last)
+                return last;
+            if (first >= 0) {
+                before = first; // the steps before it end at or before it
+                break;
+            }
+            if (lo == 0)
+                return std::nullopt;
+        }
     }
+    return std::nullopt;
 }
 
 // The steps from the text's start, taken back: the last of them whose occurrence ends at or
-// before `before`. A sync point behind the last occurrence there lets the steps be walked
-// again from it instead of from the start, in one scan of the stretch between.
+// before `before`. With the whole line, a sync point behind the last occurrence there lets the
+// steps be walked again from it, a line at a time, instead of from the start.
 std::optional<Selection> SearchSession::previousStep(qsizetype before) {
+    if (!m_options.wholeLine)
+        return previousWordByWord(before);
     Matcher& m = m_matchers.front();
     while (before > 0) {
         const Occurrence candidate = m.findLast(m_text.view(), 0, before);
@@ -216,18 +234,7 @@ std::optional<Selection> SearchSession::previousStep(qsizetype before) {
         // An occurrence starting before `before` ends before this limit.
         const qsizetype limit = std::min(m_text.size(), before + m.maxLength());
         std::optional<Selection> last;
-        qsizetype p = x; // where the next step starts
-        m.forEach(m_text.view(), x, limit, [&](Occurrence o) {
-            if (o.start < p)
-                return true; // passed over by the step before
-            if (o.end > before)
-                return false;
-            last = selectionOf(o);
-            p = last->start + last->length;
-            // With the whole line the next step starts on the next line: look for it there.
-            return !m_options.wholeLine;
-        });
-        while (m_options.wholeLine && last) {
+        for (qsizetype p = x;;) {
             const Occurrence o = m.find(m_text.view(), p, limit);
             if (!o.found() || o.end > before)
                 break;

@@ -76,7 +76,7 @@ private:
     struct Words;
     Selection selectionOf(Occurrence o) const;
     qsizetype syncPointAtOrBefore(qsizetype x);
-    qsizetype runStart(qsizetype x);
+    std::optional<Selection> previousWordByWord(qsizetype before);
     std::optional<Selection> previousStep(qsizetype before);
     Selection lineSelection(qsizetype line) const;
 
