@@ -190,8 +190,9 @@ private slots:
                                         "[vantori]\r\nPOSITION=0:0:100000:100000\r\n"));
         QRect shown;
         QVERIFY(startAndClose([&](const QString& window) {
-            QTRY_VERIFY_WITH_TIMEOUT((shown = frameOf(window)).isValid() && shown.size() == kScreen,
-                                     10000);
+            // X11 places asynchronously: the bounds settle once the manager has framed it.
+            QTRY_COMPARE_WITH_TIMEOUT((shown = frameOf(window)), QRect(QPoint(0, 0), kScreen),
+                                      10000);
         }));
         QCOMPARE(shown, QRect(QPoint(0, 0), kScreen));
         QCOMPARE(storedPosition(),
@@ -208,10 +209,11 @@ private slots:
         for (int run = 0; run < 8; ++run) {
             QFile::remove(m_dir.filePath(QStringLiteral("vantori.INI")));
             QVERIFY(startAndClose([&](const QString& window) {
-                QRect frame;
-                QTRY_VERIFY_WITH_TIMEOUT((frame = frameOf(window)).isValid(), 10000);
-                const QString x = QString::number(frame.left() + 200);
-                const QString y = QString::number(frame.top() + 8);
+                // No settings yet: the window opens at the design bounds, once they settle.
+                const QRect design(303, 109, 783, 533);
+                QTRY_COMPARE_WITH_TIMEOUT(frameOf(window), design, 10000);
+                const QString x = QString::number(design.left() + 200);
+                const QString y = QString::number(design.top() + 8);
                 xdotool(m_env,
                         {QStringLiteral("mousemove"), x, y, QStringLiteral("click"),
                          QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
