@@ -29,7 +29,10 @@
 #include <set>
 
 CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
-    : QWidget(&owner, Qt::Window), m_source(source), m_platform(platform), m_owner(owner) {
+    // A window of the main window's own (a dialog's type, never modal): the window manager keeps
+    // it above its owner, for which it is transient; the owner's activation raises it again
+    // where a manager does not.
+    : QWidget(&owner, Qt::Dialog), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
     setWindowFlag(Qt::WindowStaysOnTopHint, source.staysOnTop());
@@ -46,6 +49,9 @@ bool CompareWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_owner && event->type() == QEvent::Hide && !event->spontaneous() &&
         !m_restacking)
         close();
+    if (watched == &m_owner && event->type() == QEvent::WindowActivate && isVisible() &&
+        !isMinimized())
+        raise();
     if (watched == table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table->currentIndex().isValid()) {
@@ -202,6 +208,7 @@ void CompareWindow::showSummary() {
     summaryLabel->setText(
         compare::summaryLine(*m_report, QDir::toNativeSeparators(m_source.nomenclaturePath()),
                              std::size_t(m_filter->rowCount()), std::size_t(m_model->rowCount())));
+    summaryLabel->setToolTip(compare::summaryTip(*m_report));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -314,6 +321,8 @@ void CompareWindow::exportTo(const QString& path) {
     const std::vector<compare::TableLine> lines = shownLines();
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        // A refused folder is told before the document is built, not after.
+        compare::checkWritable(path);
         bytes = pdfBytes(lines);
         if (bytes.isEmpty())
             return; // stopped by the user: nothing written
@@ -347,14 +356,20 @@ void CompareWindow::followStaysOnTop(bool onTop) {
     // Changing the flag recreates the native window and hides it: keep its frame, show it again.
     const bool shown = isVisible();
     const QByteArray geometry = saveGeometry();
+    const QPoint where = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     restoreGeometry(geometry);
+    move(where);
     if (shown)
         show();
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
-    move(compare::placeBeside(frame, screen, frameGeometry().size()));
+    const QSize margins = frameGeometry().size() - size();
+    const QRect place = compare::placeBeside(frame, screen, frameGeometry().size(), m_sizeStored);
+    if (place.width() != frameGeometry().width())
+        resize(place.width() - margins.width(), height());
+    move(place.topLeft());
 }
 
 QString CompareWindow::sizeSetting() const {
@@ -366,8 +381,10 @@ QString CompareWindow::filterSetting() const {
 }
 
 void CompareWindow::applySettings(const QString& size, const QString& filter) {
-    if (const std::optional<QSize> stored = compare::storedSize(size))
+    if (const std::optional<QSize> stored = compare::storedSize(size)) {
         resize(*stored);
+        m_sizeStored = true;
+    }
     if (const std::optional<compare::StateFilter> named = compare::stateFilterNamed(filter))
         stateFilter->setCurrentIndex(int(*named));
 }

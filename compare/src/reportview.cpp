@@ -14,8 +14,16 @@ namespace compare {
 namespace {
 
 constexpr std::array<const char*, std::size_t(StateFilter::Count)> kFilterNames = {
-    "Tous",     "Modifiés",  "Tarif modifié", "Conditions modifiées",
-    "Nouveaux", "Supprimés", "Inchangés"};
+    "Tous",
+    "Modifiés",
+    "Tarif modifié",
+    "Conditions modifiées",
+    "Libellé modifié",
+    "Notes modifiées",
+    "Nouveaux",
+    "Supprimés",
+    "Présents",
+    "Inchangés"};
 
 const QCollator& frenchOrder() {
     static const QCollator collator = [] {
@@ -49,6 +57,12 @@ bool stateMatches(unsigned state, StateFilter filter) {
         return state & TariffChanged;
     case StateFilter::ConditionsChanged:
         return state & ConditionsChanged;
+    case StateFilter::LabelChanged:
+        return state & LabelChanged;
+    case StateFilter::NotesChanged:
+        return state & NotesChanged;
+    case StateFilter::Present:
+        return state & Present;
     case StateFilter::NewActs:
         return state & NewAct;
     case StateFilter::Removed:
@@ -178,25 +192,37 @@ QString filterDescription(StateFilter filter, const QString& text) {
     if (filter != StateFilter::All)
         parts << stateFilterName(filter);
     if (!text.trimmed().isEmpty())
-        parts << QStringLiteral("texte « %1 »").arg(text.trimmed());
+        parts << QStringLiteral("texte «\u00A0%1\u00A0»").arg(text.trimmed());
     return parts.isEmpty() ? QString()
-                           : QStringLiteral("Filtre : ") + parts.join(QStringLiteral(", "));
+                           : QStringLiteral("Filtre\u00A0: ") + parts.join(QStringLiteral(", "));
 }
 
-QPoint placeBeside(const QRect& frame, const QRect& screen, QSize size) {
+QRect placeBeside(const QRect& frame, const QRect& screen, QSize size, bool sizeStored) {
     QRect place(QPoint(), size);
-    if (screen.right() - frame.right() >= place.width()) {
-        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
-    } else if (frame.left() - screen.left() >= place.width()) {
-        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+    const int right = screen.right() - frame.right();
+    const int left = frame.left() - screen.left();
+    place.moveTop(frame.top());
+    if (right >= place.width()) {
+        place.moveLeft(frame.right() + 1);
+    } else if (left >= place.width()) {
+        place.moveRight(frame.left() - 1);
     } else {
-        place.moveCenter(frame.center());
-        place.moveLeft(
-            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+        // Against the screen's edge on the roomier side, over the main window's side at most:
+        // a third of the main window stays bare, the report as wide as the rest allows.
+        const int third = (frame.width() + 2) / 3;
+        const int room = right >= left ? screen.right() - (frame.left() + third) + 1
+                                       : frame.right() - third - screen.left() + 1;
+        // A size the user stored is kept as it is.
+        if (!sizeStored)
+            place.setWidth(std::min(place.width(), std::max({left, right, room})));
+        if (right >= left)
+            place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
+        else
+            place.moveLeft(screen.left());
     }
     place.moveTop(
         std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
-    return place.topLeft();
+    return place;
 }
 
 QString summaryLine(const Report& report, const QString& nomenclatureName, std::size_t shown,
@@ -206,6 +232,13 @@ QString summaryLine(const Report& report, const QString& nomenclatureName, std::
     if (report.summary.acts == 0)
         return QStringLiteral("Aucun acte dans l'ancienne liste");
     return summaryText(report.summary) + QStringLiteral(" — ") + shownLinesText(shown, total);
+}
+
+QString summaryTip(const Report& report) {
+    if (report.summary.unreadLines == 0)
+        return {};
+    const std::string_view first = report.firstUnreadLine;
+    return QStringLiteral("Première ligne ignorée\u00A0: ") + cp1252::decode(first.substr(0, 200));
 }
 
 } // namespace compare

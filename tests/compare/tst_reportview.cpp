@@ -1,4 +1,5 @@
 #include "compare/reportview.h"
+#include "testsupport.h"
 #include "text/cp1252.h"
 
 #include "testsupport.h"
@@ -65,8 +66,12 @@ void TestReportView::stateFilters_data() {
     QTest::addColumn<QString>("shownUnder"); // the filters that keep the act, by their names
     QTest::newRow("unchanged") << unsigned(compare::Unchanged) << u"Tous,Inchangés"_s;
     QTest::newRow("tariff") << unsigned(compare::TariffChanged) << u"Tous,Modifiés,Tarif modifié"_s;
-    QTest::newRow("label only is a change")
-        << unsigned(compare::LabelChanged) << u"Tous,Modifiés"_s;
+    QTest::newRow("label only is a change, with a filter of its own")
+        << unsigned(compare::LabelChanged) << u"Tous,Modifiés,Libellé modifié"_s;
+    QTest::newRow("notes only are a change, with a filter of their own")
+        << unsigned(compare::NotesChanged) << u"Tous,Modifiés,Notes modifiées"_s;
+    QTest::newRow("label and notes") << unsigned(compare::LabelChanged | compare::NotesChanged)
+                                     << u"Tous,Modifiés,Libellé modifié,Notes modifiées"_s;
     QTest::newRow("conditions") << unsigned(compare::ConditionsChanged)
                                 << u"Tous,Modifiés,Conditions modifiées"_s;
     QTest::newRow("tariff and conditions")
@@ -74,7 +79,7 @@ void TestReportView::stateFilters_data() {
         << u"Tous,Modifiés,Tarif modifié,Conditions modifiées"_s;
     QTest::newRow("removed") << unsigned(compare::Removed) << u"Tous,Supprimés"_s;
     QTest::newRow("new act") << unsigned(compare::NewAct) << u"Tous,Nouveaux"_s;
-    QTest::newRow("present code") << unsigned(compare::Present) << u"Tous"_s;
+    QTest::newRow("present code") << unsigned(compare::Present) << u"Tous,Présents"_s;
 }
 
 void TestReportView::stateFilters() {
@@ -168,9 +173,10 @@ void TestReportView::copyKeepsOneCellPerCell() {
         u"MBFA001\t\t\"Résection\tdu\r\nbras\"\t1\t0\t380,82\t291,10\t\t\t1\tADC\r\n"_s,
         u"MBFA001\t\tRésection\t1\t0\t380,82\t291,10\t\tAP\t1\tADC\r\n"_s);
     const QString text = compare::copiedText(report, compare::tableLines(report));
-    QCOMPARE(text, u"MBFA001\tRésection\t1\t0\t380,82\t380,82\t\t\t291,10\t291,10\t\t\t"
-                   u"Conditions modifiées, Libellé modifié\tAncien libellé : Résection du bras; "
-                   u"Accord préalable : non → oui\n"_s);
+    QCOMPARE(testsupport::nbspShown(text),
+             u"MBFA001\tRésection\t1\t0\t380,82\t380,82\t\t\t291,10\t291,10\t\t\t"
+             u"Conditions modifiées, Libellé modifié\tAncien libellé~: Résection du bras~; "
+             u"Accord préalable~: non → oui\n"_s);
     QCOMPARE(text.count(u'\t'), compare::ColumnCount - 1);
 }
 
@@ -224,42 +230,63 @@ void TestReportView::exportNameAndFilterDescription() {
                                          u"/b/ccam.v81.txt"_s),
              u"comparaison GYNECO-ccam.v81.csv"_s);
     QCOMPARE(compare::filterDescription(compare::StateFilter::All, u" "_s), QString());
-    QCOMPARE(compare::filterDescription(compare::StateFilter::Changed, u" hystéro "_s),
-             u"Filtre : Modifiés, texte « hystéro »"_s);
-    QCOMPARE(compare::filterDescription(compare::StateFilter::All, u"JK"_s),
-             u"Filtre : texte « JK »"_s);
+    QCOMPARE(testsupport::nbspShown(
+                 compare::filterDescription(compare::StateFilter::Changed, u" hystéro "_s)),
+             u"Filtre~: Modifiés, texte «~hystéro~»"_s);
+    QCOMPARE(testsupport::nbspShown(compare::filterDescription(compare::StateFilter::All, u"JK"_s)),
+             u"Filtre~: texte «~JK~»"_s);
+    QCOMPARE(compare::filterDescription(compare::StateFilter::NotesChanged, {}),
+             u"Filtre\u00A0: Notes modifiées"_s);
 }
 
 void TestReportView::placeBeside_data() {
     QTest::addColumn<QRect>("frame");
-    QTest::addColumn<QPoint>("place");
-    // A screen of 2000 × 1000 at (0, 0) or beside another, a report of 600 × 400.
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("sizeStored");
+    QTest::addColumn<QRect>("place");
     QTest::addColumn<QRect>("screen");
+    // A screen of 2000 × 1000 at (0, 0), or one beside it; a report of 600 × 400 unless told.
     const QRect screen(0, 0, 2000, 1000);
-    QTest::newRow("room at the right") << QRect(100, 50, 800, 600) << QPoint(900, 50) << screen;
-    QTest::newRow("right edge exactly") << QRect(0, 0, 1400, 600) << QPoint(1400, 0) << screen;
+    const QSize report(600, 400);
+    QTest::newRow("room at the right")
+        << QRect(100, 50, 800, 600) << report << false << QRect(900, 50, 600, 400) << screen;
+    QTest::newRow("right edge exactly")
+        << QRect(0, 0, 1400, 600) << report << false << QRect(1400, 0, 600, 400) << screen;
     QTest::newRow("room at the left only")
-        << QRect(1300, 50, 700, 600) << QPoint(700, 50) << screen;
-    QTest::newRow("left edge exactly") << QRect(600, 0, 1400, 600) << QPoint(0, 0) << screen;
-    QTest::newRow("no room: over it, centred")
-        << QRect(300, 100, 1400, 600) << QPoint(700, 200) << screen;
-    QTest::newRow("over it, kept in the screen's height")
-        << QRect(300, 900, 1400, 600) << QPoint(700, 600) << screen;
+        << QRect(1300, 50, 700, 600) << report << false << QRect(700, 50, 600, 400) << screen;
+    QTest::newRow("left edge exactly")
+        << QRect(600, 0, 1400, 600) << report << false << QRect(0, 0, 600, 400) << screen;
+    QTest::newRow("no room: against the right edge, over the main window's side")
+        << QRect(300, 100, 1400, 600) << report << false << QRect(1400, 100, 600, 400) << screen;
+    QTest::newRow("no room, the left roomier: against the left edge")
+        << QRect(500, 100, 1400, 600) << report << false << QRect(0, 100, 600, 400) << screen;
+    QTest::newRow("too wide: narrowed, a third of the main window bare")
+        << QRect(300, 100, 1400, 600) << QSize(1500, 400) << false << QRect(767, 100, 1233, 400)
+        << screen;
+    QTest::newRow("too wide, its size stored: kept")
+        << QRect(300, 100, 1400, 600) << QSize(1500, 400) << true << QRect(500, 100, 1500, 400)
+        << screen;
+    QTest::newRow("kept in the screen's height")
+        << QRect(300, 900, 1400, 600) << report << false << QRect(1400, 600, 600, 400) << screen;
     QTest::newRow("beside it, kept in the screen's height")
-        << QRect(100, 800, 800, 150) << QPoint(900, 600) << screen;
+        << QRect(100, 800, 800, 150) << report << false << QRect(900, 600, 600, 400) << screen;
     QTest::newRow("above the screen's top")
-        << QRect(100, -50, 800, 600) << QPoint(900, 0) << screen;
-    QTest::newRow("second screen at the right")
-        << QRect(2100, 50, 1000, 600) << QPoint(3100, 50) << QRect(2000, 0, 2000, 1000);
+        << QRect(100, -50, 800, 600) << report << false << QRect(900, 0, 600, 400) << screen;
+    QTest::newRow("second screen, room at the right")
+        << QRect(2100, 50, 1000, 600) << report << false << QRect(3100, 50, 600, 400)
+        << QRect(2000, 0, 2000, 1000);
     QTest::newRow("second screen, no room: inside it")
-        << QRect(2000, 0, 2000, 1000) << QPoint(2700, 300) << QRect(2000, 0, 2000, 1000);
+        << QRect(2000, 0, 2000, 1000) << report << false << QRect(3400, 0, 600, 400)
+        << QRect(2000, 0, 2000, 1000);
 }
 
 void TestReportView::placeBeside() {
     QFETCH(QRect, frame);
-    QFETCH(QPoint, place);
+    QFETCH(QSize, size);
+    QFETCH(bool, sizeStored);
+    QFETCH(QRect, place);
     QFETCH(QRect, screen);
-    QCOMPARE(compare::placeBeside(frame, screen, QSize(600, 400)), place);
+    QCOMPARE(compare::placeBeside(frame, screen, size, sizeStored), place);
 }
 
 void TestReportView::summaryLine_data() {

@@ -24,19 +24,23 @@ enum class StateFilter {
     Changed,
     TariffChanged,
     ConditionsChanged,
+    LabelChanged,
+    NotesChanged,
     NewActs,
     Removed,
+    Present,
     Unchanged,
     Count
 };
 
 /// The filter's name in its box, which the settings store: "Tous", "Modifiés", "Tarif modifié",
-/// "Conditions modifiées", "Nouveaux", "Supprimés", "Inchangés".
+/// "Conditions modifiées", "Libellé modifié", "Notes modifiées", "Nouveaux", "Supprimés",
+/// "Présents", "Inchangés".
 QString stateFilterName(StateFilter filter);
 /// The filter a stored name stands for (blanks around it ignored), or nothing.
 std::optional<StateFilter> stateFilterNamed(const QString& name);
 /// True when an act in `state` is shown under `filter`. « Modifiés » keeps every change: tariff,
-/// conditions or label.
+/// conditions, label or notes.
 bool stateMatches(unsigned state, StateFilter filter);
 
 /// The text filter's form of a text: small letters, without accents, ligatures written out
@@ -67,15 +71,20 @@ QString sizeSetting(QSize size);
 std::optional<QSize> storedSize(const QString& setting);
 
 /// Where the report's window of `size` (its frame) goes the first time: at the right of `frame`
-/// (the main window's) where `screen` has room, else at its left, else over it, centred; always
-/// inside the screen's height, and its width where the window is not beside the frame.
-QPoint placeBeside(const QRect& frame, const QRect& screen, QSize size);
+/// (the main window's) where `screen` has room, else at its left; else against the screen's edge
+/// on the roomier side, narrowed unless `sizeStored` so that a third of the main window stays
+/// bare (its width no less than the room beside it). Always inside the screen's height. The
+/// frame's rectangle: its place, and the width it takes.
+QRect placeBeside(const QRect& frame, const QRect& screen, QSize size, bool sizeStored);
 
 /// The report's summary line: the notice of a new text without any act (named by
 /// `nomenclatureName`), of an old list without any act, or the summary and what the table shows
 /// of the report's `total` lines (`shown` after the filters).
 QString summaryLine(const Report& report, const QString& nomenclatureName, std::size_t shown,
                     std::size_t total);
+/// The summary line's tip: the first of the old list's lines read as no act (« Première ligne
+/// ignorée : … », 200 characters at most), or nothing when every line was read.
+QString summaryTip(const Report& report);
 
 /// Where an act's own row lies in a text: from the start of its line to the start of the row
 /// after it.
