@@ -59,6 +59,7 @@ private slots:
     void placeBeside();
     void summaryLine_data();
     void summaryLine();
+    void summaryTip();
 };
 
 void TestReportView::stateFilters_data() {
@@ -313,6 +314,19 @@ void TestReportView::summaryLine() {
     QCOMPARE(compare::summaryLine(report, u"C:\\CCAM\\lettre.txt"_s, size_t(shown),
                                   compare::tableLines(report).size()),
              line);
+}
+
+void TestReportView::summaryTip() {
+    // A list typed by hand: its lines without an act are counted, the first one in the tip.
+    const compare::Report typed =
+        compareTexts(u"JKQJ001\r\n  voir avec le Dr Hélène  \r\nJKFA033\r\nà revoir\r\n"_s, kNew);
+    QCOMPARE(typed.summary.unreadLines, size_t(2));
+    QCOMPARE(compare::summaryTip(typed), u"Première ligne ignorée\u00A0: voir avec le Dr Hélène"_s);
+    QCOMPARE(compare::summaryTip(compareTexts(kOld, kNew)), QString());
+    // A long line: its first 200 characters.
+    const compare::Report longLine = compareTexts(u"JKQJ001\r\n"_s + QString(300, u'x'), kNew);
+    QCOMPARE(compare::summaryTip(longLine),
+             u"Première ligne ignorée\u00A0: "_s + QString(200, u'x'));
 }
 
 QTEST_GUILESS_MAIN(TestReportView)
