@@ -268,8 +268,12 @@ public:
 
     /// Gives the keyboard focus to `target` and waits until it has it.
     [[nodiscard]] static bool giveFocus(QWidget* target) {
+        // The focus goes to a widget of the active window: a menu just closed can leave none
+        // active for a while on a busy display (Wine under load).
+        if (!target->window()->isActiveWindow())
+            target->window()->activateWindow();
         target->setFocus(Qt::OtherFocusReason);
-        return QTest::qWaitFor([target] { return target->hasFocus(); }, 2000);
+        return QTest::qWaitFor([target] { return target->hasFocus(); }, 5000);
     }
 
     /// Opens the menu `menuName` from the menu bar with the mouse and clicks its item `action`.
