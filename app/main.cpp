@@ -1,7 +1,10 @@
 #include "Unit1.h"
+#include "os.h"
 #include "qtplatform.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -27,6 +30,15 @@ int main(int argc, char* argv[]) {
     if (qtFrench.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
+
+    // The installers look for a running copy before they replace or remove its files.
+    os::markRunningCopy();
+
+    // Fonts shipped in the program's folder (the Windows edition's DejaVu Sans, which the
+    // report's PDF uses and Windows lacks); none beside an installed Linux program.
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
 
     QtPlatform platform;
     TForm1 Form1(platform);
