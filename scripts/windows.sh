@@ -37,6 +37,11 @@ for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\tr
   set -- $setting
   /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
 done
+# The ANSI code page, in which the program's settings file is written, is Windows-1252 as on a
+# French Windows: Wine derives it from the locale (en-US or fr-FR alike give 1252); it is named
+# here too, and the Windows edition's test checks it (GetACP) before its non-ANSI names.
+/usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP /d 1252 /f \
+  >/dev/null 2>&1
 # Under Wine the tests mostly wait (process starts, the server, their timers): twice as many
 # at once as there are cores.
 ctest --preset windows -j"$((2 * jobs))"
