@@ -5,10 +5,10 @@
 //
 // Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing",
 // "state <counter>|<caret readout>|<window title>", "status <the status bar's settings panel>",
-// "folder <the open file dialog's folder>".
+// "folder <the file dialog's folder>", "pressed <button>" or "no button <button>".
 // Commands: "ok", "choose <path, %XX escapes of UTF-8 decoded>", "cancel", "click <check box>",
-// "trigger <action>", "close", "search <text>" (typed into the search box, then Chercher), "state",
-// "status", "folder".
+// "trigger <action>", "press <button of any window>", "close", "search <text>" (typed into the
+// search box, then Chercher), "state", "status", "folder".
 
 #include <QAbstractButton>
 #include <QAction>
@@ -138,6 +138,17 @@ private:
                 report(QStringLiteral("state ") + text("StatusCounter") + u'|' +
                        text("StatusPanel") + u'|' + w->windowTitle());
             }
+        } else if (command.startsWith(QLatin1String("press "))) {
+            // A button of any window (the report's Exporter...), pressed once it is shown.
+            QAbstractButton* found = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = top->findChild<QAbstractButton*>(command.mid(6));
+                    b && b->isVisible() && b->isEnabled())
+                    found = b;
+            report(found ? QStringLiteral("pressed ") + command.mid(6)
+                         : QStringLiteral("no button ") + command.mid(6));
+            if (found)
+                found->click();
         } else if (command == QLatin1String("status")) {
             if (QMainWindow* w = mainWindow()) {
                 auto* label = w->findChild<QLabel*>(QStringLiteral("StatusSettings"));

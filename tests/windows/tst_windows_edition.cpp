@@ -226,6 +226,7 @@ private slots:
     void longPaths();
     void nonAnsiNames_data();
     void nonAnsiNames();
+    void reportInDocuments();
 };
 
 void TestWindowsEdition::initTestCase() {
@@ -494,6 +495,61 @@ void TestWindowsEdition::nonAnsiNames() {
     QCOMPARE(longName(QString::fromLatin1(stored)), longName(ccam));
     QCOMPARE(longName(QString::fromLatin1(iniValue(ini, "LISTE", "OUVRIR"))), longName(gyneco));
     searchAndClose(program, folder, plugins, appData);
+}
+
+// Kept whole (about 45 lines): one export as a user makes it, from the main window's Ctrl+R to
+// the PDF on disk.
+void TestWindowsEdition::reportInDocuments() {
+    // The report's export dialog opens in the user's Documents, and the PDF embeds the DejaVu
+    // Sans shipped in the program's folder (Windows has none of its own).
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = copyOfProgram(scratch, QStringLiteral("Vantori"), false);
+    QVERIFY(!folder.isEmpty());
+    Run run(folder + QStringLiteral("/vantori.exe"), folder, pluginFolder(scratch));
+    QCOMPARE(run.next(QStringLiteral("window")).left(6), QStringLiteral("window"));
+    run.send(QStringLiteral("trigger Comparer"));
+    // The report window comes up once its comparison is made: its button is pressed then.
+    QString pressed;
+    for (int attempt = 0; attempt < 300 && !pressed.startsWith(QLatin1String("pressed"));
+         ++attempt) {
+        run.send(QStringLiteral("press exportButton"));
+        pressed = run.next(QString());
+        while (!pressed.startsWith(QLatin1String("pressed")) &&
+               !pressed.startsWith(QLatin1String("no button")) && !pressed.startsWith(u'('))
+            pressed = run.next(QString());
+        if (!pressed.startsWith(QLatin1String("pressed")))
+            QTest::qWait(50);
+    }
+    QCOMPARE(pressed, QStringLiteral("pressed exportButton"));
+    QVERIFY(run.next(QStringLiteral("dialog"))
+                .startsWith(QStringLiteral("dialog Exporter le rapport de comparaison|")));
+    run.send(QStringLiteral("folder"));
+    QCOMPARE(run.next(QStringLiteral("folder")),
+             QStringLiteral("folder ") + QDir::toNativeSeparators(knownFolder(FOLDERID_Documents)));
+    const QString pdf = scratch.filePath(QStringLiteral("rapport.pdf"));
+    run.send(QStringLiteral("choose ") + QDir::toNativeSeparators(pdf));
+    QTRY_VERIFY_WITH_TIMEOUT(testsupport::readBytes(pdf).endsWith("%%EOF\n") ||
+                                 testsupport::readBytes(pdf).endsWith("%%EOF"),
+                             kWait);
+    // Every font the PDF embeds is DejaVu Sans (a subset of it: ABCDEF+DejaVuSans...).
+    const QByteArray bytes = testsupport::readBytes(pdf);
+    QStringList fonts;
+    for (qsizetype at = bytes.indexOf("/BaseFont /"); at >= 0;
+         at = bytes.indexOf("/BaseFont /", at + 1)) {
+        const qsizetype start = at + 11;
+        qsizetype end = start;
+        while (end < bytes.size() && !QByteArrayView(" /\r\n>").contains(bytes.at(end)))
+            ++end;
+        fonts << QString::fromLatin1(bytes.mid(start, end - start));
+    }
+    QVERIFY2(!fonts.isEmpty(), bytes.left(400).constData());
+    for (const QString& font : std::as_const(fonts))
+        QVERIFY2(font.section(u'+', -1).startsWith(QLatin1String("DejaVuSans")),
+                 qPrintable(fonts.join(u' ')));
+    run.send(QStringLiteral("close"));
+    QCOMPARE(run.next(QStringLiteral("closing")), QStringLiteral("closing"));
+    QCOMPARE(run.finish(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestWindowsEdition)
