@@ -119,6 +119,7 @@ QString pluginFolder(const QTemporaryDir& scratch) {
 }
 
 // Starts the program, looks up JKHD001 on the sample text it opens, and closes it as a user does.
+// The status bar's settings panel is empty: the settings lie where such a copy keeps them.
 void searchAndClose(const QString& program, const QString& folder, const QString& plugins,
                     const QString& appData = {}) {
     Run run(program, folder, plugins, appData);
@@ -130,6 +131,8 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     // Ligne/Mot is ticked at the first start: the counter counts lines.
     QVERIFY2(state.startsWith(QStringLiteral("state Ligne 1 sur 1|Ligne 17379 : Colonne 1")),
              qPrintable(state));
+    run.send(QStringLiteral("status"));
+    QCOMPARE(run.next(QStringLiteral("status")), QStringLiteral("status")); // trimmed: no text
     run.send(QStringLiteral("close"));
     QCOMPARE(run.next(QStringLiteral("closing")), QStringLiteral("closing"));
     QCOMPARE(run.finish(), 0);
