@@ -138,6 +138,21 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     QCOMPARE(run.finish(), 0);
 }
 
+// The application manifest embedded in an executable (its RT_MANIFEST resource 1).
+QByteArray manifestOf(const QString& program) {
+    const std::wstring name = QDir::toNativeSeparators(program).toStdWString();
+    HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (!module)
+        return {};
+    QByteArray text;
+    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
+        if (HGLOBAL data = LoadResource(module, found))
+            text = QByteArray(static_cast<const char*>(LockResource(data)),
+                              qsizetype(SizeofResource(module, found)));
+    FreeLibrary(module);
+    return text;
+}
+
 QString userFolder(const char* variable) {
     return QDir::fromNativeSeparators(qEnvironmentVariable(variable));
 }
@@ -247,6 +262,14 @@ void TestWindowsEdition::portableFolder() {
     const bool roamingBefore = QFileInfo::exists(roaming);
 
     searchAndClose(folder + QStringLiteral("/vantori.exe"), folder, pluginFolder(scratch));
+
+    // Its manifest: long paths, Windows 10 and 11, per-monitor DPI v2, the user's own rights.
+    const QByteArray manifest = manifestOf(folder + QStringLiteral("/vantori.exe"));
+    for (const char* part :
+         {"<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true<",
+          "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>", ">PerMonitorV2",
+          "<requestedExecutionLevel level=\"asInvoker\""})
+        QVERIFY2(manifest.contains(part), part);
 
     const QByteArray ini = testsupport::readBytes(folder + QStringLiteral("/vantori.INI"));
     QVERIFY2(ini.contains("[OPTIONS]\r\n") && ini.contains("POSITION="), ini.constData());
