@@ -103,7 +103,8 @@ add_custom_target(vantori_runtime ALL ${copies} COMMENT "Qt and mingw DLLs besid
 
 # The portable folder and the installer are made from one install of the program into the
 # build tree (`cmake --install`), with the sample files beside vantori.exe: a first start from
-# the folder, or from the installer's shortcut, opens them.
+# the folder opens them; the shortcuts start the program in the user's Documents, where the
+# first open dialog then looks.
 set(VANTORI_STAGE ${PROJECT_BINARY_DIR}/packaging/Vantori)
 set(VANTORI_PORTABLE_ZIP ${PROJECT_BINARY_DIR}/vantori-${PROJECT_VERSION}-windows.zip)
 set(VANTORI_SETUP ${PROJECT_BINARY_DIR}/vantori-${PROJECT_VERSION}-setup.exe)

@@ -362,6 +362,23 @@ void TestWindowsEdition::runningCopy() {
         QCOMPARE(run.next(QStringLiteral("closing")), QStringLiteral("closing"));
         QCOMPARE(run.finish(), 0);
     }
+    // A file that another program holds: the installer stops without success, the uninstaller
+    // stops before the shortcut, the entry and the marker go.
+    {
+        const std::wstring dll =
+            QDir::toNativeSeparators(installed + QStringLiteral("/Qt6Core.dll")).toStdWString();
+        HANDLE held = CreateFileW(dll.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        QVERIFY(held != INVALID_HANDLE_VALUE);
+        const int setup = QProcess::execute(kSetup, {QStringLiteral("/S")});
+        const int uninstall = uninstallInPlace(installed);
+        CloseHandle(held);
+        QVERIFY2(setup != 0 && setup != -2, qPrintable(QString::number(setup)));
+        QCOMPARE(uninstall, 2);
+        QVERIFY(QFileInfo(installed + QStringLiteral("/Qt6Core.dll")).isFile());
+        QVERIFY(QFileInfo(installed + QStringLiteral("/vantori.installed")).isFile());
+        QVERIFY(QSettings(kUninstallKey, QSettings::NativeFormat)
+                    .contains(QStringLiteral("DisplayName")));
+    }
     // Closed: the same installer replaces it, the uninstaller removes all but itself (it runs
     // in place), and the usual uninstaller then the rest.
     QTRY_COMPARE_WITH_TIMEOUT(QProcess::execute(kSetup, {QStringLiteral("/S")}), 0, kWait);
