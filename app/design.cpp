@@ -3,13 +3,13 @@
 
 #include "Unit1.h"
 
-#include "FonctionsINI.h"
 #include "constants.h"
 #include "controls.h"
-#include "nomenclatureview.h"
-#include "pane.h"
 #include "panesplitter.h"
-#include "review.h"
+#include "review/review.h"
+#include "settings/FonctionsINI.h"
+#include "view/nomenclatureview.h"
+#include "view/pane.h"
 #include "windowplacement.h"
 
 #include <QAction>

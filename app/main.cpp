@@ -1,6 +1,6 @@
 #include "Unit1.h"
-#include "os.h"
 #include "qtplatform.h"
+#include "system/os.h"
 
 #include <QApplication>
 #include <QDir>
