@@ -10,6 +10,10 @@
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
+    // The installers look for a running copy before they replace or remove its files: marked
+    // first, before the seconds Qt may take to start.
+    os::markRunningCopy();
+
     // A native Wayland window can neither be placed, nor kept on top, nor read the clipboard
     // while another program has the focus: run through XWayland unless a platform is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -30,9 +34,6 @@ int main(int argc, char* argv[]) {
     if (qtFrench.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
-
-    // The installers look for a running copy before they replace or remove its files.
-    os::markRunningCopy();
 
     // Fonts shipped in the program's folder (the Windows edition's DejaVu Sans, which the
     // report's PDF uses and Windows lacks); none beside an installed Linux program.

@@ -334,17 +334,20 @@ void TestWindowsEdition::installerAndUninstaller() {
     QCOMPARE(testsupport::readBytes(settings + QStringLiteral("/vantori.INI")), ini);
 }
 
-// Kept whole (about 50 lines): the installer and the uninstaller each met by a running copy,
-// then the same steps once it is closed.
+// Kept whole (about 70 lines): the installer and the uninstaller each met by a running copy and
+// by a file another program holds, then the same steps once they are gone.
 void TestWindowsEdition::runningCopy() {
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString installed = userFolder("LOCALAPPDATA") + QStringLiteral("/Programs/Vantori");
-    const QString program = installed + QStringLiteral("/vantori.exe");
     QCOMPARE(QProcess::execute(kSetup, {QStringLiteral("/S")}), 0);
     const QStringList whole = treeOf(installed);
     {
-        Run run(program, installed, pluginFolder(scratch));
+        // A copy started from another folder holds no file of the installed one: only its
+        // mark tells the installers that Vantori is open.
+        const QString other = copyOfProgram(scratch, QStringLiteral("Autre copie"), false);
+        QVERIFY(!other.isEmpty());
+        Run run(other + QStringLiteral("/vantori.exe"), other, pluginFolder(scratch));
         QCOMPARE(run.next(QStringLiteral("window")).left(6), QStringLiteral("window"));
         // Over the running copy the installer replaces nothing and says so by its exit code.
         QCOMPARE(QProcess::execute(kSetup, {QStringLiteral("/S")}), 2);
