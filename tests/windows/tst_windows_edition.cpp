@@ -444,6 +444,9 @@ void TestWindowsEdition::msiInstallUpgradeRemove() {
     QCOMPARE(msi(QStringLiteral("/x"), kNextMsi), 0);
     QVERIFY2(!QFileInfo::exists(installed), qPrintable(treeOf(installed).join(u' ')));
     QVERIFY(!QFileInfo::exists(shortcut));
+    QVERIFY(
+        !QSettings(QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Vantori"), QSettings::NativeFormat)
+             .contains(QStringLiteral("Raccourci")));
     QCOMPARE(testsupport::readBytes(settings), ini);
 }
 
