@@ -240,6 +240,7 @@ private slots:
     void portableFolder();
     void installerAndUninstaller();
     void runningCopy();
+    void msiInstallUpgradeRemove_data();
     void msiInstallUpgradeRemove();
     void longPaths();
     void nonAnsiNames_data();
@@ -393,20 +394,32 @@ void TestWindowsEdition::runningCopy() {
     QVERIFY(QDir().rmdir(installed));
 }
 
-// Kept whole (about 60 lines): install, use, upgrade and removal of the MSI as IT runs them.
+void TestWindowsEdition::msiInstallUpgradeRemove_data() {
+    QTest::addColumn<QString>("folder"); // INSTALLDIR given to the first install, or none
+    QTest::newRow("Program Files") << QString();
+    QTest::newRow("INSTALLDIR") << QStringLiteral("C:/Logiciels/Vantori");
+}
+
+// Kept whole (about 65 lines): install, use, upgrade and removal of the MSI as IT runs them.
 void TestWindowsEdition::msiInstallUpgradeRemove() {
+    QFETCH(QString, folder);
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
-    const QString installed = knownFolder(FOLDERID_ProgramFiles) + QStringLiteral("/Vantori");
+    const QString installed =
+        folder.isEmpty() ? knownFolder(FOLDERID_ProgramFiles) + QStringLiteral("/Vantori") : folder;
     const QString settings = userFolder("APPDATA") + QStringLiteral("/Vantori/vantori.INI");
     const QString msiexec = QStringLiteral("msiexec");
-    const auto msi = [&](const QString& action, const QString& package) {
-        return QProcess::execute(
-            msiexec, {action, QDir::toNativeSeparators(package), QStringLiteral("/qn")});
+    // The upgrade and the removal are not told the folder: the MSI finds it again.
+    const auto msi = [&](const QString& action, const QString& package,
+                         const QString& property = {}) {
+        QStringList arguments{action, QDir::toNativeSeparators(package), QStringLiteral("/qn")};
+        if (!property.isEmpty())
+            arguments << QStringLiteral("INSTALLDIR=") + QDir::toNativeSeparators(property);
+        return QProcess::execute(msiexec, arguments);
     };
     QFile::remove(settings);
 
-    QCOMPARE(msi(QStringLiteral("/i"), kMsi), 0);
+    QCOMPARE(msi(QStringLiteral("/i"), kMsi, folder), 0);
     const QString program = installed + QStringLiteral("/vantori.exe");
     QVERIFY2(QFileInfo(program).isFile(), qPrintable(program));
     QVERIFY(QFileInfo(installed + QStringLiteral("/vantori.installed")).isFile());
