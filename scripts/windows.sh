@@ -30,6 +30,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb n'a pas démarré" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+# Wine sees only its own fonts, as a Windows sees none of the build machine's: the Windows
+# edition must bring the fonts it uses (the DejaVu Sans of its PDF), and its test can tell.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/fontcache" >"$work/fonts.conf"
+export FONTCONFIG_FILE="$work/fonts.conf"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 # Wine hands a Windows program no QT_* variable of the Unix environment: the tests' own are set
 # in the prefix's user environment instead (offscreen, with the DejaVu fonts the Linux runs use).

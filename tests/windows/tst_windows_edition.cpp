@@ -563,7 +563,8 @@ void TestWindowsEdition::nonAnsiNames() {
 // the PDF on disk.
 void TestWindowsEdition::reportInDocuments() {
     // The report's export dialog opens in the user's Documents, and the PDF embeds the DejaVu
-    // Sans shipped in the program's folder (Windows has none of its own).
+    // Sans shipped in the program's folder: Windows has none of its own, and scripts/windows.sh
+    // shows Wine none of the build machine's fonts (without the shipped ones the PDF has none).
     QTemporaryDir scratch;
     QVERIFY(scratch.isValid());
     const QString folder = copyOfProgram(scratch, QStringLiteral("Vantori"), false);
