@@ -138,7 +138,9 @@ set(VANTORI_URL "https://vantori.fr/")
 set(VANTORI_HELP_URL "https://vantori.fr/aide/")
 # Signs a file in place when VANTORI_SIGN_PFX names a certificate (see README); else leaves it.
 set(VANTORI_SIGN ${CMAKE_CURRENT_LIST_DIR}/windows-sign.sh)
-set(VANTORI_UNINSTALL_FINALIZE "${VANTORI_SIGN} --uninstaller \"%1\"")
+set(VANTORI_UNINSTALLER ${PROJECT_BINARY_DIR}/packaging/uninstall.exe)
+set(VANTORI_UNINSTALLER_WRITER ${PROJECT_BINARY_DIR}/packaging/uninstaller-writer.exe)
+set(VANTORI_UNINSTALL_KEEP "${VANTORI_SIGN} --uninstaller \"%1\" \"${VANTORI_UNINSTALLER}\"")
 set(VANTORI_SETUP_FINALIZE "${VANTORI_SIGN} \"%1\"")
 set(VANTORI_NSIS_ICON ${PROJECT_SOURCE_DIR}/app/icons/vantori.ico)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vantori.nsi.in ${PROJECT_BINARY_DIR}/packaging/vantori.nsi
@@ -161,6 +163,9 @@ set(packages ${VANTORI_PORTABLE_ZIP})
 if(VANTORI_MAKENSIS)
   add_custom_command(
     OUTPUT ${VANTORI_SETUP}
+    COMMAND ${VANTORI_MAKENSIS} -V2 -INPUTCHARSET UTF8 -DUNINSTALLER
+            ${PROJECT_BINARY_DIR}/packaging/vantori.nsi
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${VANTORI_UNINSTALLER_WRITER}
     COMMAND ${VANTORI_MAKENSIS} -V2 -INPUTCHARSET UTF8 ${PROJECT_BINARY_DIR}/packaging/vantori.nsi
     DEPENDS ${VANTORI_PORTABLE_ZIP} ${PROJECT_BINARY_DIR}/packaging/vantori.nsi ${VANTORI_SIGN}
     COMMENT "Installer vantori-${PROJECT_VERSION}-setup.exe"

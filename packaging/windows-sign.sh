@@ -6,7 +6,8 @@
 #   VANTORI_SIGN_TIMESTAMP  a timestamp server (RFC 3161) to countersign with; none when unset
 # usage: windows-sign.sh FILE...               sign each file in place
 #        windows-sign.sh --folder DIR          sign every .exe and .dll under DIR
-#        windows-sign.sh --uninstaller FILE    NSIS's uninstaller, before it is packed
+#        windows-sign.sh --uninstaller FILE KEPT   NSIS's uninstaller, signed, kept as KEPT for the
+#                                                installer to pack
 set -eu
 
 sign() {
@@ -30,6 +31,7 @@ case "${1:-}" in
     ;;
   --uninstaller)
     sign "$2"
+    cp "$2" "$3"
     ;;
   *)
     for f in "$@"; do sign "$f"; done

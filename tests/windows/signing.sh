@@ -41,8 +41,12 @@ while read -r f; do verify "$f"; count=$((count + 1)); done \
 [ "$count" -ge 8 ] || fail "$count fichiers signés seulement"
 
 # The installer from the build's own script, its uninstaller signed before it is packed.
-sed -e "s|^OutFile .*|OutFile \"$work/setup.exe\"|" -e "s|$build/packaging/Vantori|$work/Vantori|g" \
+sed -e "s|$build/vantori-[^\"]*-setup.exe|$work/setup.exe|" \
+  -e "s|$build/packaging/Vantori|$work/Vantori|g" \
+  -e "s|$build/packaging/uninstall|$work/uninstall|g" \
   "$build/packaging/vantori.nsi" >"$work/vantori.nsi"
+makensis -V1 -INPUTCHARSET UTF8 -DUNINSTALLER "$work/vantori.nsi" >/dev/null
+verify "$work/uninstall.exe"
 makensis -V1 -INPUTCHARSET UTF8 "$work/vantori.nsi" >/dev/null
 verify "$work/setup.exe"
 wine=/usr/lib/wine/wine64

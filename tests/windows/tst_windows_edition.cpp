@@ -3,6 +3,7 @@
 // that Qt loads into it (tests/support/driver.cpp) reports what it shows and acts as a user.
 
 #include "testsupport.h"
+#include "windowsshell.h"
 
 #include <QDate>
 #include <QDir>
@@ -15,17 +16,12 @@
 #include <QTest>
 #include <QUrl>
 
-#include <iterator>
-
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
 #include <windows.h>
 
 #include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
-#include <shobjidl.h>
 
 namespace {
 
@@ -138,54 +134,8 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     QCOMPARE(run.finish(), 0);
 }
 
-// The application manifest embedded in an executable (its RT_MANIFEST resource 1).
-QByteArray manifestOf(const QString& program) {
-    const std::wstring name = QDir::toNativeSeparators(program).toStdWString();
-    HMODULE module = LoadLibraryExW(name.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    if (!module)
-        return {};
-    QByteArray text;
-    if (HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)))
-        if (HGLOBAL data = LoadResource(module, found))
-            text = QByteArray(static_cast<const char*>(LockResource(data)),
-                              qsizetype(SizeofResource(module, found)));
-    FreeLibrary(module);
-    return text;
-}
-
 QString userFolder(const char* variable) {
     return QDir::fromNativeSeparators(qEnvironmentVariable(variable));
-}
-
-QString knownFolder(const KNOWNFOLDERID& id) {
-    PWSTR known = nullptr;
-    QString folder;
-    if (SHGetKnownFolderPath(id, 0, nullptr, &known) == S_OK)
-        folder = QDir::fromNativeSeparators(QString::fromWCharArray(known));
-    CoTaskMemFree(known);
-    return folder;
-}
-
-// The folder a shortcut starts its program in, as the shell reads it.
-QString shortcutFolder(const QString& shortcut) {
-    CoInitialize(nullptr);
-    QString folder;
-    IShellLinkW* link = nullptr;
-    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
-                                   reinterpret_cast<void**>(&link)))) {
-        IPersistFile* file = nullptr;
-        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
-            const std::wstring name = QDir::toNativeSeparators(shortcut).toStdWString();
-            wchar_t buffer[MAX_PATH] = {};
-            if (SUCCEEDED(file->Load(name.c_str(), STGM_READ)) &&
-                SUCCEEDED(link->GetWorkingDirectory(buffer, MAX_PATH)))
-                folder = QDir::fromNativeSeparators(QString::fromWCharArray(buffer));
-            file->Release();
-        }
-        link->Release();
-    }
-    CoUninitialize();
-    return folder;
 }
 
 // The program's folder, copied from the portable one; with the install marker, an installed copy.
@@ -205,16 +155,6 @@ QByteArray iniValue(const QByteArray& ini, const QByteArray& section, const QByt
         return {};
     const qsizetype value = start + key.size() + 3;
     return ini.mid(value, ini.indexOf("\r\n", value) - value);
-}
-
-// The long form of an existing file's path, as the system expands a short 8.3 name.
-QString longName(const QString& path) {
-    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    wchar_t buffer[32768];
-    const DWORD n = GetLongPathNameW(name.c_str(), buffer, DWORD(std::size(buffer)));
-    return n == 0 || n >= std::size(buffer)
-               ? QString()
-               : QDir::fromNativeSeparators(QString::fromWCharArray(buffer, int(n)));
 }
 
 // A path as the driver's "choose" takes it past ASCII.
@@ -301,6 +241,11 @@ void TestWindowsEdition::installerAndUninstaller() {
     QVERIFY(QFileInfo(installed + QStringLiteral("/LICENSE.txt")).isFile());
     QVERIFY(QFileInfo(installed + QStringLiteral("/LISEZMOI.txt")).isFile());
     QVERIFY(QFileInfo(installed + QStringLiteral("/fonts/DejaVuSans.ttf")).isFile());
+    // Each says what it is in its version text.
+    QCOMPARE(descriptionOf(kSetup),
+             QStringLiteral("Installation de Vantori — Recherche dans la CCAM"));
+    QCOMPARE(descriptionOf(installed + QStringLiteral("/uninstall.exe")),
+             QStringLiteral("Désinstallation de Vantori — Recherche dans la CCAM"));
     {
         QSettings entry(kUninstallKey, QSettings::NativeFormat);
         QCOMPARE(entry.value(QStringLiteral("DisplayName")).toString(),
