@@ -209,5 +209,8 @@ void TForm1::showSettingsPlace(const QString& executable, const QString& ini) {
     auto* place = new QLabel(notice);
     place->setObjectName(QStringLiteral("StatusSettings"));
     place->setToolTip(notice);
-    StatusBar1->addWidget(place);
+    // The panel takes the room the bar has and never widens the window: the tooltip keeps the
+    // whole text.
+    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(place, 1);
 }
