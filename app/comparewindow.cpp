@@ -6,6 +6,7 @@
 #include "errorguard.h"
 #include "platform.h"
 #include "reportmodel.h"
+#include "system/os.h"
 #include "text/cp1252.h"
 #include "view/pane.h"
 
@@ -338,8 +339,14 @@ void CompareWindow::exportReport() {
         const QString proposed =
             compare::proposedExportName(report(), QFileInfo(m_source.oldListPath()).fileName(),
                                         QFileInfo(m_source.nomenclaturePath()).fileName());
-        const QString folder = QFileInfo(m_source.oldListPath()).absolutePath();
-        name = m_source.oldListPath().isEmpty() ? proposed : QDir(folder).filePath(proposed);
+        // In the user's Documents where the system has programs start there (Windows, where
+        // the old list may lie in the program's own folder), else beside the old list.
+        const QString documents = os::documentsFolder();
+        const QString folder =
+            documents.isEmpty() ? QFileInfo(m_source.oldListPath()).absolutePath() : documents;
+        name = documents.isEmpty() && m_source.oldListPath().isEmpty()
+                   ? proposed
+                   : QDir(folder).filePath(proposed);
     }
     if (!m_platform.saveFile(this, QStringLiteral("Exporter le rapport de comparaison"),
                              QStringLiteral("Tableur CSV (*.csv);;Document PDF (*.pdf);;"
