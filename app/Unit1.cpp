@@ -12,6 +12,7 @@
 #include "inputrules.h"
 #include "nomenclatureview.h"
 #include "pane.h"
+#include "paneload.h"
 #include "panesplitter.h"
 #include "review.h"
 #include "search.h"
@@ -228,7 +229,7 @@ bool TForm1::FormClose(QObject*) {
 }
 
 void TForm1::loadNomenclature(const QString& name) {
-    TextBuffer text = textload::loadText(name);
+    TextBuffer text = sheets::loadPaneText(name);
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
@@ -240,7 +241,7 @@ QString TForm1::loadOldList(const QString& name) const {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
     const TextBuffer lines =
-        textload::loadText(name, {constants::kMemoCapacity, constants::kMemoLines});
+        sheets::loadPaneText(name, {constants::kMemoCapacity, constants::kMemoLines});
     const QByteArray& bytes = lines.bytes();
     if (bytes.size() > constants::kMemoCapacity ||
         lines.longestLine() > constants::kMemoLineCapacity)
