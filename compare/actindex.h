@@ -84,7 +84,8 @@ private:
 /// Nesting level of a heading number: its groups of digits (`08.01.07` is 3, `1` is 1). A
 /// spreadsheet's `1.0600000000000001` stands for `1.06`, level 2.
 int headingLevel(std::string_view number);
-/// The number as the publisher writes it: `1.0600000000000001` gives `1.06`, others unchanged.
+/// The number as the publisher writes it: `1.0600000000000001` and `1,06` give `1.06`, `1,1`
+/// gives `1.10`, others unchanged.
 std::string headingNumberShown(std::string_view number);
 
 } // namespace ccam

@@ -115,7 +115,8 @@ struct Edition {
 bool isActCode(std::string_view field);
 
 /// True when a first cell, trimmed, numbers a heading: digits in groups joined by single dots
-/// (`1`, `10.01`, `01.01.01.01`, `1.0600000000000001` as a spreadsheet writes a number).
+/// (`1`, `10.01`, `01.01.01.01`, `1.0600000000000001` as a spreadsheet writes a number), or two
+/// groups joined by a decimal comma (`19,03`, a numeric cell shown in French).
 bool isHeadingNumber(std::string_view cell);
 
 /// True when a first cell, trimmed, is a stray mark a row of an act may start with instead of an
