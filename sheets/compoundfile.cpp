@@ -39,11 +39,12 @@ CompoundFile::CompoundFile(const QByteArray& bytes) : m_bytes(bytes) {
     if (u16(bytes, 0x20) != 6)
         damagedFile("mini sector size");
     m_miniCutoff = u32(bytes, 0x38);
-    m_fat = readTable(fatSectors());
     const qint64 sector = qint64(1) << m_sectorShift;
-    // The directory: its chain read whole, 128 bytes an entry.
+    // The header's own sector, and at least one more.
     if (bytes.size() < 2 * sector)
         damagedFile("size");
+    m_fat = readTable(fatSectors());
+    // The directory: its chain read whole, 128 bytes an entry.
     const QByteArray directory = chain(m_fat, u32(bytes, 0x30), sector, m_bytes, -1);
     for (qsizetype at = 0; at + 128 <= directory.size(); at += 128) {
         Entry entry;

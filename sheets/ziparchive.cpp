@@ -84,6 +84,15 @@ ZipArchive::ZipArchive(const QByteArray& bytes) : m_source(std::make_unique<Sour
     m_zip = unzOpen2_64("", &functions);
     if (!m_zip)
         damagedArchive();
+    try {
+        readDirectory();
+    } catch (...) {
+        unzClose(m_zip); // the destructor of an object not made does not run
+        throw;
+    }
+}
+
+void ZipArchive::readDirectory() {
     // The directory is walked once; a count that does not match what it holds is a damage.
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(m_zip, &global) != UNZ_OK)

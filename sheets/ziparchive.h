@@ -41,6 +41,8 @@ public:
     struct Source;
 
 private:
+    void readDirectory();
+
     std::unique_ptr<Source> m_source;
     void* m_zip = nullptr;
     std::vector<Entry> m_entries;
