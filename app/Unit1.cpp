@@ -2,6 +2,7 @@
 
 #include "comparewindow.h"
 #include "errorguard.h"
+#include "filedrop.h"
 
 #include "FonctionsINI.h"
 #include "actindex.h"
@@ -84,6 +85,10 @@ void TForm1::connectEvents() {
     RichEdit1->setSelectionChangedHandler(
         [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
     Memo1->setDoubleClickHandler([this] { guard([this] { Memo1DblClick(Memo1); }); });
+    // A file dropped on the old list opens there, anywhere else in the nomenclature pane.
+    new FileDrop(this, Memo1->viewport(), [this](const QString& file, bool oldList) {
+        guard([&] { oldList ? openOldList(file) : openNomenclature(file); });
+    });
     // A box set to a state other than the action's counts as a click on it.
     for (const auto& [box, action] :
          {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
@@ -255,21 +260,26 @@ void TForm1::FileOpenExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString name = OpenDialog1.fileName;
-    loadNomenclature(name);
-    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
-    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                            QDir::toNativeSeparators(name), iniFile());
+    openNomenclature(OpenDialog1.fileName);
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString name = OpenDialog1.fileName;
+    openOldList(OpenDialog1.fileName);
+}
+
+void TForm1::openNomenclature(const QString& name) {
+    loadNomenclature(name);
+    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
+    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
+                            QDir::toNativeSeparators(name), iniFile());
+}
+
+void TForm1::openOldList(const QString& name) {
     Memo1->replaceText(loadOldList(name));
     keepLoadedOldList(name);
-    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
     FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
                             QDir::toNativeSeparators(name), iniFile());
 }

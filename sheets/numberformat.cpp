@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace numberformat {
 
@@ -385,19 +386,28 @@ QString builtinCode(int id) {
 }
 
 QString format(double value, const QString& code, bool date1904) {
-    if (code.isEmpty() || std::isnan(value) || std::isinf(value))
+    if (code.isEmpty() || code == QLatin1String("General") || std::isnan(value) ||
+        std::isinf(value))
         return general(value);
-    const QStringList parts = sections(code);
+    // A sheet's cells share a few codes: the last one's sections are kept, read once.
+    thread_local QString lastCode;
+    thread_local std::vector<Section> parsed;
+    if (parsed.empty() || code != lastCode) {
+        parsed.clear();
+        for (const QString& part : sections(code))
+            parsed.push_back(parseSection(part));
+        lastCode = code;
+    }
     // Positive; negative (shown without its sign); zero. One section gives the sign itself.
-    qsizetype index = 0;
+    size_t index = 0;
     bool signed_ = value < 0;
-    if (value < 0 && parts.size() >= 2) {
+    if (value < 0 && parsed.size() >= 2) {
         index = 1;
         signed_ = false;
-    } else if (value == 0 && parts.size() >= 3) {
+    } else if (value == 0 && parsed.size() >= 3) {
         index = 2;
     }
-    const Section s = parseSection(parts[index]);
+    const Section& s = parsed[index];
     if (s.isGeneral || (s.pattern.isEmpty() && !s.isDate && s.isText))
         return index == 1 ? general(std::abs(value)) : general(value);
     if (s.isDate) {

@@ -73,20 +73,26 @@ QByteArray wholeFile(const QString& fileName, qint64 available) {
 TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
     const qint64 available = fileread::availableMemory();
     try {
-        const QByteArray bytes = wholeFile(fileName, available);
-        sheets::Limits limits;
-        limits.unpacked = 100 * qint64(bytes.size());
-        if (available >= 0)
-            limits.unpacked = std::min(limits.unpacked, available / 2);
-        const sheets::SheetText sheet = sheets::readWorkbook(bytes, limits);
-        const qint64 size = sheet.exportSize();
-        if (capacity.bytes >= 0 && size > capacity.bytes)
-            throw UserError(kOverCapacity);
-        // The text is bounded as the unpacked bytes are: a few cells far apart in a small
-        // workbook would otherwise make gigabytes of tabs.
-        if (size > limits.unpacked || (available >= 0 && size + size / 8 > available))
-            throw UserError(kOutOfMemory);
-        return sheets::paneText(sheet.exportText(), capacity);
+        QByteArray exported;
+        {
+            // The file's bytes and the sheet go as soon as the export is made: the pane's text
+            // is then assembled with neither held.
+            const QByteArray bytes = wholeFile(fileName, available);
+            sheets::Limits limits;
+            limits.unpacked = 100 * qint64(bytes.size());
+            if (available >= 0)
+                limits.unpacked = std::min(limits.unpacked, available / 2);
+            const sheets::SheetText sheet = sheets::readWorkbook(bytes, limits);
+            const qint64 size = sheet.exportSize();
+            if (capacity.bytes >= 0 && size > capacity.bytes)
+                throw UserError(kOverCapacity);
+            // The text is bounded as the unpacked bytes are: a few cells far apart in a small
+            // workbook would otherwise make gigabytes of tabs.
+            if (size > limits.unpacked || (available >= 0 && size + size / 8 > available))
+                throw UserError(kOutOfMemory);
+            exported = sheet.exportText();
+        }
+        return sheets::paneText(exported, capacity);
     } catch (const sheets::FormatError& error) {
         throw UserError(QStringLiteral("Impossible de lire le classeur \"%1\" : %2")
                             .arg(shownPath(fileName), error.reason()));

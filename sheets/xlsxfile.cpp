@@ -114,8 +114,9 @@ struct Workbook {
 // One <c> element: its value as the cell shows it.
 void readCell(QXmlStreamReader& xml, const Workbook& wb, SheetText& sheet, quint32 row,
               quint32 column) {
-    const QString type = xml.attributes().value(QLatin1String("t")).toString();
-    const int style = xml.attributes().value(QLatin1String("s")).toInt();
+    const QXmlStreamAttributes attributes = xml.attributes();
+    const QStringView type = attributes.value(QLatin1String("t"));
+    const int style = attributes.value(QLatin1String("s")).toInt();
     QString value;
     bool hasValue = false;
     QString inlineText;
@@ -171,6 +172,8 @@ void readCell(QXmlStreamReader& xml, const Workbook& wb, SheetText& sheet, quint
 SheetText readSheet(const QByteArray& bytes, const Workbook& wb, qint64 limit) {
     SheetText sheet;
     QXmlStreamReader xml(bytes);
+    // The parts name their elements without prefixes: namespaces need no resolving.
+    xml.setNamespaceProcessing(false);
     quint32 row = 0;
     quint32 column = 0;
     bool inRow = false;
@@ -193,7 +196,8 @@ SheetText readSheet(const QByteArray& bytes, const Workbook& wb, qint64 limit) {
         } else if (name == u"c" && inRow) {
             quint32 r = row;
             quint32 c = column;
-            const auto ref = xml.attributes().value(QLatin1String("r"));
+            const QXmlStreamAttributes attributes = xml.attributes();
+            const auto ref = attributes.value(QLatin1String("r"));
             if (!ref.isEmpty() && !cellReference(ref, r, c))
                 throw FormatError(damaged());
             readCell(xml, wb, sheet, r, c);

@@ -148,8 +148,11 @@ QByteArray ZipArchive::read(const Entry& entry, qint64 limit, qint64 prefix) con
             unzCloseCurrentFile(m_zip);
             throw OutOfBudget();
         }
-        bytes.resize(at + kPiece);
-        const int got = unzReadCurrentFile(m_zip, bytes.data() + at, unsigned(kPiece));
+        // A prefix is inflated no further than asked.
+        const qsizetype piece =
+            prefix >= 0 ? std::min<qsizetype>(kPiece, qsizetype(prefix) - at) : kPiece;
+        bytes.resize(at + piece);
+        const int got = unzReadCurrentFile(m_zip, bytes.data() + at, unsigned(piece));
         if (got < 0) {
             unzCloseCurrentFile(m_zip);
             damagedArchive();
