@@ -12,9 +12,10 @@ namespace sheets {
 namespace {
 
 using xmlparts::next;
+using xmlparts::PartReader;
 
 // The paragraphs of a cell, one line each; spaces (text:s), tabs and line breaks as written.
-QString cellText(QXmlStreamReader& xml, bool& hasText) {
+QString cellText(PartReader& xml, bool& hasText) {
     QString text;
     int depth = 1;
     int paragraphs = 0;
@@ -47,7 +48,15 @@ QString cellText(QXmlStreamReader& xml, bool& hasText) {
         } else if (name == u"line-break") {
             text += u'\n';
         } else if (name == u"annotation") {
-            xml.skipCurrentElement(); // a comment is not shown in the cell
+            // A comment is not shown in the cell.
+            for (int inside = 1; inside > 0;) {
+                const auto t = next(xml);
+                if (t == QXmlStreamReader::EndDocument)
+                    throw FormatError(damaged());
+                inside += t == QXmlStreamReader::StartElement ? 1
+                          : t == QXmlStreamReader::EndElement ? -1
+                                                              : 0;
+            }
             --depth;
         }
     }
@@ -61,12 +70,12 @@ int repeatOf(const QXmlStreamReader& xml, QLatin1String attribute, quint32 limit
 
 class TableReader {
 public:
-    TableReader(QXmlStreamReader& xml, qint64 limit) : m_xml(xml), m_limit(limit) {}
+    TableReader(PartReader& xml, qint64 limit) : m_xml(xml), m_limit(limit) {}
     SheetText read();
 
 private:
     void readRow();
-    QXmlStreamReader& m_xml;
+    PartReader& m_xml;
     qint64 m_limit;
     SheetText m_sheet;
     quint32 m_row = 0;
@@ -132,8 +141,7 @@ SheetText TableReader::read() {
 } // namespace
 
 SheetText readOds(const ZipArchive& archive, const Limits& limits) {
-    const QByteArray content = xmlparts::part(archive, QStringLiteral("content.xml"), limits);
-    QXmlStreamReader xml(content);
+    PartReader xml(archive, QStringLiteral("content.xml"), limits);
     std::optional<SheetText> first;
     while (next(xml) != QXmlStreamReader::EndDocument) {
         if (!xml.isStartElement() || xml.name() != u"table" ||

@@ -53,9 +53,10 @@ QByteArray wholeFile(const QString& fileName, qint64 available) {
     if (available >= 0 && 2 * size > available)
         throw UserError(kOutOfMemory);
     file.prepareSequential();
-    QByteArray bytes;
-    bytes.reserve(qsizetype(size));
     constexpr qsizetype kPiece = 1 << 20;
+    QByteArray bytes;
+    // Room for the last read's piece too: growing the buffer at the end would copy it whole.
+    bytes.reserve(qsizetype(size) + kPiece);
     for (;;) {
         const qsizetype at = bytes.size();
         if (available >= 0 && 2 * qint64(at) > available)

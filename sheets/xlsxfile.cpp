@@ -16,6 +16,7 @@ namespace sheets {
 namespace {
 
 using xmlparts::next;
+using xmlparts::PartReader;
 
 struct Styles {
     QHash<int, QString> formats;
@@ -23,7 +24,7 @@ struct Styles {
 };
 
 // The text of the element the reader is on, its runs' texts joined (phonetic runs left out).
-QString elementText(QXmlStreamReader& xml) {
+QString elementText(PartReader& xml) {
     QString text;
     int depth = 1;
     bool phonetic = false;
@@ -45,11 +46,10 @@ QString elementText(QXmlStreamReader& xml) {
     return text;
 }
 
-std::vector<QByteArray> sharedStrings(const QByteArray& bytes, qint64 limit) {
+std::vector<QByteArray> sharedStrings(PartReader&& xml, qint64 limit) {
     std::vector<QByteArray> strings;
-    QXmlStreamReader xml(bytes);
     qint64 held = 0;
-    while (!bytes.isEmpty() && next(xml) != QXmlStreamReader::EndDocument) {
+    while (next(xml) != QXmlStreamReader::EndDocument) {
         if (xml.isStartElement() && xml.name() == u"si") {
             strings.push_back(cp1252::encodeLossy(elementText(xml)));
             held += strings.back().size() + 32;
@@ -60,11 +60,10 @@ std::vector<QByteArray> sharedStrings(const QByteArray& bytes, qint64 limit) {
     return strings;
 }
 
-Styles styles(const QByteArray& bytes) {
+Styles styles(PartReader&& xml) {
     Styles s;
-    QXmlStreamReader xml(bytes);
     bool cellXfs = false;
-    while (!bytes.isEmpty() && next(xml) != QXmlStreamReader::EndDocument) {
+    while (next(xml) != QXmlStreamReader::EndDocument) {
         if (xml.isStartElement() && xml.name() == u"numFmt")
             s.formats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
                              xml.attributes().value(QLatin1String("formatCode")).toString());
@@ -112,8 +111,7 @@ struct Workbook {
 };
 
 // One <c> element: its value as the cell shows it.
-void readCell(QXmlStreamReader& xml, const Workbook& wb, SheetText& sheet, quint32 row,
-              quint32 column) {
+void readCell(PartReader& xml, const Workbook& wb, SheetText& sheet, quint32 row, quint32 column) {
     const QXmlStreamAttributes attributes = xml.attributes();
     const QStringView type = attributes.value(QLatin1String("t"));
     const int style = attributes.value(QLatin1String("s")).toInt();
@@ -169,9 +167,8 @@ void readCell(QXmlStreamReader& xml, const Workbook& wb, SheetText& sheet, quint
     }
 }
 
-SheetText readSheet(const QByteArray& bytes, const Workbook& wb, qint64 limit) {
+SheetText readSheet(PartReader&& xml, const Workbook& wb, qint64 limit) {
     SheetText sheet;
-    QXmlStreamReader xml(bytes);
     // The parts name their elements without prefixes: namespaces need no resolving.
     xml.setNamespaceProcessing(false);
     quint32 row = 0;
@@ -221,14 +218,13 @@ SheetText readSheet(const QByteArray& bytes, const Workbook& wb, qint64 limit) {
 // The sheets' part names in the workbook's order.
 QStringList sheetParts(const ZipArchive& archive, const Limits& limits, bool& date1904) {
     QHash<QString, QString> targets;
-    QXmlStreamReader rels(
-        xmlparts::part(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), limits));
+    PartReader rels(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), limits);
     while (next(rels) != QXmlStreamReader::EndDocument)
         if (rels.isStartElement() && rels.name() == u"Relationship")
             targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
                            rels.attributes().value(QLatin1String("Target")).toString());
     QStringList parts;
-    QXmlStreamReader xml(xmlparts::part(archive, QStringLiteral("xl/workbook.xml"), limits));
+    PartReader xml(archive, QStringLiteral("xl/workbook.xml"), limits);
     while (next(xml) != QXmlStreamReader::EndDocument) {
         if (!xml.isStartElement())
             continue;
@@ -253,13 +249,12 @@ SheetText readXlsx(const ZipArchive& archive, const Limits& limits) {
     const QStringList parts = sheetParts(archive, limits, wb.date1904);
     if (parts.isEmpty())
         throw FormatError(QStringLiteral("le classeur ne contient aucune feuille"));
-    wb.strings =
-        sharedStrings(xmlparts::part(archive, QStringLiteral("xl/sharedStrings.xml"), limits, true),
-                      limits.unpacked);
-    wb.styles = styles(xmlparts::part(archive, QStringLiteral("xl/styles.xml"), limits, true));
+    wb.strings = sharedStrings(
+        PartReader(archive, QStringLiteral("xl/sharedStrings.xml"), limits, true), limits.unpacked);
+    wb.styles = styles(PartReader(archive, QStringLiteral("xl/styles.xml"), limits, true));
     std::optional<SheetText> first;
     for (const QString& name : parts) {
-        SheetText sheet = readSheet(xmlparts::part(archive, name, limits), wb, limits.unpacked);
+        SheetText sheet = readSheet(PartReader(archive, name, limits), wb, limits.unpacked);
         if (sheet.hasCcamHeader())
             return sheet;
         if (!first)

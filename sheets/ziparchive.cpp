@@ -135,11 +135,13 @@ QByteArray ZipArchive::read(const Entry& entry, qint64 limit, qint64 prefix) con
     const QByteArray name = entry.name.toUtf8();
     if (unzLocateFile(m_zip, name.constData(), 1) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
         damagedArchive();
-    QByteArray bytes;
-    // The declared size is only a hint for the first allocation.
-    const qint64 wanted = prefix >= 0 ? prefix : limit;
-    bytes.reserve(qsizetype(std::clamp<qint64>(entry.size, 0, std::min<qint64>(wanted, 1 << 26))));
     constexpr qsizetype kPiece = 256 * 1024;
+    QByteArray bytes;
+    // The declared size is only a hint for the first allocation, with room for the last piece:
+    // growing the buffer at the end would copy it whole.
+    const qint64 wanted = prefix >= 0 ? prefix : limit;
+    bytes.reserve(qsizetype(std::clamp<qint64>(entry.size, 0, std::min<qint64>(wanted, 1 << 26))) +
+                  kPiece);
     for (;;) {
         if (prefix >= 0 && bytes.size() >= prefix)
             break;
@@ -169,6 +171,44 @@ QByteArray ZipArchive::read(const Entry& entry, qint64 limit, qint64 prefix) con
     if (prefix >= 0)
         bytes.truncate(qsizetype(std::min<qint64>(prefix, bytes.size())));
     return bytes;
+}
+
+} // namespace sheets
+
+namespace sheets {
+
+ZipArchive::Stream::Stream(const ZipArchive& archive, const Entry& entry, qint64 limit)
+    : m_zip(archive.m_zip), m_limit(limit) {
+    if (entry.encrypted)
+        throw FormatError(QStringLiteral("l'archive est protégée par un mot de passe"));
+    const QByteArray name = entry.name.toUtf8();
+    if (unzLocateFile(m_zip, name.constData(), 1) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        damagedArchive();
+}
+
+ZipArchive::Stream::~Stream() {
+    if (m_open)
+        unzCloseCurrentFile(m_zip);
+}
+
+QByteArray ZipArchive::Stream::next() {
+    if (!m_open)
+        return {};
+    QByteArray piece(256 * 1024, Qt::Uninitialized);
+    const int got = unzReadCurrentFile(m_zip, piece.data(), unsigned(piece.size()));
+    if (got < 0)
+        damagedArchive();
+    m_read += got;
+    if (m_read > m_limit)
+        throw OutOfBudget();
+    if (got == 0) {
+        m_open = false;
+        // The checksum is checked once the whole entry has been read.
+        if (unzCloseCurrentFile(m_zip) != UNZ_OK)
+            damagedArchive();
+    }
+    piece.truncate(got);
+    return piece;
 }
 
 } // namespace sheets

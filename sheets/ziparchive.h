@@ -34,6 +34,26 @@ public:
     /// the entry is damaged or encrypted.
     QByteArray read(const Entry& entry, qint64 limit, qint64 prefix = -1) const;
 
+    /// One entry inflated a piece at a time, for a reader that needs no more than a piece at
+    /// once; one stream at a time per archive.
+    class Stream {
+    public:
+        /// Opens the entry; FormatError when it is damaged or encrypted.
+        Stream(const ZipArchive& archive, const Entry& entry, qint64 limit);
+        ~Stream();
+        Stream(const Stream&) = delete;
+        Stream& operator=(const Stream&) = delete;
+        /// The next piece, empty at the end (where the checksum is checked). Raises OutOfBudget
+        /// past the limit, FormatError on a damage.
+        QByteArray next();
+
+    private:
+        void* m_zip;
+        qint64 m_limit;
+        qint64 m_read = 0;
+        bool m_open = true;
+    };
+
     /// True when `bytes` starts as a ZIP archive does.
     static bool looksLikeZip(const QByteArray& bytes);
 
