@@ -78,12 +78,12 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
         {
             // The file's bytes and the sheet go as soon as the export is made: the pane's text
             // is then assembled with neither held.
-            const QByteArray bytes = wholeFile(fileName, available);
+            QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
             limits.unpacked = 100 * qint64(bytes.size());
             if (available >= 0)
                 limits.unpacked = std::min(limits.unpacked, available / 2);
-            const sheets::SheetText sheet = sheets::readWorkbook(bytes, limits);
+            const sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
             const qint64 size = sheet.exportSize();
             if (capacity.bytes >= 0 && size > capacity.bytes)
                 throw UserError(kOverCapacity);

@@ -69,9 +69,9 @@ bool isWorkbookStart(const QByteArray& head) {
     return CompoundFile::looksLikeCompound(head) || ZipArchive::looksLikeZip(head);
 }
 
-SheetText readWorkbook(const QByteArray& bytes, const Limits& limits) {
+SheetText readWorkbook(QByteArray bytes, const Limits& limits) {
     if (CompoundFile::looksLikeCompound(bytes))
-        return readXls(bytes, limits);
+        return readXls(std::move(bytes), limits);
     const ZipArchive archive(bytes);
     const Kind kind = kindOfZip(archive, limits);
     if (kind == Kind::Archive)

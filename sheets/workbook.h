@@ -18,12 +18,13 @@ bool isWorkbookStart(const QByteArray& head);
 /// The sheet to show of a workbook (`.xls`, `.xlsx`, `.ods`) or of a ZIP archive holding
 /// workbooks (the one whose first sheet holds the CCAM header, else the largest). Raises
 /// FormatError with the French reason, OutOfBudget past `limits`.
-SheetText readWorkbook(const QByteArray& bytes, const Limits& limits);
+SheetText readWorkbook(QByteArray bytes, const Limits& limits);
 
 /// The readers of each kind (xlsfile.cpp, xlsxfile.cpp, odsfile.cpp); `archive` is the ZIP the
 /// document's parts are in.
 class ZipArchive;
-SheetText readXls(const QByteArray& bytes, const Limits& limits);
+/// `bytes` are let go once the workbook's stream is taken out of them.
+SheetText readXls(QByteArray bytes, const Limits& limits);
 SheetText readXlsx(const ZipArchive& archive, const Limits& limits);
 SheetText readOds(const ZipArchive& archive, const Limits& limits);
 

@@ -405,17 +405,22 @@ SheetText readSheet(const QByteArray& stream, const SheetEntry& entry, const Glo
 
 } // namespace
 
-SheetText readXls(const QByteArray& bytes, const Limits& limits) {
-    const CompoundFile file(bytes);
-    if (file.hasStream(QStringLiteral("EncryptedPackage")))
-        passwordProtected(); // an Excel 2007+ workbook saved with a password
-    if (!file.hasStream(QStringLiteral("Workbook"))) {
-        if (file.hasStream(QStringLiteral("Book")))
+SheetText readXls(QByteArray bytes, const Limits& limits) {
+    QByteArray stream;
+    {
+        const CompoundFile file(bytes);
+        if (file.hasStream(QStringLiteral("EncryptedPackage")))
+            passwordProtected(); // an Excel 2007+ workbook saved with a password
+        if (!file.hasStream(QStringLiteral("Workbook"))) {
+            if (file.hasStream(QStringLiteral("Book")))
+                throw FormatError(
+                    QStringLiteral("ce classeur Excel antérieur à Excel 97 n'est pas lu"));
             throw FormatError(
-                QStringLiteral("ce classeur Excel antérieur à Excel 97 n'est pas lu"));
-        throw FormatError(QStringLiteral("ce fichier composé ne contient aucun classeur Excel"));
+                QStringLiteral("ce fichier composé ne contient aucun classeur Excel"));
+        }
+        stream = file.stream(QStringLiteral("Workbook"));
     }
-    const QByteArray stream = file.stream(QStringLiteral("Workbook"));
+    bytes = QByteArray(); // the stream is all that is read from now on
     if (qint64(stream.size()) > limits.unpacked)
         throw OutOfBudget();
     const Globals g = readGlobals(stream, limits.unpacked);
