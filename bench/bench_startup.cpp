@@ -15,7 +15,7 @@
 // Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
 #include "benchsupport.h"
 
-#include "ziparchive.h"
+#include "sheets/ziparchive.h"
 
 #include <QByteArray>
 #include <QDir>

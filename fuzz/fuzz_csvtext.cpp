@@ -3,8 +3,8 @@
 // text after a closing quote kept, rows widened to the widest), and the separator found is one
 // whose cutting of the first rows names the CCAM's header, or follows the edition line.
 
-#include "csvtext.h"
 #include "reference.h"
+#include "sheets/csvtext.h"
 
 #include <cstddef>
 #include <cstdint>

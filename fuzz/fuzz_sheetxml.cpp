@@ -4,9 +4,9 @@
 // export made of the sheet is no larger than the size it announced.
 
 #include "reference.h"
-#include "sheeterror.h"
-#include "workbook.h"
-#include "ziparchive.h"
+#include "sheets/sheeterror.h"
+#include "sheets/workbook.h"
+#include "sheets/ziparchive.h"
 
 #include <zlib.h>
 

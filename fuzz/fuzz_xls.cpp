@@ -3,8 +3,8 @@
 // the sheet is no larger than the size it announced.
 
 #include "reference.h"
-#include "sheeterror.h"
-#include "workbook.h"
+#include "sheets/sheeterror.h"
+#include "sheets/workbook.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // bound it is given, and gives the same bytes twice; a prefix is the start of the whole.
 
 #include "reference.h"
-#include "sheeterror.h"
-#include "ziparchive.h"
+#include "sheets/sheeterror.h"
+#include "sheets/ziparchive.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // a damaged workbook gives its error box and changes nothing; text dragged into the old list
 // is still text.
 
-#include "paneload.h"
+#include "sheets/paneload.h"
 #include "windowbench.h"
 
 #include <QMimeData>

@@ -4,8 +4,8 @@
 // exports give, and the settings file keeps the paths chosen. A damaged workbook gives its
 // message and leaves the pane and the stored path as they were.
 
-#include "FonctionsINI.h"
 #include "realprogram.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "numberformat.h"
+#include "sheets/numberformat.h"
 
 #include <QTest>
 

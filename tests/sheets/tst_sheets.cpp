@@ -1,9 +1,9 @@
-#include "cp1252.h"
-#include "csvtext.h"
-#include "paneload.h"
+#include "sheets/csvtext.h"
+#include "sheets/paneload.h"
 #include "testsupport.h"
-#include "textload.h"
-#include "usererror.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
+#include "text/usererror.h"
 
 #include <QDir>
 #include <QTemporaryDir>
