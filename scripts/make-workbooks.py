@@ -6,7 +6,8 @@ export's). Writes, for each sample NAME (examples/NAME.TXT), in examples/workboo
 NAME.xls (xlwt), NAME.xlsx (openpyxl), NAME.ods (written here: a ZIP of XML), NAME.zip (the
 .xls inside, as the publisher's CCAMXLS.zip), NAME-semicolon.csv and NAME-comma.csv (UTF-8), and
 cases.xls / cases.xlsx: one sheet of number formats, merged cells and booleans (cases.txt
-its export); and in bad/, damaged and hostile files the program must refuse.
+its export); multi.zip, an archive of several files; and in bad/, damaged and hostile files the
+program must refuse.
 
 Needs Debian's python3-xlwt and python3-openpyxl; CI needs neither (the made files are kept).
 usage: scripts/make-workbooks.py [NAME...]       (default: GYNECO CCAM)
@@ -178,6 +179,17 @@ CASES = [
 ]
 
 
+def write_multi():
+    """An archive holding a notice, a workbook without the CCAM header and GYNECO's workbook:
+    the one whose sheet holds the header is read."""
+    with zipfile.ZipFile(os.path.join(OUT, "multi.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("LISEZMOI.txt", (2025, 1, 1, 0, 0, 0)), "Notice\r\n")
+        for name in ("cases.xls", "GYNECO.xlsx"):
+            with open(os.path.join(OUT, name), "rb") as f:
+                z.writestr(zipfile.ZipInfo(name, (2025, 1, 1, 0, 0, 0)), f.read(),
+                           zipfile.ZIP_DEFLATED)
+
+
 def write_cases():
     book = xlwt.Workbook(encoding="cp1252")
     sheet = book.add_sheet("Cas")
@@ -287,6 +299,7 @@ def main(names):
         write_csv(rows, base + "-semicolon.csv", ";")
         write_csv(rows, base + "-comma.csv", ",")
     write_cases()
+    write_multi()
     write_bad()
 
 

@@ -49,6 +49,17 @@ private slots:
         for (const char* kind : {".xls", "-semicolon.csv", "-comma.csv"})
             QTest::newRow(QByteArray("GYNECO").append(kind).constData())
                 << workbook("GYNECO") + QLatin1String(kind) << example("GYNECO.TXT");
+        QTest::newRow("archive of several files: the workbook with the header")
+            << workbook("multi.zip") << example("GYNECO.TXT");
+        // Excel's French CSV (Windows-1252) and a UTF-8 one with its byte-order mark.
+        const QByteArray utf8 = testsupport::readBytes(workbook("GYNECO-semicolon.csv"));
+        QVERIFY(m_dir.isValid());
+        const QString ansi = m_dir.filePath(QStringLiteral("ansi.csv"));
+        const QString bom = m_dir.filePath(QStringLiteral("bom.csv"));
+        QVERIFY(testsupport::writeBytes(ansi, cp1252::encodeLossy(QString::fromUtf8(utf8))));
+        QVERIFY(testsupport::writeBytes(bom, "\xEF\xBB\xBF" + utf8));
+        QTest::newRow("GYNECO semicolon CSV in Windows-1252") << ansi << example("GYNECO.TXT");
+        QTest::newRow("GYNECO semicolon CSV, UTF-8 with BOM") << bom << example("GYNECO.TXT");
     }
     void formatsShowTheExport() {
         QFETCH(QString, file);
@@ -99,6 +110,11 @@ private slots:
         const auto found = csvtext::ccamSeparator(text);
         QCOMPARE(found ? int(*found) : 0, separator);
     }
+
+private:
+    QTemporaryDir m_dir;
+
+private slots:
 
     void csvConversion_data() {
         QTest::addColumn<QByteArray>("csv");
