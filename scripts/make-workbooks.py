@@ -268,6 +268,17 @@ def write_bad():
     slot = 512 * (fat + 1) + 4 * start
     save("loop.xls", patched(xls, slot, start.to_bytes(4, "little")))
     save("outside.xls", patched(xls, slot, (0x00FFFFF0).to_bytes(4, "little")))
+    # An Excel 2007+ workbook saved with a password is a compound file holding EncryptedPackage.
+    slot = 512 * (directory + 1) + 128 * [i for i in range(4) if entries[128 * i: 128 * i + 16]
+                                           == "Workbook".encode("utf-16-le")][0]
+    name = "EncryptedPackage".encode("utf-16-le") + b"\0\0"
+    save("encrypted.xlsx", patched(patched(xls, slot, name), slot + 0x40,
+                                   len(name).to_bytes(2, "little")))
+    # An archive whose entry is encrypted (bit 0 of its flags, in both headers).
+    local = archive.index(b"PK\x03\x04")
+    central = archive.index(b"PK\x01\x02")
+    flagged = patched(archive, local + 6, bytes([archive[local + 6] | 1]))
+    save("encrypted.zip", patched(flagged, central + 8, bytes([archive[central + 8] | 1])))
     # 64 MB of zeros in a few kilobytes: far beyond 100 times the archive.
     with zipfile.ZipFile(os.path.join(bad, "bomb.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr(zipfile.ZipInfo("CCAM.xls", (2025, 1, 1, 0, 0, 0)), b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(64 << 20), zipfile.ZIP_DEFLATED)

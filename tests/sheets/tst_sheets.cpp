@@ -154,6 +154,8 @@ private slots:
         row("outside.xls",
             QStringLiteral("le classeur Excel est endommagé ou tronqué (fichier composé)"));
         row("encrypted.xls", QStringLiteral("il est protégé par un mot de passe"));
+        row("encrypted.xlsx", QStringLiteral("il est protégé par un mot de passe"));
+        row("encrypted.zip", QStringLiteral("l'archive est protégée par un mot de passe"));
         row("truncated.zip", QStringLiteral("l'archive ZIP est endommagée ou tronquée"));
         row("noworkbook.zip",
             QStringLiteral("l'archive ne contient aucun classeur (.xls, .xlsx, .ods)"));
