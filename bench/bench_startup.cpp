@@ -334,7 +334,7 @@ Options parse(int argc, char** argv) {
 // The row the workbooks' rows are measured against: the same edition as tab-separated text.
 const char* const kTextRow = "sample 2.5 MB start-up";
 
-// The test files, written once per run of the bench.
+// The test files, written once per run of the bench; a table of rows, one line each.
 std::vector<Row> makeRows(const QString& dir) {
     const QString examples = QStringLiteral(VANTORI_EXAMPLES);
     const QByteArray ccam = readFile(examples + QStringLiteral("/CCAM.TXT"));

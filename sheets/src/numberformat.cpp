@@ -233,7 +233,8 @@ QString twoDigits(int n) {
     return QString::number(n).rightJustified(2, u'0');
 }
 
-// A date under the tokens of a section.
+// A date under the tokens of a section. Kept whole (about 70 lines): one branch per kind of
+// token, each a line or two, read best side by side.
 QString formatDate(double value, const QList<QString>& tokens, bool date1904) {
     static const char* const months[] = {"janvier",   "février", "mars",     "avril",
                                          "mai",       "juin",    "juillet",  "août",
@@ -322,6 +323,7 @@ QString general(double value) {
     return text;
 }
 
+// The table of built-in format numbers, one line each.
 QString builtinCode(int id) {
     switch (id) {
     case 0:
