@@ -10,12 +10,14 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <new>
 
 namespace {
 
 const QString kOutOfMemory = QStringLiteral("Mémoire insuffisante");
 const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
+constexpr qint64 kGrowthMargin = qint64(64) << 20;
 
 QString shownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -60,6 +62,14 @@ QByteArray wholeFile(const QString& fileName, qint64 available) {
         const qsizetype at = bytes.size();
         if (available >= 0 && 2 * qint64(at) > available)
             throw UserError(kOutOfMemory);
+        // As the text load: a file that still gives bytes well past its reported size is
+        // growing while it is read, or no regular file.
+        if (qint64(at) > size + kGrowthMargin)
+            throw UserError(
+                QStringLiteral("Impossible d'ouvrir le fichier \"%1\". Le fichier change "
+                               "pendant sa lecture, ou ce n'est pas un fichier "
+                               "ordinaire")
+                    .arg(shownPath(fileName)));
         bytes.resize(at + kPiece);
         const qint64 got = file.read(bytes.data() + at, kPiece);
         if (got < 0)
@@ -70,8 +80,18 @@ QByteArray wholeFile(const QString& fileName, qint64 available) {
     }
 }
 
+// What a workbook's read may take: the memory the system can still give, and under an
+// address-space limit the room the window leaves (-1: no limit).
+qint64 workbookBudget() {
+    const qint64 memory = fileread::availableMemory();
+    const qint64 room = fileread::addressSpaceRoom();
+    if (memory < 0 || room < 0)
+        return std::max(memory, room);
+    return std::min(memory, room);
+}
+
 TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
-    const qint64 available = fileread::availableMemory();
+    const qint64 available = workbookBudget();
     try {
         QByteArray exported;
         {
