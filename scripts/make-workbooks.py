@@ -279,6 +279,22 @@ def write_bad():
     central = archive.index(b"PK\x01\x02")
     flagged = patched(archive, local + 6, bytes([archive[local + 6] | 1]))
     save("encrypted.zip", patched(flagged, central + 8, bytes([archive[central + 8] | 1])))
+    # An .ods row of empty paragraphs repeated over the whole sheet: a few bytes, no text, and
+    # a used range of 2^20 rows of 2^14 cells.
+    ods_content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content '
+                   'xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" '
+                   'xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" '
+                   'xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"><office:body>'
+                   '<office:spreadsheet><table:table><table:table-row '
+                   'table:number-rows-repeated="1048576"><table:table-cell '
+                   'table:number-columns-repeated="16384"><text:p/></table:table-cell>'
+                   '</table:table-row></table:table></office:spreadsheet></office:body>'
+                   '</office:document-content>')
+    with zipfile.ZipFile(os.path.join(bad, "repeated.ods"), "w", zipfile.ZIP_DEFLATED) as z:
+        z.writestr(zipfile.ZipInfo("mimetype", (2025, 1, 1, 0, 0, 0)),
+                   "application/vnd.oasis.opendocument.spreadsheet", zipfile.ZIP_STORED)
+        z.writestr(zipfile.ZipInfo("content.xml", (2025, 1, 1, 0, 0, 0)), ods_content,
+                   zipfile.ZIP_DEFLATED)
     # 64 MB of zeros in a few kilobytes: far beyond 100 times the archive.
     with zipfile.ZipFile(os.path.join(bad, "bomb.zip"), "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
         z.writestr(zipfile.ZipInfo("CCAM.xls", (2025, 1, 1, 0, 0, 0)), b"\xd0\xcf\x11\xe0\xa1\xb1\x1a\xe1" + bytes(64 << 20), zipfile.ZIP_DEFLATED)

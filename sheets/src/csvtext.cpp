@@ -87,20 +87,26 @@ int headerNames(const QByteArray& text, char separator) {
     return best;
 }
 
-// The separator that follows the edition line, when the first line is one.
+// The separator of an edition line: the first record, cut at it, holds « CCAM version » in
+// one cell and nothing in the others, as a spreadsheet writes the title row of the export.
 std::optional<char> editionSeparator(const QByteArray& text) {
-    qsizetype end = text.indexOf('\n');
-    if (end < 0)
-        end = text.size();
-    const QByteArray first = text.left(std::min<qsizetype>(end, 4096));
-    if (!first.contains("CCAM version"))
-        return std::nullopt;
-    const qsizetype tabs = first.count('\t');
-    const qsizetype semicolons = first.count(';');
-    const qsizetype commas = first.count(',');
-    if (tabs >= semicolons && tabs >= commas)
-        return std::nullopt;
-    return semicolons >= commas ? ';' : ',';
+    for (const char separator : {';', ','}) {
+        CsvCursor cursor(text, separator, std::min<qsizetype>(text.size(), 4096));
+        QByteArray cell;
+        int titles = 0;
+        int others = 0;
+        int cells = 0;
+        for (bool last = false; !last && !cursor.atEnd() && cells < 1024; ++cells) {
+            last = cursor.nextCell(cell);
+            if (cell.contains("CCAM version"))
+                ++titles;
+            else if (!cell.trimmed().isEmpty())
+                ++others;
+        }
+        if (titles == 1 && others == 0 && cells >= 2)
+            return separator;
+    }
+    return std::nullopt;
 }
 
 } // namespace

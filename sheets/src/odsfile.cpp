@@ -81,10 +81,12 @@ private:
     quint32 m_row = 0;
 };
 
+// Kept whole on purpose (about 60 lines): the row's cells read, then the row repeated.
 void TableReader::readRow() {
     const int rows =
         repeatOf(m_xml, QLatin1String("table:number-rows-repeated"), SheetText::kMaxRows);
-    std::vector<std::pair<quint32, QByteArray>> cells; // one row's cells with content
+    std::vector<std::pair<quint32, QByteArray>> cells; // one row's cells with a text
+    quint32 used = 0; // past the last cell with content, empty paragraphs included
     quint32 column = 0;
     int depth = 1;
     while (depth > 0) {
@@ -105,21 +107,32 @@ void TableReader::readRow() {
         const bool covered = name == u"covered-table-cell";
         const int repeat =
             repeatOf(m_xml, QLatin1String("table:number-columns-repeated"), SheetText::kMaxColumns);
+        // Columns past the sheet's last one stay there: counting on could come round to 0.
+        const quint32 end =
+            quint32(std::min<quint64>(quint64(column) + quint64(repeat), SheetText::kMaxColumns));
         bool hasText = false;
         const QString text = cellText(m_xml, hasText);
-        if (hasText && !covered)
-            for (int i = 0; i < repeat && column + quint32(i) < SheetText::kMaxColumns; ++i)
-                cells.push_back({column + quint32(i), cp1252::encodeLossy(text)});
-        column += quint32(repeat);
+        if (hasText && !covered && end > column) {
+            const QByteArray bytes = cp1252::encodeLossy(text);
+            for (quint32 c = column; c < end && !bytes.isEmpty(); ++c)
+                cells.push_back({c, bytes});
+            used = std::max(used, end);
+        }
+        column = end;
     }
-    // A row repeated with content is written as many times; an empty one only moves on.
-    for (int r = 0; r < rows && !cells.empty() && m_row + quint32(r) < SheetText::kMaxRows; ++r) {
+    // A row repeated with texts is written as many times, each copy counted against the bound;
+    // one of empty paragraphs only widens the used range; an empty one only moves on.
+    const quint32 last =
+        quint32(std::min<quint64>(quint64(m_row) + quint64(rows), SheetText::kMaxRows));
+    if (used > 0 && last > m_row)
+        m_sheet.touch(last - 1, used - 1);
+    for (quint32 r = m_row; r < last && !cells.empty(); ++r) {
         for (const auto& [c, text] : cells)
-            m_sheet.setCell(m_row + quint32(r), c, text);
+            m_sheet.setCell(r, c, text);
         if (m_sheet.textBytes() > m_limit)
             throw OutOfBudget();
     }
-    m_row += quint32(rows);
+    m_row = last;
 }
 
 SheetText TableReader::read() {

@@ -101,6 +101,8 @@ private slots:
             << QByteArray("CNAM - CCAM version 78 applicable 01/02/2025,,,,\r\n") << int(',');
         QTest::newRow("edition line with tabs")
             << QByteArray("CNAM - CCAM version 78 applicable 01/02/2025\t\t\t\r\n") << 0;
+        QTest::newRow("hand-made list whose first line names the edition")
+            << QByteArray("Liste CCAM version 67; \xE0 revoir\r\nJKHD001\r\n") << 0;
         QTest::newRow("commas in a label only")
             << QByteArray("Prélèvement, frottis, biopsie\r\n") << 0;
     }
@@ -165,6 +167,8 @@ private slots:
                                   << QStringLiteral("Mémoire insuffisante");
         QTest::newRow("corner.xlsx")
             << workbook("bad/corner.xlsx") << QStringLiteral("Mémoire insuffisante");
+        QTest::newRow("repeated.ods")
+            << workbook("bad/repeated.ods") << QStringLiteral("Mémoire insuffisante");
     }
     void badInputs() {
         QFETCH(QString, file);

@@ -10,8 +10,9 @@ namespace csvtext {
 
 /// The separator of a spreadsheet's CSV of the CCAM: ';' or ',' when one of its first rows,
 /// cut at that separator (quotes respected), names at least two of « Code », « Texte »,
-/// « Activité », « Phase », or when its first line is the edition line (« CCAM version … »)
-/// followed by that separator. Nothing for any other text, a tab-separated export included.
+/// « Activité », « Phase », or when its first row, cut at it, is the edition line (« CCAM
+/// version … ») in one cell and empty cells after it. Nothing for any other text, a
+/// tab-separated export included.
 std::optional<char> ccamSeparator(const QByteArray& text);
 
 /// The text read as CSV cut at `separator` (quoted cells may hold the separator, quotes doubled
