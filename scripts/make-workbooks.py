@@ -17,6 +17,7 @@ import datetime
 import io
 import os
 import re
+import struct
 import sys
 import zipfile
 from xml.sax.saxutils import escape, quoteattr
@@ -207,10 +208,37 @@ def write_cases():
     xsheet.cell(row=r + 2, column=1, value="fusion")
     xsheet.cell(row=r + 2, column=2, value="cach\u00e9")
     xsheet.merge_cells(start_row=r + 2, end_row=r + 3, start_column=1, end_column=2)
+    # Formulas shown by their cached values: a number under its format, a boolean, an error.
+    # xlwt caches none, so the values are written into its FORMULA records afterwards.
+    formulas = [(12.456, "0.00", "12,46"), (True, "General", "VRAI"), ("#DIV/0!", "General",
+                                                                        "#DIV/0!")]
+    for i, (value, code, _) in enumerate(formulas):
+        sheet.write(r + 3 + i, 0, xlwt.Formula("1+1"), xlwt.easyxf(num_format_str=code))
+        if isinstance(value, str):
+            xsheet.cell(row=r + 4 + i, column=1, value=value).data_type = "e"
+        else:
+            xsheet.cell(row=r + 4 + i, column=1, value=value).number_format = code
     book.save(os.path.join(OUT, "cases.xls"))
+    with open(os.path.join(OUT, "cases.xls"), "rb") as f:
+        xls = f.read()
+    for i, (value, _, _) in enumerate(formulas):
+        head = struct.pack("<H", 0x0006)
+        row = struct.pack("<HH", r + 3 + i, 0)
+        at = [m.start() for m in re.finditer(re.escape(head) + b"..", xls, re.S)
+              if xls[m.start() + 4: m.start() + 8] == row][-1]
+        if isinstance(value, float):
+            result = struct.pack("<d", value)
+        elif value is True:
+            result = bytes([1, 0, 1, 0, 0, 0, 0xFF, 0xFF])
+        else:
+            result = bytes([2, 0, 0x07, 0, 0, 0, 0xFF, 0xFF])
+        xls = patched(xls, at + 4 + 6, result)
+    with open(os.path.join(OUT, "cases.xls"), "wb") as f:
+        f.write(xls)
     xbook.save(os.path.join(OUT, "cases.xlsx"))
     expected = "".join(shown + "\t\r\n" for _, _, shown in CASES)
     expected += "VRAI\t\r\nfusion\t\r\n\t\r\n"
+    expected += "".join(shown + "\t\r\n" for _, _, shown in formulas)
     with open(os.path.join(OUT, "cases.txt"), "wb") as f:
         f.write(expected.encode("cp1252"))
 

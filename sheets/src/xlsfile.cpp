@@ -325,8 +325,15 @@ void SheetReader::formula(Records& records, const RecordView& r) {
         for (quint16 t = records.peekType(); t == 0x04BC || t == 0x0221 || t == 0x0236;
              t = records.peekType())
             records.next(s);
-        if (records.peekType() == kString && records.next(s))
-            text(row, column, recordString(s, 0, false));
+        if (records.peekType() == kString && records.next(s)) {
+            // A long text goes on in CONTINUE records, each starting with its flags byte.
+            Segments parts;
+            parts.add(s);
+            RecordView more;
+            while (records.peekType() == kContinue && records.next(more))
+                parts.add(more);
+            text(row, column, readString(parts, false));
+        }
     } else {
         m_sheet.touch(row, column);
     }
