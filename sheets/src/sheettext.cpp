@@ -54,8 +54,10 @@ void SheetText::setCell(quint32 row, quint32 column, const QByteArray& text) {
         if (row < last.row || (row == last.row && column <= last.column))
             m_sorted = false;
     }
-    m_cells.push_back(
-        {row, column, m_pool.size(), text.size(), needsQuotes(text.constData(), text.size())});
+    if (qint64(m_pool.size()) + text.size() > qint64(0xFFFFFFFFu))
+        throw OutOfBudget();
+    m_cells.push_back({row, quint16(column), needsQuotes(text.constData(), text.size()),
+                       quint32(m_pool.size()), quint32(text.size())});
     m_pool.append(text);
 }
 

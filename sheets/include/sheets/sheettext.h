@@ -18,7 +18,8 @@ public:
     static constexpr quint32 kMaxColumns = 1u << 14;
 
     /// Sets a cell's text (a later setting of the same cell wins); an empty text only widens
-    /// the used range, as a formatted blank cell does. Cells beyond the limits are ignored.
+    /// the used range, as a formatted blank cell does. Cells beyond the limits are ignored;
+    /// OutOfBudget past 4 GiB of texts.
     void setCell(quint32 row, quint32 column, const QByteArray& text);
     /// Widens the used range to the cell, as a formatted blank cell.
     void touch(quint32 row, quint32 column);
@@ -39,12 +40,14 @@ public:
     QByteArray exportText(qint64 maxBytes = -1) const;
 
 private:
+    // 16 bytes a cell: a sheet holds hundreds of thousands. The texts' pool stays under 4 GiB
+    // (beyond, setCell raises OutOfBudget: no pane could take such a text).
     struct Cell {
         quint32 row;
-        quint32 column;
-        qsizetype offset;
-        qsizetype length;
+        quint16 column;
         bool quoted;
+        quint32 offset;
+        quint32 length;
     };
     void sortCells() const;
 
