@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace numberformat {
@@ -387,18 +388,29 @@ QString builtinCode(int id) {
     }
 }
 
+// The sections of the code a formatter read last.
+struct Formatter::Sections {
+    QString code;
+    std::vector<Section> parsed;
+};
+
+Formatter::Formatter() : m_last(std::make_unique<Sections>()) {}
+Formatter::~Formatter() = default;
+
 QString format(double value, const QString& code, bool date1904) {
+    return Formatter().format(value, code, date1904);
+}
+
+QString Formatter::format(double value, const QString& code, bool date1904) {
     if (code.isEmpty() || code == QLatin1String("General") || std::isnan(value) ||
         std::isinf(value))
         return general(value);
-    // A sheet's cells share a few codes: the last one's sections are kept, read once.
-    thread_local QString lastCode;
-    thread_local std::vector<Section> parsed;
-    if (parsed.empty() || code != lastCode) {
+    std::vector<Section>& parsed = m_last->parsed;
+    if (parsed.empty() || code != m_last->code) {
         parsed.clear();
         for (const QString& part : sections(code))
             parsed.push_back(parseSection(part));
-        lastCode = code;
+        m_last->code = code;
     }
     // Positive; negative (shown without its sign); zero. One section gives the sign itself.
     size_t index = 0;

@@ -257,9 +257,8 @@ public:
     SheetReader(const Globals& g, SheetText& sheet) : m_g(g), m_sheet(sheet) {}
 
     void number(quint32 row, quint32 column, quint16 xf, double value) {
-        m_sheet.setCell(
-            row, column,
-            cp1252::encodeLossy(numberformat::format(value, formatOf(xf), m_g.date1904)));
+        m_sheet.setCell(row, column,
+                        cp1252::encodeLossy(m_formatter.format(value, formatOf(xf), m_g.date1904)));
     }
     void text(quint32 row, quint32 column, const QString& value) {
         m_sheet.setCell(row, column, cp1252::encodeLossy(value));
@@ -291,6 +290,7 @@ private:
 
     const Globals& m_g;
     SheetText& m_sheet;
+    numberformat::Formatter m_formatter;
     std::vector<std::array<quint32, 4>> m_merges;
 };
 

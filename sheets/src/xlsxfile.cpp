@@ -108,10 +108,11 @@ struct Workbook {
     std::vector<QByteArray> strings;
     Styles styles;
     bool date1904 = false;
+    numberformat::Formatter formatter;
 };
 
 // One <c> element: its value as the cell shows it.
-void readCell(PartReader& xml, const Workbook& wb, SheetText& sheet, quint32 row, quint32 column) {
+void readCell(PartReader& xml, Workbook& wb, SheetText& sheet, quint32 row, quint32 column) {
     const QXmlStreamAttributes attributes = xml.attributes();
     const QStringView type = attributes.value(QLatin1String("t"));
     const int style = attributes.value(QLatin1String("s")).toInt();
@@ -162,12 +163,12 @@ void readCell(PartReader& xml, const Workbook& wb, SheetText& sheet, quint32 row
                            : 0;
         const QString code = wb.styles.formats.value(id, numberformat::builtinCode(id));
         sheet.setCell(row, column,
-                      ok ? cp1252::encodeLossy(numberformat::format(number, code, wb.date1904))
+                      ok ? cp1252::encodeLossy(wb.formatter.format(number, code, wb.date1904))
                          : cp1252::encodeLossy(value));
     }
 }
 
-SheetText readSheet(PartReader&& xml, const Workbook& wb, qint64 limit) {
+SheetText readSheet(PartReader&& xml, Workbook& wb, qint64 limit) {
     SheetText sheet;
     // The parts name their elements without prefixes: namespaces need no resolving.
     xml.setNamespaceProcessing(false);

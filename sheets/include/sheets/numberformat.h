@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 /// Numbers as a French spreadsheet displays them under a cell's number format: the format codes
 /// of Excel (built-in numbers and the workbook's own codes), read the way the text export « as
 /// displayed » writes the cell.
@@ -18,6 +20,21 @@ QString builtinCode(int id);
 /// the sections `positive;negative;zero;text`, literals in quotes, `\x`, colours and locales
 /// in brackets.
 QString format(double value, const QString& code, bool date1904 = false);
+
+/// format() for the cells of a sheet: the last code's sections are kept, read once (a sheet's
+/// cells share a few codes).
+class Formatter {
+public:
+    Formatter();
+    ~Formatter();
+    Formatter(const Formatter&) = delete;
+    Formatter& operator=(const Formatter&) = delete;
+    QString format(double value, const QString& code, bool date1904 = false);
+
+private:
+    struct Sections;
+    std::unique_ptr<Sections> m_last;
+};
 
 /// The shortest form of `value` that reads back the same, decimal comma (General).
 QString general(double value);
