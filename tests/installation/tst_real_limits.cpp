@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include <memory>
+
 #include <sys/stat.h>
 
 using namespace realprogram;
@@ -67,7 +69,7 @@ void TestRealLimits::nomenclatureAtStart_data() {
     QTest::newRow("tube nommé : non trouvé!") << "tube" << qint64(0);
 }
 
-// Kept whole on purpose (about 70 lines): the row's file, the run that meets it, and the checks
+// Kept whole on purpose (about 90 lines): the row's file, the run that meets it, and the checks
 // of the window and the settings it stores.
 void TestRealLimits::nomenclatureAtStart() {
     QFETCH(QString, kind);
@@ -83,12 +85,20 @@ void TestRealLimits::nomenclatureAtStart() {
         path = QStringLiteral("/proc/self/pagemap");
     } else if (kind == QLatin1String("tube")) {
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    } else {
+    }
+    const auto startGrowing = [&] {
         QVERIFY(testsupport::writeBytes(path, exportLines(1 << 20)));
         grower.start(kUserHelper, {QStringLiteral("grandir"), path, QString::number(kWait)});
         QVERIFY(grower.waitForReadyRead(kWait));
         QCOMPARE(grower.readLine(), QByteArray("pret\n"));
-    }
+    };
+    const auto stopGrowing = [&] {
+        if (grower.state() == QProcess::Running) {
+            grower.closeWriteChannel();
+            QVERIFY(grower.waitForFinished(kWait));
+        }
+    };
+    const bool grows = kind == QLatin1String("grandit");
     const QString ini = lay.path(QStringLiteral("xdg/vantori/vantori.INI"));
     QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
     QVERIFY(testsupport::writeBytes(
@@ -101,17 +111,35 @@ void TestRealLimits::nomenclatureAtStart() {
     }
 
     QElapsedTimer clock;
-    clock.start();
-    Run run(lay.program, lay.arguments, lay.env, lay.path(QStringLiteral("cwd")));
+    std::unique_ptr<Run> started;
+    QString first;
+    // The grower answers the reader's reads; a reader quicker than it (a busy machine) sees the
+    // whole file before it grows, loads it and proves nothing: such a run is closed and tried
+    // again.
+    for (int attempt = 0; attempt < (grows ? 5 : 1); ++attempt) {
+        if (grows)
+            startGrowing();
+        clock.start();
+        started = std::make_unique<Run>(lay.program, lay.arguments, lay.env,
+                                        lay.path(QStringLiteral("cwd")));
+        first = started->next();
+        if (!grows || first != optionsLine(false))
+            break;
+        started->send(QStringLiteral("close"));
+        QCOMPARE(started->next(), QStringLiteral("closing"));
+        QCOMPARE(started->finish(), 0);
+        stopGrowing();
+    }
+    Run& run = *started;
     if (kind == QLatin1String("grand")) {
-        QCOMPARE(run.next(), QStringLiteral("box Mémoire insuffisante."));
+        QCOMPARE(first, QStringLiteral("box Mémoire insuffisante."));
     } else if (kind == QLatin1String("tube")) {
-        QCOMPARE(run.next(), QStringLiteral("box %1 non trouvé!").arg(path));
+        QCOMPARE(first, QStringLiteral("box %1 non trouvé!").arg(path));
         run.send(QStringLiteral("ok"));
         QCOMPARE(run.next(), QStringLiteral("dialog Ouvrir un fichier CCAM|"));
         run.send(QStringLiteral("cancel"));
     } else if (kind != QLatin1String("moyen")) {
-        QCOMPARE(run.next(), changingMessage(path));
+        QCOMPARE(first, changingMessage(path));
         // The load's memory stays bounded whatever the file gives.
         const qint64 peak = peakResidentKiB(run.processId());
         qInfo("message après %lld ms, mémoire résidente de pointe %lld Kio",
@@ -121,16 +149,13 @@ void TestRealLimits::nomenclatureAtStart() {
     if (kind != QLatin1String("tube") && kind != QLatin1String("moyen"))
         run.send(QStringLiteral("ok"));
     // The window works: an option changed, then the close stores it with the rest.
-    QCOMPARE(run.next(), optionsLine(false));
+    QCOMPARE(kind == QLatin1String("moyen") ? first : run.next(), optionsLine(false));
     run.send(QStringLiteral("click chk_word"));
     QCOMPARE(run.next(), optionsLine(true));
     run.send(QStringLiteral("close"));
     QCOMPARE(run.next(), QStringLiteral("closing"));
     QCOMPARE(run.finish(), 0);
-    if (grower.state() == QProcess::Running) {
-        grower.closeWriteChannel();
-        QVERIFY(grower.waitForFinished(kWait));
-    }
+    stopGrowing();
     const QByteArray bytes = testsupport::readBytes(ini);
     QCOMPARE(iniRead(bytes, "OPTIONS", "WORD"), std::optional(QByteArray("1")));
     QVERIFY(iniRead(bytes, "vantori", "POSITION"));

@@ -7,7 +7,8 @@
 // "state <counter>|<caret readout>|<window title>", "text <widget> <characters> <MD5 of its
 // UTF-8>" (a widget's text as a screen reader reads it; a table's cells, tabs and line breaks).
 // Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close",
-// "search <text>" (typed into the search box, then Chercher), "state", "text <object name>"
+// "search <text>" (typed into the search box, then Chercher), "key <keys>" (a key combination
+// such as Ctrl+End, pressed on the widget that has the focus), "state", "text <object name>"
 // (a widget of any window).
 
 #include <QAbstractButton>
@@ -19,6 +20,8 @@
 #include <QCryptographicHash>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -153,6 +156,16 @@ private:
                     box->setText(command.mid(7));
                     search->trigger();
                 }
+            }
+        } else if (command.startsWith(QLatin1String("key "))) {
+            const QKeySequence keys(command.mid(4));
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && !keys.isEmpty()) {
+                const QKeyCombination k = keys[0];
+                QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+                QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
+                QApplication::sendEvent(focus, &press);
+                QApplication::sendEvent(focus, &release);
             }
         } else if (command == QLatin1String("state")) {
             if (QMainWindow* w = mainWindow()) {
