@@ -204,9 +204,12 @@ void TForm1::FormCreate(QObject*) {
     const QString oldList =
         LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), constants::kDefaultOldList, ini);
     if (fileExists(oldList)) {
-        Memo1->replaceText(loadOldList(oldList));
+        // Read once: a workbook's list is decoded once, and the pane and its undo snapshot
+        // hold the same text even if the file changes meanwhile.
+        const QString list = loadOldList(oldList);
+        Memo1->replaceText(list);
         keepLoadedOldList(oldList);
-        Memo2 = review::linesOf(loadOldList(oldList));
+        Memo2 = review::linesOf(list);
     } else {
         m_platform.notice(this, oldList + QStringLiteral(" non trouvé!"));
         FileOPEN_oldExecute(nullptr);
