@@ -267,6 +267,11 @@ std::vector<std::size_t> newActBlocks(std::string_view loaded, bool untouched,
     families.reserve(codes.size());
     for (const unsigned long long key : codes)
         families.push_back(key >> 24);
+    // An act the list holds now (typed into it since, or read anew after a review) is compared,
+    // never new as well.
+    if (!untouched)
+        for (const ccam::Act& act : oldActs)
+            codes.push_back(ccam::codeKey(act.code));
     std::sort(codes.begin(), codes.end());
     std::sort(families.begin(), families.end());
     std::vector<unsigned long long> seen; // a code the new text holds twice is new once

@@ -132,6 +132,7 @@ private slots:
     void editedActLineReadFromTheList();
     void newActs_data();
     void newActs();
+    void actTypedIntoTheListIsNotNew();
     void newFileWithoutActs();
     void amounts_data();
     void amounts();
@@ -407,6 +408,22 @@ void TestComparison::newActs() {
              u"Hystérosonographie 3D"_s);
     QCOMPARE(displayCells(report, lines[1]), u"|80,00||||75,00|||Nouvel acte"_s);
     QVERIFY(fresh.mid(qsizetype(*report.acts[1].newOffset)).startsWith("JKQJ002"));
+}
+
+void TestComparison::actTypedIntoTheListIsNotNew() {
+    // JKQJ002 typed into the pane after the export was loaded: compared as the list holds it,
+    // never also « Nouvel acte ».
+    const QString v67 = u"CNAM - CCAM version 67 applicable au 26/04/2021\t\t\r\n"_s;
+    const QString jkqj002 =
+        u"JKQJ002\t\tHystérosonographie 3D\t1\t0\t80,00\t75,00\t\t\t2\tADE\r\n"_s;
+    const QByteArray loaded = cp(v67 + kJKQJ001);
+    const QByteArray current = cp(v67 + kJKQJ001 + jkqj002);
+    const QByteArray fresh =
+        cp(u"CNAM - CCAM version 78 applicable 01/02/2025\r\n"_s + kJKQJ001 + jkqj002);
+    const compare::Report report = compare::compareLists(view(loaded), view(current), view(fresh));
+    QCOMPARE(describe(report),
+             (QStringList{u"JKQJ001 | Inchangé | "_s, u"JKQJ002 | Inchangé | "_s}));
+    QCOMPARE(report.summary.newActs, size_t(0));
 }
 
 void TestComparison::newFileWithoutActs() {
