@@ -47,6 +47,11 @@ public:
         bool heading = false;
     };
     std::optional<Unit> unitAt(std::size_t pos) const;
+    /// The index of the unit that holds `pos`, or nothing before the first; reads no text.
+    std::optional<std::size_t> unitIndexAt(std::size_t pos) const;
+    /// Where unit `index` starts (its line's start), and whether it is a heading; reads no text.
+    std::size_t unitStart(std::size_t index) const { return std::size_t(m_starts[index] >> 1); }
+    bool isHeading(std::size_t index) const { return (m_starts[index] & 1) != 0; }
     /// The unit at `index`.
     Unit unit(std::size_t index) const;
     /// The headings that hold the unit, the outermost first (a heading's own parents for a
