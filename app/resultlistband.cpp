@@ -136,10 +136,13 @@ void ResultListBand::placeBands() {
     // The card on the left, the list on the right, in the height the card had alone.
     if (m_window.dockWidgetArea(card) == Qt::BottomDockWidgetArea)
         m_window.splitDockWidget(card, m_band, Qt::Horizontal);
-    if (card->isVisible() && m_band->isVisible()) {
+    // Half the width each, once the window has laid the bands out (it may not be shown yet).
+    QTimer::singleShot(0, this, [this, card] {
+        if (!card->isVisible() || !m_band->isVisible())
+            return;
         const int half = m_window.width() / 2;
         m_window.resizeDocks({card, m_band}, {half, m_window.width() - half}, Qt::Horizontal);
-    }
+    });
 }
 
 void ResultListBand::setShown(bool shown) {
