@@ -41,6 +41,7 @@ ResultListBand::ResultListBand(QMainWindow& window, ResultListHost& host, Platfo
     : QObject(&window), m_window(window), m_host(host), m_platform(platform) {
     m_quiet = new QTimer(this);
     m_quiet->setSingleShot(true);
+    m_quiet->setTimerType(Qt::PreciseTimer); // a pause the user feels: never 5 % early or late
     m_quiet->setInterval(kQuietMs);
     connect(m_quiet, &QTimer::timeout, this, [this] { guard([this] { start(); }); });
     m_slices = new QTimer(this);

@@ -51,7 +51,8 @@ inline bool writeRepeated(const QString& path, const QByteArray& unit, qsizetype
         f.write(unit);
         written += unit.size();
     }
-    const qsizetype cut = unit.lastIndexOf('\n', size - written - 1);
+    // lastIndexOf from -1 would look from the unit's end: an exact multiple gets no cut copy.
+    const qsizetype cut = written < size ? unit.lastIndexOf('\n', size - written - 1) : -1;
     if (cut >= 0)
         f.write(unit.constData(), cut + 1);
     return true;

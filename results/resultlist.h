@@ -67,7 +67,9 @@ public:
 
 private:
     void addStep(const Selection& found);
-    void addLine(qsizetype line);
+    void addLine();
+    /// The owner of the line at `lineStart` (ownerOfLine), the index read as far as needed.
+    std::optional<LineOwner> ownerAt(std::size_t lineStart);
 
     const TextBuffer& m_text;
     ccam::ActIndex& m_index;
@@ -78,12 +80,17 @@ private:
     std::vector<Row> m_rest;
     qsizetype m_lines = 0;
     qsizetype m_acts = 0;
-    // The line of the last step, its extent, and its row (nullptr when it is not kept).
+    // The line of the last step, where it starts and its line feed, and its row (nullptr when it
+    // is not kept).
     qsizetype m_line = -1;
     qsizetype m_lineStart = 0;
-    qsizetype m_lineEnd = -1;
+    qsizetype m_lineBreak = -1;
     std::vector<Row>* m_rowIn = nullptr;
     qint64 m_lastAct = -1; // the unit of the last act counted
+    // The unit of the last line and its extent (its end: what is read, when none follows yet).
+    qint64 m_unit = -1;
+    std::size_t m_unitStart = 0;
+    std::size_t m_unitEnd = 0;
 };
 
 } // namespace results

@@ -8,8 +8,12 @@ std::optional<LineOwner> ownerOfLine(const ccam::ActIndex& index, std::size_t li
     const std::optional<std::size_t> unit = index.unitIndexAt(lineStart);
     if (!unit)
         return std::nullopt;
-    const bool heading = index.isHeading(*unit);
-    return LineOwner{*unit, heading, !heading && index.unitStart(*unit) == lineStart};
+    return ownerInUnit(index, *unit, lineStart);
+}
+
+LineOwner ownerInUnit(const ccam::ActIndex& index, std::size_t unit, std::size_t lineStart) {
+    const bool heading = index.isHeading(unit);
+    return LineOwner{unit, heading, !heading && index.unitStart(unit) == lineStart};
 }
 
 std::optional<QString> actCodeOf(const QString& searchText) {

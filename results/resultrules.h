@@ -28,6 +28,8 @@ struct LineOwner {
 /// The owner of the line starting at `lineStart`, or nothing for a line before the first act
 /// or heading. The index must have read past `lineStart` (or be done).
 std::optional<LineOwner> ownerOfLine(const ccam::ActIndex& index, std::size_t lineStart);
+/// The owner of a line that lies in unit `unit` of the index.
+LineOwner ownerInUnit(const ccam::ActIndex& index, std::size_t unit, std::size_t lineStart);
 
 /// The act code a search text stands for: the text without blanks at either end, in capitals,
 /// when it is four letters A to Z and three digits; nothing otherwise.

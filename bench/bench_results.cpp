@@ -1,0 +1,241 @@
+// The result list against the occurrence counter's own pass, measured in the same run: for a
+// rare code and for « e » (on nearly every line), under each option set, on the real CCAM export
+// and on 300 MB of its lines. Per row: the counter's pass alone, the list's pass alone (the
+// counter's pass plus the rows), the list made on the real window (typed text to summary shown,
+// the 150 ms pause taken off), the delay of a key pressed in the search box while the window
+// makes the list against the same key on the idle window, and the list's bytes a row.
+//
+// bench_results [--small]   (--small: the CCAM export only)
+
+#include "Unit1.h"
+#include "actindex.h"
+#include "benchsupport.h"
+#include "counter.h"
+#include "nomenclatureview.h"
+#include "pane.h"
+#include "qtplatform.h"
+#include "resultlist.h"
+#include "resultlistband.h"
+#include "resultlistmodel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+struct OptionSet {
+    const char* label;
+    SearchOptions options;
+};
+
+const OptionSet kSets[] = {
+    {"none", {}},
+    {"Ligne/Mot", {false, false, true, false, false}},
+    {"Mot Exact", {true, false, false, false, false}},
+    {"Casse Exacte", {false, true, false, false, false}},
+    {"Sans accents", {false, false, false, true, false}},
+    {"Tous les mots", {false, false, false, false, true}},
+    {"Mot+Casse+accents+Ligne", {true, true, true, true, false}},
+};
+
+const char* const kSearches[] = {"JKQX015", "e"};
+
+// The pause the band waits after a change before it makes the list.
+constexpr double kQuietMs = 150;
+
+// Records when each key pressed in the search box reaches it, against when it was posted.
+class KeyProbe : public QObject {
+public:
+    explicit KeyProbe(QWidget* box) : m_box(box) { box->installEventFilter(this); }
+    // Posts a key that moves the box's caret (it changes no text, so the list goes on).
+    void post() {
+        m_posted.start();
+        m_waiting = true;
+        QCoreApplication::postEvent(m_box,
+                                    new QKeyEvent(QEvent::KeyPress, m_right ? Qt::Key_Right
+                                                                            : Qt::Key_Left,
+                                                  Qt::NoModifier));
+        m_right = !m_right;
+    }
+    bool waiting() const { return m_waiting; }
+    std::vector<double> delays;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && m_waiting) {
+            delays.push_back(double(m_posted.nsecsElapsed()) / 1e6);
+            m_waiting = false;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_box;
+    QElapsedTimer m_posted;
+    bool m_waiting = false;
+    bool m_right = true;
+};
+
+double maxOf(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+bool listDone(const ResultListBand& band) {
+    const QString s = band.summary()->text();
+    return !s.isEmpty() && !s.endsWith(QStringLiteral("…")) && s != QStringLiteral("…");
+}
+
+void setBoxes(TForm1& form, SearchOptions o) {
+    form.chk_word->setChecked(o.wholeWord);
+    form.chk_match->setChecked(o.matchCase);
+    form.chk_ligne->setChecked(o.wholeLine);
+    form.chk_accents->setChecked(o.ignoreAccents);
+    form.chk_tousmots->setChecked(o.allWords);
+}
+
+struct WindowRun {
+    double listMs = 0;
+    std::vector<double> busyDelays;
+    std::vector<double> idleDelays;
+};
+
+// The list made on the window for `search`, with keys posted every 10 ms while it is made,
+// then as many on the idle window.
+WindowRun onWindow(TForm1& form, const QString& search) {
+    ResultListBand& band = *form.resultList();
+    KeyProbe probe(form.Edit1);
+    WindowRun run;
+    form.Edit1->clear();
+    QCoreApplication::processEvents();
+    QElapsedTimer t;
+    t.start();
+    form.Edit1->setText(search);
+    QElapsedTimer sincePost;
+    sincePost.start();
+    while (!listDone(band)) {
+        QCoreApplication::processEvents();
+        if (t.elapsed() > kQuietMs + 5 && !probe.waiting() && sincePost.elapsed() >= 10) {
+            probe.post();
+            sincePost.restart();
+        }
+    }
+    run.listMs = double(t.nsecsElapsed()) / 1e6 - kQuietMs;
+    while (probe.waiting())
+        QCoreApplication::processEvents();
+    run.busyDelays = probe.delays;
+    probe.delays.clear();
+    for (size_t i = 0; i < std::max<size_t>(run.busyDelays.size(), 10); ++i) {
+        probe.post();
+        while (probe.waiting())
+            QCoreApplication::processEvents();
+    }
+    run.idleDelays = probe.delays;
+    return run;
+}
+
+void runRows(const char* textName, TForm1& form, int runs) {
+    const TextBuffer& text = form.RichEdit1->text();
+    ccam::ActIndex index(text.view());
+    QElapsedTimer t;
+    t.start();
+    index.complete();
+    std::printf("\n%s: %lld bytes, %lld lines; the act index, once per text: %.1f ms\n", textName,
+                (long long)text.size(), (long long)text.lineCount(),
+                double(t.nsecsElapsed()) / 1e6);
+    std::printf("%-8s %-24s %9s %9s %10s %9s %6s %10s %6s %8s %8s %7s %6s\n", "search", "options",
+                "lines", "N", "counter ms", "list ms", "x", "window ms", "x", "key busy",
+                "key idle", "x idle", "B/row");
+    for (const char* search : kSearches) {
+        for (const OptionSet& set : kSets) {
+            const QString q = QString::fromLatin1(search);
+            qsizetype total = 0;
+            const double counterMs = benchsupport::bestMs(runs, [&] {
+                OccurrenceCounter counter(text, q, set.options);
+                counter.advance();
+                total = counter.total();
+                return total;
+            });
+            qsizetype lines = 0;
+            std::size_t bytes = 0;
+            qsizetype rows = 0;
+            const double listMs = benchsupport::bestMs(runs, [&] {
+                results::ResultList list(text, index, q, set.options);
+                list.advance();
+                lines = list.lineCount();
+                bytes = list.memoryBytes();
+                rows = list.rowCount();
+                return lines;
+            });
+            setBoxes(form, set.options);
+            const WindowRun w = onWindow(form, q);
+            const double busy = maxOf(w.busyDelays);
+            const double idle = maxOf(w.idleDelays);
+            std::printf("%-8s %-24s %9lld %9lld %10.1f %9.1f %6.2f %10.1f %6.2f %8.2f %8.2f %7.1f "
+                        "%6.1f\n",
+                        search, set.label, (long long)lines, (long long)total, counterMs, listMs,
+                        listMs / counterMs, w.listMs, w.listMs / counterMs, busy, idle,
+                        idle > 0 ? busy / idle : 0, rows ? double(bytes) / double(rows) : 0);
+            std::fflush(stdout);
+        }
+    }
+    std::printf("key busy / idle: the longest delay, in ms, of a key pressed in the search box "
+                "while the window makes the list / on the idle window (one frame: 16.7 ms)\n");
+}
+
+bool bench(const char* textName, const QByteArray& ccam, qsizetype size, int runs) {
+    QTemporaryDir dir;
+    const QString nomenclature = dir.filePath(QStringLiteral("CCAM.TXT"));
+    if (!benchsupport::writeRepeated(nomenclature, ccam, size > 0 ? size : ccam.size()))
+        return false;
+    QFile list(dir.filePath(QStringLiteral("GYNECO.TXT")));
+    if (!list.open(QIODevice::WriteOnly) || list.write("JKHD001\tColposcopie\r\n") <= 0)
+        return false;
+    list.close();
+    QDir::setCurrent(dir.path());
+    QtPlatform platform;
+    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
+    form.chk_clip->setChecked(false);
+    form.show();
+    while (!form.windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    form.ListeResultats->trigger();
+    QCoreApplication::processEvents();
+    runRows(textName, form, runs);
+    QDir::setCurrent(QDir::tempPath());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read CCAM.TXT\n");
+        return 1;
+    }
+    const QByteArray ccam = source.readAll();
+    const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
+    std::printf("Result list against the counter's own pass, on the %s platform\n",
+                qPrintable(QGuiApplication::platformName()));
+    bool ok = bench("CCAM export (edition 78)", ccam, 0, 5);
+    if (!small)
+        ok = bench("300 MB of CCAM lines", ccam, 300'000'000, 1) && ok;
+    return ok ? 0 : 1;
+}
