@@ -21,8 +21,9 @@ namespace {
 
 // The pause after a change of the box or an option before the list is made again.
 constexpr int kQuietMs = 150;
-// How long one slice of the list runs before the window's events have their turn.
-constexpr int kSliceMs = 12;
+// How long one slice of the list runs before the window's events have their turn: a key
+// pressed meanwhile waits at most about this long, well within a frame.
+constexpr int kSliceMs = 4;
 // The band's first height in lines of the window's font, as the card's band.
 constexpr int kBandLines = 12;
 
@@ -110,12 +111,10 @@ void ResultListBand::build() {
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_view->viewport()->mapToGlobal(at)); });
-    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
-        guard([&] { openRow(i.row(), false); });
-    });
-    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& i) {
-        guard([&] { openRow(i.row(), true); });
-    });
+    connect(m_view, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& i) { guard([&] { openRow(i.row(), false); }); });
+    connect(m_view, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& i) { guard([&] { openRow(i.row(), true); }); });
 
     // The window's key preview and menu shortcuts first, then this band's own keys, which an
     // event filter installed later sees before them.
@@ -252,8 +251,7 @@ void ResultListBand::showSummary() {
     m_view->setAccessibleDescription(text);
 }
 
-std::optional<Selection> ResultListBand::stepOnLine(qsizetype line,
-                                                   const QString& searched) const {
+std::optional<Selection> ResultListBand::stepOnLine(qsizetype line, const QString& searched) const {
     const TextBuffer& text = m_host.listedText();
     SearchSession session(text, searched, m_host.listedOptions());
     const qsizetype start = text.lineStart(line);

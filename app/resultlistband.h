@@ -71,8 +71,8 @@ private:
     QTableView* m_view = nullptr;
     ResultListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
-    QTimer* m_quiet = nullptr;  // the pause after a change
-    QTimer* m_slices = nullptr; // the list's slices, until it is done
+    QTimer* m_quiet = nullptr;               // the pause after a change
+    QTimer* m_slices = nullptr;              // the list's slices, until it is done
     std::unique_ptr<ccam::ActIndex> m_index; // of the pane's text, once needed
     std::unique_ptr<results::ResultList> m_list;
     QString m_searched; // what the list was made for

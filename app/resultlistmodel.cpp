@@ -154,7 +154,8 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
+    if (orientation != Qt::Horizontal ||
+        (role != Qt::DisplayRole && role != Qt::AccessibleTextRole))
         return {};
     switch (section) {
     case Line:
@@ -188,8 +189,7 @@ QString ResultListModel::copiedText(const QList<int>& rows) const {
 void ResultTextDelegate::initStyleOption(QStyleOptionViewItem* option,
                                          const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (index.column() == ResultListModel::Code &&
-        index.data(ResultListModel::OwnRowRole).toBool())
+    if (index.column() == ResultListModel::Code && index.data(ResultListModel::OwnRowRole).toBool())
         option->font.setBold(true);
 }
 
@@ -234,8 +234,23 @@ void ResultTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
             : QPalette::Disabled;
     painter->save();
     painter->setClipRect(area);
-    painter->setPen(opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setPen(
+        opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Text));
     const qreal y = area.top() + (area.height() - line.height()) / 2;
-    line.draw(painter, QPointF(area.left(), y));
+    // A hit beyond the cell's width (a code cited at the end of a long note): the text is
+    // shifted so that the hit shows, a third of the way in, after an ellipsis.
+    const qreal hitStart = line.cursorToX(hits[0]);
+    const qreal hitEnd = line.cursorToX(hits[0] + hits[1]);
+    qreal shift = 0;
+    if (hitEnd > area.width())
+        shift = hitStart - area.width() / 3.0;
+    if (shift > 0) {
+        const QString ellipsis = QStringLiteral("… ");
+        const qreal room = QFontMetricsF(opt.font).horizontalAdvance(ellipsis);
+        painter->drawText(QRectF(area), int(Qt::AlignLeft | Qt::AlignVCenter), ellipsis);
+        painter->setClipRect(QRectF(area).adjusted(room, 0, 0, 0));
+        shift -= room;
+    }
+    line.draw(painter, QPointF(area.left() - std::max<qreal>(shift, 0), y));
     painter->restore();
 }

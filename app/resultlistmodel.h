@@ -30,7 +30,7 @@ public:
     void update();
     const results::ResultList* list() const { return m_list; }
 
-    /// The rows as the copy writes them: a header line `Ligne	Code	Texte	Tarif`, then one line
+    /// The rows as the copy writes them: a header line `Ligne	Code	Texte Tarif`, then one line
     /// per row, cells between tabs, the texts as in the file.
     QString copiedText(const QList<int>& rows) const;
 

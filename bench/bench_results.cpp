@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QInputDevice>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,8 +32,12 @@
 #include <QTemporaryDir>
 #include <QWindow>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -57,37 +62,59 @@ const char* const kSearches[] = {"JKQX015", "e"};
 // The pause the band waits after a change before it makes the list.
 constexpr double kQuietMs = 150;
 
-// Records when each key pressed in the search box reaches it, against when it was posted.
+// Keys pressed in the search box as the window system delivers them: posted from a thread of
+// their own every 7 ms, whatever the window is doing, each with the moment it was posted; the
+// box records how long each took to reach it. The key moves the caret and changes no text, so
+// the list goes on.
 class KeyProbe : public QObject {
 public:
-    explicit KeyProbe(QWidget* box) : m_box(box) { box->installEventFilter(this); }
-    // Posts a key that moves the box's caret (it changes no text, so the list goes on).
-    void post() {
-        m_posted.start();
-        m_waiting = true;
-        QCoreApplication::postEvent(m_box,
-                                    new QKeyEvent(QEvent::KeyPress, m_right ? Qt::Key_Right
-                                                                            : Qt::Key_Left,
-                                                  Qt::NoModifier));
-        m_right = !m_right;
+    explicit KeyProbe(QWidget* box) : m_box(box) {
+        box->installEventFilter(this);
+        QInputDevice::primaryKeyboard(); // made here, in the window's thread, once
+        m_thread = std::thread([this] {
+            bool right = true;
+            while (!m_stop) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(7));
+                if (!m_on)
+                    continue;
+                auto* key = new PostedKey(right ? Qt::Key_Right : Qt::Key_Left);
+                right = !right;
+                QCoreApplication::postEvent(m_box, key);
+            }
+        });
     }
-    bool waiting() const { return m_waiting; }
-    std::vector<double> delays;
+    ~KeyProbe() override {
+        m_stop = true;
+        m_thread.join();
+        m_box->removeEventFilter(this);
+    }
+    /// Starts or stops the keys; the delays of those that reached the box so far.
+    void press(bool on) { m_on = on; }
+    std::vector<double> take() { return std::exchange(m_delays, {}); }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && m_waiting) {
-            delays.push_back(double(m_posted.nsecsElapsed()) / 1e6);
-            m_waiting = false;
-        }
+        if (auto* key = dynamic_cast<PostedKey*>(event))
+            m_delays.push_back(double(nowNs() - key->postedNs) / 1e6);
         return false;
     }
 
 private:
+    static std::int64_t nowNs() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    struct PostedKey : QKeyEvent {
+        explicit PostedKey(int key) : QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier) {}
+        std::int64_t postedNs = nowNs();
+    };
+
     QWidget* m_box;
-    QElapsedTimer m_posted;
-    bool m_waiting = false;
-    bool m_right = true;
+    std::thread m_thread;
+    std::atomic<bool> m_on{false};
+    std::atomic<bool> m_stop{false};
+    std::vector<double> m_delays;
 };
 
 double maxOf(const std::vector<double>& v) {
@@ -113,42 +140,36 @@ struct WindowRun {
     std::vector<double> idleDelays;
 };
 
-// The list made on the window for `search`, with keys posted every 10 ms while it is made,
-// then as many on the idle window.
-WindowRun onWindow(TForm1& form, const QString& search) {
+// The list made on the window for `search`, keys pressed while it is made, then as long on the
+// idle window (at least 100 ms).
+WindowRun onWindow(TForm1& form, KeyProbe& probe, const QString& search) {
     ResultListBand& band = *form.resultList();
-    KeyProbe probe(form.Edit1);
     WindowRun run;
     form.Edit1->clear();
     QCoreApplication::processEvents();
     QElapsedTimer t;
     t.start();
     form.Edit1->setText(search);
-    QElapsedTimer sincePost;
-    sincePost.start();
-    while (!listDone(band)) {
-        QCoreApplication::processEvents();
-        if (t.elapsed() > kQuietMs + 5 && !probe.waiting() && sincePost.elapsed() >= 10) {
-            probe.post();
-            sincePost.restart();
-        }
-    }
+    while (t.elapsed() < kQuietMs)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probe.take();
+    probe.press(true);
+    while (!listDone(band))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     run.listMs = double(t.nsecsElapsed()) / 1e6 - kQuietMs;
-    while (probe.waiting())
-        QCoreApplication::processEvents();
-    run.busyDelays = probe.delays;
-    probe.delays.clear();
-    for (size_t i = 0; i < std::max<size_t>(run.busyDelays.size(), 10); ++i) {
-        probe.post();
-        while (probe.waiting())
-            QCoreApplication::processEvents();
-    }
-    run.idleDelays = probe.delays;
+    run.busyDelays = probe.take();
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < std::max<qint64>(100, qint64(run.listMs)))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    probe.press(false);
+    run.idleDelays = probe.take();
     return run;
 }
 
 void runRows(const char* textName, TForm1& form, int runs) {
     const TextBuffer& text = form.RichEdit1->text();
+    KeyProbe probe(form.Edit1);
     ccam::ActIndex index(text.view());
     QElapsedTimer t;
     t.start();
@@ -156,9 +177,9 @@ void runRows(const char* textName, TForm1& form, int runs) {
     std::printf("\n%s: %lld bytes, %lld lines; the act index, once per text: %.1f ms\n", textName,
                 (long long)text.size(), (long long)text.lineCount(),
                 double(t.nsecsElapsed()) / 1e6);
-    std::printf("%-8s %-24s %9s %9s %10s %9s %6s %10s %6s %8s %8s %7s %6s\n", "search", "options",
-                "lines", "N", "counter ms", "list ms", "x", "window ms", "x", "key busy",
-                "key idle", "x idle", "B/row");
+    std::printf("%-8s %-24s %8s %9s %9s %8s %5s %9s %5s %13s %13s %6s %5s\n", "search", "options",
+                "lines", "N", "counter", "list", "x", "window", "x", "key busy", "key idle",
+                "x idle", "B/row");
     for (const char* search : kSearches) {
         for (const OptionSet& set : kSets) {
             const QString q = QString::fromLatin1(search);
@@ -181,19 +202,23 @@ void runRows(const char* textName, TForm1& form, int runs) {
                 return lines;
             });
             setBoxes(form, set.options);
-            const WindowRun w = onWindow(form, q);
-            const double busy = maxOf(w.busyDelays);
-            const double idle = maxOf(w.idleDelays);
-            std::printf("%-8s %-24s %9lld %9lld %10.1f %9.1f %6.2f %10.1f %6.2f %8.2f %8.2f %7.1f "
-                        "%6.1f\n",
+            const WindowRun w = onWindow(form, probe, q);
+            const double busy = benchsupport::median(w.busyDelays);
+            const double busyMax = maxOf(w.busyDelays);
+            const double idle = benchsupport::median(w.idleDelays);
+            const double idleMax = maxOf(w.idleDelays);
+            std::printf("%-8s %-24s %8lld %9lld %9.1f %8.1f %5.2f %9.1f %5.2f %6.2f/%6.2f "
+                        "%6.2f/%6.2f %6.1f %5.1f\n",
                         search, set.label, (long long)lines, (long long)total, counterMs, listMs,
-                        listMs / counterMs, w.listMs, w.listMs / counterMs, busy, idle,
-                        idle > 0 ? busy / idle : 0, rows ? double(bytes) / double(rows) : 0);
+                        listMs / counterMs, w.listMs, w.listMs / counterMs, busy, busyMax, idle,
+                        idleMax, idle > 0 ? busyMax / idleMax : 0,
+                        rows ? double(bytes) / double(rows) : 0);
             std::fflush(stdout);
         }
     }
-    std::printf("key busy / idle: the longest delay, in ms, of a key pressed in the search box "
-                "while the window makes the list / on the idle window (one frame: 16.7 ms)\n");
+    std::printf("times in ms; x: against the counter's pass; key busy, key idle: median/longest "
+                "delay of a key pressed in the search box while the window makes the list, and on "
+                "the idle window (one frame: 16.7 ms); x idle: longest against longest\n");
 }
 
 bool bench(const char* textName, const QByteArray& ccam, qsizetype size, int runs) {

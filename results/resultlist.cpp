@@ -24,6 +24,12 @@ ResultList::ResultList(const TextBuffer& text, ccam::ActIndex& index, const QStr
 }
 
 bool ResultList::advance(QDeadlineTimer deadline) {
+    // The act index first, a part at a time: a line found far on never waits for it in one go.
+    while (!m_index.done()) {
+        if (deadline.hasExpired())
+            return false;
+        m_index.advance(kIndexPart);
+    }
     return m_counter.advance(deadline);
 }
 
@@ -66,8 +72,8 @@ std::optional<LineOwner> ResultList::ownerAt(std::size_t lineStart) {
         m_unit = qint64(*unit);
         m_unitStart = m_index.unitStart(*unit);
         m_unitEnd = *unit + 1 < m_index.unitCount() ? m_index.unitStart(*unit + 1)
-                    : m_index.done()                 ? std::size_t(-1)
-                                                     : m_index.readUpTo();
+                    : m_index.done()                ? std::size_t(-1)
+                                                    : m_index.readUpTo();
     }
     return ownerInUnit(m_index, std::size_t(m_unit), lineStart);
 }

@@ -18,9 +18,9 @@ namespace results {
 
 /// One row of the list: a line that holds what is searched (16 bytes).
 struct Row {
-    qint64 line = 0;       // from 0
-    qint32 hits = 0;       // the counter's occurrences on the line (1 when it counts lines)
-    std::uint32_t own : 1; // the act's own code row
+    qint64 line = 0;         // from 0
+    qint32 hits = 0;         // the counter's occurrences on the line (1 when it counts lines)
+    std::uint32_t own : 1;   // the act's own code row
     std::uint32_t unit : 31; // the act or heading of the index (kNoUnit before the first)
 };
 inline constexpr std::uint32_t kNoUnit = 0x7FFFFFFFu;
@@ -38,7 +38,8 @@ public:
     ResultList(const ResultList&) = delete;
     ResultList& operator=(const ResultList&) = delete;
 
-    /// Goes on until the deadline passes; true once the whole text is read.
+    /// Goes on until the deadline passes, reading the act index to its end first (once per
+    /// text); true once the whole text is read.
     bool advance(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     bool done() const { return m_counter.done(); }
 

@@ -86,8 +86,7 @@ qsizetype counterTotal(const TForm1& w) {
     const QString t = w.StatusCounter->text();
     if (t == u"Aucune occurrence"_s)
         return 0;
-    const QRegularExpressionMatch m =
-        QRegularExpression(u"(?:sur |\\()(\\d+)\\)?$"_s).match(t);
+    const QRegularExpressionMatch m = QRegularExpression(u"(?:sur |\\()(\\d+)\\)?$"_s).match(t);
     return m.hasMatch() && !t.contains(u'…') ? m.captured(1).toLongLong() : -1;
 }
 
@@ -248,8 +247,7 @@ void TestWindowResults::clickAndDoubleClick() {
     QVERIFY(b.selection().start >= text.lineStart(line) &&
             b.selection().start < text.lineEnd(line));
     QCOMPARE(b.selection().length, 11);
-    QCOMPARE(cp1252::decode(text.bytes().mid(b.selection().start, 11)).toLower(),
-             u"colposcopie"_s);
+    QCOMPARE(cp1252::decode(text.bytes().mid(b.selection().start, 11)).toLower(), u"colposcopie"_s);
     QVERIFY(view->hasFocus());
     const QModelIndex first = view->model()->index(0, ResultListModel::Text);
     // A double-click as the desktop delivers it: a first click, then the second one.
@@ -362,9 +360,9 @@ void TestWindowResults::rowCap() {
     QCOMPARE(listView(w)->model()->rowCount(), int(results::kRowCap));
     const qsizetype lines = listOf(w)->lineCount();
     QVERIFY(lines > results::kRowCap);
-    QVERIFY2(summaryOf(w).endsWith(u"— … 10 000 premières lignes sur "_s +
-                                   results::countText(lines)),
-             qPrintable(summaryOf(w)));
+    QVERIFY2(
+        summaryOf(w).endsWith(u"— … 10 000 premières lignes sur "_s + results::countText(lines)),
+        qPrintable(summaryOf(w)));
     QVERIFY(listOf(w)->memoryBytes() <= size_t(32 * results::kRowCap));
 }
 
@@ -413,14 +411,16 @@ void TestWindowResults::accessibleNames() {
     QCOMPARE(columns, (QStringList{u"Ligne"_s, u"Code"_s, u"Texte"_s, u"Tarif"_s}));
     QCOMPARE(cell(w, 0, ResultListModel::Code, Qt::AccessibleTextRole),
              u"JKQX015 (ligne de l'acte)"_s);
-    QAccessibleInterface* summary = QAccessible::queryAccessibleInterface(w.resultList()->summary());
+    QAccessibleInterface* summary =
+        QAccessible::queryAccessibleInterface(w.resultList()->summary());
     QVERIFY(summary);
     QCOMPARE(summary->text(QAccessible::Name), summaryOf(w));
 }
 
 void TestWindowResults::agreesWithTheCounter_data() {
     QTest::addColumn<QString>("search");
-    QTest::addColumn<QString>("boxes"); // the boxes ticked: w word, m case, l line, a accents, t all
+    QTest::addColumn<QString>(
+        "boxes"); // the boxes ticked: w word, m case, l line, a accents, t all
     const char* searches[] = {"biopsie", "coelioscopie", "JKQX015", "Utérus", "col de"};
     const char* sets[] = {"", "l", "w", "m", "a", "t", "wal", "mt", "wa"};
     for (const char* s : searches)

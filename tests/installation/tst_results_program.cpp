@@ -113,8 +113,8 @@ void TestResultsProgram::theListAsAUserUsesIt() {
     run.send(u"key Ctrl+C"_s);
     run.send(u"clipboard"_s);
     QString copied = run.next();
-    QVERIFY2(copied.startsWith(u"clipboard Ligne\\tCode\\tTexte\\tTarif\\n%1\\tJKQX015\\t"_s.arg(
-                 ownLine + 1)),
+    QVERIFY2(copied.startsWith(
+                 u"clipboard Ligne\\tCode\\tTexte\\tTarif\\n%1\\tJKQX015\\t"_s.arg(ownLine + 1)),
              qPrintable(copied));
     QCOMPARE(copied.count(u"\\n"_s), 7);
 

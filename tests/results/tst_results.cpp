@@ -18,15 +18,16 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Lines cut from edition 78, line breaks as the pane has them.
-const QString kSample = u"CNAM - CCAM version 78 applicable 01/02/2025\t\t\t\t\t\t\t\t\t\t\r\n"
-                        u"08.01.07.04\t\tPonction, biopsie et prélèvement de l'appareil génital "
-                        u"féminin\t\t\t\t\t\t\t\t\r\n"
-                        u"\t\tFacturation : les actes du sous paragraphe 08.01.07.04\t\t\t\t\t\t\t\t\r\n"
-                        u"JMHA001\t\tBiopsie de la vulve\t1\t0\t25,45\t18,79\t\t\t2\tADC\r\n"
-                        u"\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"
-                        u"\"DGKA268\r\n"
-                        u"\r\n"
-                        u"\"\t\tRemplacement de l'aorte\t1\t0\t2451,00\t2451,00\t\t\t1\tADC\r\n"_s;
+const QString kSample =
+    u"CNAM - CCAM version 78 applicable 01/02/2025\t\t\t\t\t\t\t\t\t\t\r\n"
+    u"08.01.07.04\t\tPonction, biopsie et prélèvement de l'appareil génital "
+    u"féminin\t\t\t\t\t\t\t\t\r\n"
+    u"\t\tFacturation : les actes du sous paragraphe 08.01.07.04\t\t\t\t\t\t\t\t\r\n"
+    u"JMHA001\t\tBiopsie de la vulve\t1\t0\t25,45\t18,79\t\t\t2\tADC\r\n"
+    u"\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"
+    u"\"DGKA268\r\n"
+    u"\r\n"
+    u"\"\t\tRemplacement de l'aorte\t1\t0\t2451,00\t2451,00\t\t\t1\tADC\r\n"_s;
 
 TextBuffer bufferOf(const QString& text) {
     return TextBuffer(cp1252::encodeLossy(text));
@@ -84,14 +85,22 @@ void TestResults::ownerOfLine() {
 void TestResults::actCode_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("code"); // empty: none
-    QTest::newRow("a code") << "JKQX015" << "JKQX015";
-    QTest::newRow("small letters, blanks around") << "  jkqx015\t" << "JKQX015";
-    QTest::newRow("six characters") << "JKQX01" << "";
-    QTest::newRow("a digit among the letters") << "JK1X015" << "";
-    QTest::newRow("a letter among the digits") << "JKQX0A5" << "";
-    QTest::newRow("an accented letter") << "JKÉX015" << "";
-    QTest::newRow("two codes") << "JKQX015 JKQX027" << "";
-    QTest::newRow("a word") << "biopsie" << "";
+    QTest::newRow("a code") << "JKQX015"
+                            << "JKQX015";
+    QTest::newRow("small letters, blanks around") << "  jkqx015\t"
+                                                  << "JKQX015";
+    QTest::newRow("six characters") << "JKQX01"
+                                    << "";
+    QTest::newRow("a digit among the letters") << "JK1X015"
+                                               << "";
+    QTest::newRow("a letter among the digits") << "JKQX0A5"
+                                               << "";
+    QTest::newRow("an accented letter") << "JKÉX015"
+                                        << "";
+    QTest::newRow("two codes") << "JKQX015 JKQX027"
+                               << "";
+    QTest::newRow("a word") << "biopsie"
+                            << "";
 }
 
 void TestResults::actCode() {
@@ -105,16 +114,20 @@ void TestResults::shownCell_data() {
     QTest::addColumn<QString>("shown");
     QTest::newRow("an act's label") << "JMHA001\t\tBiopsie de la vulve\t1\t0\t25,45"
                                     << "Biopsie de la vulve";
-    QTest::newRow("a note") << "\t\t(ZZLP025)\t\t\t" << "(ZZLP025)";
-    QTest::newRow("a heading's title") << "1\t\tSYSTÈME NERVEUX\t\t" << "SYSTÈME NERVEUX";
-    QTest::newRow("a quoted cell opening") << "[A, F]\t\t\"Avec ou sans : " << "Avec ou sans :";
+    QTest::newRow("a note") << "\t\t(ZZLP025)\t\t\t"
+                            << "(ZZLP025)";
+    QTest::newRow("a heading's title") << "1\t\tSYSTÈME NERVEUX\t\t"
+                                       << "SYSTÈME NERVEUX";
+    QTest::newRow("a quoted cell opening") << "[A, F]\t\t\"Avec ou sans : "
+                                           << "Avec ou sans :";
     QTest::newRow("a quoted cell on one line") << "\t\t\"Comprend : a \"\"b\"\"\"\t\t"
                                                << "Comprend : a \"\"b\"\"";
     QTest::newRow("a line inside a quoted cell") << "- biopsie et/ou prélèvement "
                                                  << "- biopsie et/ou prélèvement";
-    QTest::newRow("a tariff row without label: the whole line")
-        << "\t\t\t4\t0\t125,56\t125,56" << "4\t0\t125,56\t125,56";
-    QTest::newRow("an empty row") << "\t\t\t\t" << "";
+    QTest::newRow("a tariff row without label: the whole line") << "\t\t\t4\t0\t125,56\t125,56"
+                                                                << "4\t0\t125,56\t125,56";
+    QTest::newRow("an empty row") << "\t\t\t\t"
+                                  << "";
 }
 
 void TestResults::shownCell() {
@@ -136,8 +149,8 @@ void TestResults::summary_data() {
     QTest::newRow("nothing yet") << qsizetype(0) << qsizetype(0) << qsizetype(0) << false << "…";
     QTest::newRow("one") << qsizetype(1) << qsizetype(1) << qsizetype(1) << true
                          << "1 ligne dans 1 acte";
-    QTest::newRow("lines in headings only") << qsizetype(2) << qsizetype(0) << qsizetype(2) << true
-                                            << "2 lignes dans 0 acte";
+    QTest::newRow("lines in headings only")
+        << qsizetype(2) << qsizetype(0) << qsizetype(2) << true << "2 lignes dans 0 acte";
     QTest::newRow("many") << qsizetype(326) << qsizetype(214) << qsizetype(326) << true
                           << "326 lignes dans 214 actes";
     QTest::newRow("counting") << qsizetype(12) << qsizetype(9) << qsizetype(12) << false

@@ -13,19 +13,19 @@
 // "clipboard".
 
 #include <QAbstractButton>
-#include <QClipboard>
-#include <QKeyEvent>
-#include <QTableView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -124,9 +124,8 @@ private:
             QKeyEvent down(QEvent::KeyPress, k.key(), k.keyboardModifiers(), keyText(k));
             QApplication::sendEvent(target, &down);
             QKeyEvent up(QEvent::KeyRelease, k.key(), k.keyboardModifiers(), keyText(k));
-            QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget()
-                                                                : target,
-                                    &up);
+            QApplication::sendEvent(
+                QApplication::focusWidget() ? QApplication::focusWidget() : target, &up);
         }
     }
 
