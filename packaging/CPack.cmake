@@ -32,10 +32,10 @@ a whole with the new edition in a report of the tariff changes and removed
 acts (Comparer l'ancienne liste), exported to CSV or PDF; its size and filter
 are kept under [COMPARAISON]. The card of the act under the caret (Fiche de
 l'acte) shows its tariffs, modifiers, conditions and notes; a whole act can be
-reviewed at once (Revue par acte). Every line found is listed with its act and
-tariff (Liste des résultats), an act's own row first; Aller à l'acte goes to
-the act a code names, whatever notes cite it before. A code copied in another program can be
-looked up at once. The user interface is French.")
+reviewed at once (Revue par acte). Every line found is listed with its act
+and tariff (Liste des résultats), an act's own row first; Aller à l'acte
+goes to the act a code names, whatever notes cite it before. A code copied
+in another program can be looked up at once. The user interface is French.")
 # The shared libraries come from dpkg-shlibdeps; these are read at run time, not linked:
 # the French texts of Qt's own dialogs and the font that stands in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
