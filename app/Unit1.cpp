@@ -4,7 +4,6 @@
 #include "errorguard.h"
 
 #include "FonctionsINI.h"
-#include "actcardview.h"
 #include "actindex.h"
 #include "caretreadout.h"
 #include "constants.h"
@@ -364,6 +363,22 @@ OccurrenceCounter& TForm1::currentCounter(const QString& text, SearchOptions opt
     return *m_counter;
 }
 
+// A step reached from the result list: as a search step that found it.
+void TForm1::showStep(const Selection& found, bool focusPane) {
+    const QString text = Edit1->text();
+    const SearchOptions options = searchOptions();
+    OccurrenceCounter& counter = currentCounter(text, options);
+    m_lastStep = found;
+    m_lastStepBackwards = false;
+    if (!counter.advance(QDeadlineTimer(kCountAtOnceMs)))
+        m_countSlices->start();
+    if (focusPane)
+        RichEdit1->giveFocus();
+    RichEdit1->setSelection(found.start, found.length);
+    showStepCount();
+    markOccurrences(std::make_shared<SearchSession>(RichEdit1->text(), text, options));
+}
+
 void TForm1::markOccurrences(const std::shared_ptr<SearchSession>& session) {
     if (m_marks)
         return; // the same search text and options: the marks stay
@@ -441,66 +456,6 @@ void TForm1::RichEdit1SelectionChange(QObject*) {
     StatusPanel->setText(
         caretReadout(RichEdit1->text(), RichEdit1->selectionStart(), RichEdit1->selectionLength()));
     showCardOfCaret();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The result list's commands, and what it reads of the window
-
-void TForm1::ListeResultatsExecute(QObject*) {
-    m_results->setShown(ListeResultats->isChecked());
-}
-
-void TForm1::AllerListeExecute(QObject*) {
-    if (!ListeResultats->isChecked()) {
-        ListeResultats->setChecked(true);
-        ListeResultatsExecute(nullptr);
-    }
-    m_results->focusList();
-}
-
-void TForm1::AllerActeExecute(QObject*) {
-    m_results->goToAct();
-}
-
-const TextBuffer& TForm1::listedText() const {
-    return RichEdit1->text();
-}
-
-QString TForm1::listedSearch() const {
-    return Edit1->text();
-}
-
-SearchOptions TForm1::listedOptions() const {
-    return searchOptions();
-}
-
-void TForm1::showStep(const Selection& found, bool focusPane) {
-    const QString text = Edit1->text();
-    const SearchOptions options = searchOptions();
-    OccurrenceCounter& counter = currentCounter(text, options);
-    m_lastStep = found;
-    m_lastStepBackwards = false;
-    if (!counter.advance(QDeadlineTimer(kCountAtOnceMs)))
-        m_countSlices->start();
-    if (focusPane)
-        RichEdit1->giveFocus();
-    RichEdit1->setSelection(found.start, found.length);
-    showStepCount();
-    markOccurrences(std::make_shared<SearchSession>(RichEdit1->text(), text, options));
-}
-
-void TForm1::showListStatus(const QString& text) {
-    showCounter(text);
-}
-
-void TForm1::previewKeysOf(QWidget* list) {
-    m_controls.append(list);
-    list->installEventFilter(this);
-}
-
-void TForm1::placeInTabOrder(QWidget* list) {
-    setTabOrder(Fiche ? static_cast<QWidget*>(Fiche) : RichEdit1->widget(), list);
-    setTabOrder(list, Memo1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -70,36 +70,11 @@ void ResultListBand::build() {
     auto* layout = new QVBoxLayout(inside);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(1);
-
     m_summary = new QLabel(inside);
     m_summary->setObjectName(QStringLiteral("ListeResume"));
     m_summary->setContentsMargins(3, 1, 3, 1);
     layout->addWidget(m_summary);
-
-    m_view = new QTableView(inside);
-    m_view->setObjectName(QStringLiteral("ListeResultats"));
-    m_view->setAccessibleName(QStringLiteral("Liste des résultats"));
-    m_model = new ResultListModel(m_view);
-    m_view->setModel(m_model);
-    m_view->setItemDelegate(new ResultTextDelegate(m_view));
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->setTabKeyNavigation(false); // Tab leaves the list, as it leaves every control
-    m_view->setWordWrap(false);
-    m_view->setShowGrid(false);
-    m_view->setCornerButtonEnabled(false);
-    m_view->verticalHeader()->hide();
-    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_view->verticalHeader()->setDefaultSectionSize(m_window.fontMetrics().lineSpacing() + 4);
-    QHeaderView* header = m_view->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(ResultListModel::Text, QHeaderView::Stretch);
-    const int digit = m_window.fontMetrics().horizontalAdvance(QLatin1Char('0'));
-    header->resizeSection(ResultListModel::Line, 7 * digit);
-    header->resizeSection(ResultListModel::Code, 11 * digit);
-    header->resizeSection(ResultListModel::Tariff, 9 * digit);
+    buildView(inside);
     layout->addWidget(m_view, 1);
     m_band->setWidget(inside);
 
@@ -124,6 +99,33 @@ void ResultListBand::build() {
     m_window.resizeDocks({m_band}, {kBandLines * m_window.fontMetrics().lineSpacing() + 12},
                          Qt::Vertical);
     placeBands();
+}
+
+void ResultListBand::buildView(QWidget* parent) {
+    m_view = new QTableView(parent);
+    m_view->setObjectName(QStringLiteral("ListeResultats"));
+    m_view->setAccessibleName(QStringLiteral("Liste des résultats"));
+    m_model = new ResultListModel(m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new ResultTextDelegate(m_view));
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(false); // Tab leaves the list, as it leaves every control
+    m_view->setWordWrap(false);
+    m_view->setShowGrid(false);
+    m_view->setCornerButtonEnabled(false);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->verticalHeader()->setDefaultSectionSize(m_window.fontMetrics().lineSpacing() + 4);
+    QHeaderView* header = m_view->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionResizeMode(ResultListModel::Text, QHeaderView::Stretch);
+    const int digit = m_window.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    header->resizeSection(ResultListModel::Line, 7 * digit);
+    header->resizeSection(ResultListModel::Code, 11 * digit);
+    header->resizeSection(ResultListModel::Tariff, 9 * digit);
 }
 
 void ResultListBand::placeBands() {

@@ -16,6 +16,7 @@ class QMainWindow;
 class QMenu;
 class QTableView;
 class QTimer;
+class QWidget;
 class ResultListHost;
 class ResultListModel;
 
@@ -52,6 +53,7 @@ protected:
 
 private:
     void build();
+    void buildView(QWidget* parent);
     void placeBands();
     ccam::ActIndex& index();
     void start();
