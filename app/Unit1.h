@@ -3,7 +3,7 @@
 #include "comparesource.h"
 #include "platform.h"
 #include "resultlisthost.h"
-#include "search.h"
+#include "search/search.h"
 
 #include <QMainWindow>
 #include <QStringList>

@@ -5,8 +5,8 @@
 
 #include "actcardview.h"
 #include "controls.h"
-#include "pane.h"
 #include "resultlistband.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QLineEdit>

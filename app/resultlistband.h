@@ -1,8 +1,8 @@
 #pragma once
 
-#include "actindex.h"
-#include "resultlist.h"
-#include "search.h"
+#include "ccam/actindex.h"
+#include "results/resultlist.h"
+#include "search/search.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #include "resultlistmodel.h"
 
-#include "ccamtext.h"
-#include "cp1252.h"
+#include "ccam/ccamtext.h"
+#include "text/cp1252.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -8,15 +8,15 @@
 // bench_results [--small]   (--small: the CCAM export only)
 
 #include "Unit1.h"
-#include "actindex.h"
 #include "benchsupport.h"
-#include "counter.h"
-#include "nomenclatureview.h"
-#include "pane.h"
+#include "ccam/actindex.h"
 #include "qtplatform.h"
-#include "resultlist.h"
 #include "resultlistband.h"
 #include "resultlistmodel.h"
+#include "results/resultlist.h"
+#include "search/counter.h"
+#include "view/nomenclatureview.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QApplication>

@@ -126,8 +126,9 @@ private slots:
         const QString previous =
             QStringLiteral("Occurrence précédente\t") +
             QKeySequence(QStringLiteral("Shift+Ctrl+F")).toString(QKeySequence::NativeText);
-        QTest::newRow("Edition: undo and the review by act, search, going to an act, options, copy, "
-                      "the comparison; Ligne/Mot, Tous les mots and Revue par acte marked")
+        QTest::newRow(
+            "Edition: undo and the review by act, search, going to an act, options, copy, "
+            "the comparison; Ligne/Mot, Tous les mots and Revue par acte marked")
             << "Edition1"
             << "&Edition"
             << QStringList{"Annuler\tCtrl+Z",

@@ -5,9 +5,9 @@
 // queries and option sets, the list against the occurrence counter.
 
 #include "actcardview.h"
-#include "counter.h"
 #include "resultlistband.h"
 #include "resultlistmodel.h"
+#include "search/counter.h"
 #include "windowbench.h"
 
 #include <QAccessible>

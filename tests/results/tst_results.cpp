@@ -3,11 +3,11 @@
 // over the real export (examples/CCAM.TXT) against a plain reading of its lines and against the
 // occurrence counter, its row cap and its memory.
 
-#include "ccamtext.h"
-#include "counter.h"
-#include "cp1252.h"
-#include "resultlist.h"
+#include "ccam/ccamtext.h"
+#include "results/resultlist.h"
+#include "search/counter.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
 
 #include <QTest>
 
