@@ -76,6 +76,7 @@ const ResultListModel::UnitCells& ResultListModel::cellsOf(std::uint32_t unit) c
         const ccam::Act act = ccam::readAct(text, u.block);
         if (!act.rows.empty())
             cells.tariff = decoded(ccam::trimmed(act.rows.front().sector1));
+        cells.label = decoded(act.label);
     }
     return m_cells.emplace(unit, std::move(cells)).first->second;
 }
@@ -86,6 +87,10 @@ QString ResultListModel::shownText(const results::Row& row, QList<int>* hits) co
     const std::string_view line =
         text.view().substr(size_t(start), size_t(text.lineEnd(row.line) - start));
     const results::Span cell = results::shownCell(line);
+    // An own row whose code cell is quoted over several lines (`"DGKA268`) holds no label: the
+    // act's label, read from its row.
+    if (row.own && std::count(line.begin(), line.end(), '\t') < 2)
+        return cellsOf(row.unit).label;
     const qsizetype end = std::min(cell.end, cell.start + kShownChars);
     QString shown = decoded(line.substr(size_t(cell.start), size_t(end - cell.start)));
     shown.replace(u'\t', u' '); // one character for one: the hits' places stay

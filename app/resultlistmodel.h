@@ -43,6 +43,7 @@ private:
     struct UnitCells {
         QString code;
         QString tariff;
+        QString label; // an act's label, quotes undone
     };
     const UnitCells& cellsOf(std::uint32_t unit) const;
     QString plainCell(int row, int column) const;

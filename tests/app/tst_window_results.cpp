@@ -107,6 +107,7 @@ private slots:
     void offByDefaultShownByF7AndStored();
     void followsTheBoxAndTheOptions();
     void keyboardReachesTheActsOwnRow();
+    void quotedCodeCellShowsTheLabel();
     void clickAndDoubleClick();
     void copyOfTheRows();
     void goToActFromEveryControl_data();
@@ -229,6 +230,23 @@ void TestWindowResults::keyboardReachesTheActsOwnRow() {
     QVERIFY(b.selection().start > own);
 }
 
+// DGKA268's code cell is quoted over three lines: its own row is the first of them, and shows the
+// act's label, which stands two lines further.
+void TestWindowResults::quotedCodeCellShowsTheLabel() {
+    WindowBench b;
+    QVERIFY(b.showOnSamples({u"RESULTATS=1"_s}));
+    TForm1& w = *b.window;
+    typeSearch(w, u"DGKA268"_s);
+    QTRY_VERIFY(listDone(w));
+    QCOMPARE(cell(w, 0, ResultListModel::Code), u"▸ DGKA268"_s);
+    const qsizetype line = cell(w, 0, ResultListModel::Line).toLongLong() - 1;
+    const TextBuffer& text = w.RichEdit1->text();
+    QCOMPARE(text.bytes().mid(text.lineStart(line), 8), QByteArray("\"DGKA268"));
+    QVERIFY2(cell(w, 0, ResultListModel::Text)
+                 .startsWith(u"Remplacement de l'aorte thoracique ascendante"_s),
+             qPrintable(cell(w, 0, ResultListModel::Text)));
+}
+
 // A click selects the row's occurrence and leaves the focus in the list; a double-click moves it
 // to the pane. Without Ligne/Mot the occurrence itself is selected.
 void TestWindowResults::clickAndDoubleClick() {
@@ -308,8 +326,9 @@ void TestWindowResults::copyOfTheRows() {
 
 void TestWindowResults::goToActFromEveryControl_data() {
     QTest::addColumn<QString>("control");
-    for (const char* name : {"Edit1", "chk_word", "chk_ligne", "chk_tousmots", "RichEdit1", "Memo1",
-                             "ListeResultats", "FicheActe"})
+    for (const char* name :
+         {"Edit1", "chk_word", "chk_match", "chk_ligne", "chk_clip", "chk_accents", "chk_tousmots",
+          "RichEdit1", "Memo1", "ListeResultats", "FicheActe"})
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 

@@ -129,10 +129,17 @@ void TestResultsProgram::theListAsAUserUsesIt() {
     QCOMPARE(state(run).value(0), u"Aucun acte JKQX999"_s);
 
     // The options: accents, all words; the row cap.
+    // A label fragment with its accents, then without them: found only with Sans accents, on
+    // the same lines (the text never writes it without its accents).
+    run.send(u"type hystéroscopie"_s);
+    const ListReport accented = listWhenDone(run);
+    QVERIFY(accented.rows > 10);
     run.send(u"type hysteroscopie"_s);
     QCOMPARE(listWhenDone(run).summary, u"Aucune occurrence"_s);
     run.send(u"click chk_accents"_s);
     l = listWhenDone(run);
+    QCOMPARE(l.summary, accented.summary);
+    QCOMPARE(l.first, accented.first);
     QVERIFY2(QRegularExpression(u"^\\d+ lignes dans \\d+ actes$"_s).match(l.summary).hasMatch(),
              qPrintable(l.summary));
     QVERIFY(l.first.value(2).contains(u"hystéroscopie"_s, Qt::CaseInsensitive));
