@@ -86,7 +86,8 @@ QString summaryText(qsizetype lines, qsizetype acts, qsizetype kept, bool done) 
 }
 
 QString noActText(const QString& searchText) {
-    return QStringLiteral("Aucun acte ") + searchText.trimmed();
+    const QString text = searchText.trimmed();
+    return text.isEmpty() ? QStringLiteral("Aucun acte") : QStringLiteral("Aucun acte ") + text;
 }
 
 } // namespace results

@@ -51,6 +51,8 @@ private slots:
     void shownCell();
     void summary_data();
     void summary();
+    void noAct_data();
+    void noAct();
     void listOfTheExport_data();
     void listOfTheExport();
     void actsOwnRowFirst();
@@ -170,6 +172,21 @@ void TestResults::summary() {
     QFETCH(bool, done);
     QFETCH(QString, text);
     QCOMPARE(results::summaryText(lines, acts, kept, done), text);
+}
+
+void TestResults::noAct_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a code the text lacks") << "JKQX999" << "Aucun acte JKQX999";
+    QTest::newRow("blanks around") << " jkqx999\t" << "Aucun acte jkqx999";
+    QTest::newRow("no code") << "biopsie" << "Aucun acte biopsie";
+    QTest::newRow("an empty box") << "" << "Aucun acte";
+}
+
+void TestResults::noAct() {
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    QCOMPARE(results::noActText(box), text);
 }
 
 void TestResults::listOfTheExport_data() {

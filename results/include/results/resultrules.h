@@ -55,7 +55,8 @@ QString countText(qsizetype n);
 /// the count goes on.
 QString summaryText(qsizetype lines, qsizetype acts, qsizetype kept, bool done);
 
-/// The status bar's answer to « Aller à l'acte » when the box holds no act of the text.
+/// The status bar's answer to « Aller à l'acte » when the box holds no act of the text:
+/// « Aucun acte JKQX999 », the box's text without blanks at either end.
 QString noActText(const QString& searchText);
 
 } // namespace results
