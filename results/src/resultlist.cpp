@@ -42,6 +42,17 @@ void ResultList::addStep(const Selection& found) {
     }
     const char* d = m_text.data();
     const qsizetype size = m_text.size();
+    if (!m_code && rowCount() >= kRowCap) {
+        // Beyond the cap a line is only counted, with its act: no number, no start (the act
+        // that holds the occurrence holds its line).
+        const void* lf = std::memchr(d + found.start, '\n', size_t(size - found.start));
+        m_lineStart = found.start;
+        m_lineBreak = lf ? static_cast<const char*>(lf) - d : size;
+        ++m_lines;
+        countAct(ownerAt(std::size_t(found.start)));
+        m_rowIn = nullptr;
+        return;
+    }
     if (m_line >= 0 && found.start - m_lineBreak <= kNearby) {
         // A line close after the last one: its number from the line breaks between them.
         for (qsizetype p = m_lineBreak; p < found.start;) {
@@ -78,14 +89,18 @@ std::optional<LineOwner> ResultList::ownerAt(std::size_t lineStart) {
     return ownerInUnit(m_index, std::size_t(m_unit), lineStart);
 }
 
-void ResultList::addLine() {
-    ++m_lines;
-    const auto start = std::size_t(m_lineStart);
-    const std::optional<LineOwner> owner = ownerAt(start);
+void ResultList::countAct(const std::optional<LineOwner>& owner) {
     if (owner && !owner->heading && qint64(owner->unit) != m_lastAct) {
         ++m_acts;
         m_lastAct = qint64(owner->unit);
     }
+}
+
+void ResultList::addLine() {
+    ++m_lines;
+    const auto start = std::size_t(m_lineStart);
+    const std::optional<LineOwner> owner = ownerAt(start);
+    countAct(owner);
     Row row;
     row.line = m_line;
     row.hits = 1;

@@ -69,6 +69,7 @@ public:
 private:
     void addStep(const Selection& found);
     void addLine();
+    void countAct(const std::optional<LineOwner>& owner);
     /// The owner of the line at `lineStart` (ownerOfLine), the index read as far as needed.
     std::optional<LineOwner> ownerAt(std::size_t lineStart);
 
