@@ -203,15 +203,22 @@ void runRows(const char* textName, TForm1& form, int runs) {
             });
             setBoxes(form, set.options);
             const WindowRun w = onWindow(form, probe, q);
-            const double busy = benchsupport::median(w.busyDelays);
-            const double busyMax = maxOf(w.busyDelays);
-            const double idle = benchsupport::median(w.idleDelays);
+            // Keys are pressed every 7 ms: a list made sooner has none (shown as « - »).
+            const QByteArray busy =
+                w.busyDelays.empty()
+                    ? QByteArray("     -/     -")
+                    : QString::asprintf("%6.2f/%6.2f", benchsupport::median(w.busyDelays),
+                                        maxOf(w.busyDelays))
+                          .toLatin1();
             const double idleMax = maxOf(w.idleDelays);
-            std::printf("%-8s %-24s %8lld %9lld %9.1f %8.1f %5.2f %9.1f %5.2f %6.2f/%6.2f "
-                        "%6.2f/%6.2f %6.1f %5.1f\n",
+            std::printf("%-8s %-24s %8lld %9lld %9.1f %8.1f %5.2f %9.1f %5.2f %s %6.2f/%6.2f %6s "
+                        "%5.1f\n",
                         search, set.label, (long long)lines, (long long)total, counterMs, listMs,
-                        listMs / counterMs, w.listMs, w.listMs / counterMs, busy, busyMax, idle,
-                        idleMax, idle > 0 ? busyMax / idleMax : 0,
+                        listMs / counterMs, w.listMs, w.listMs / counterMs, busy.constData(),
+                        benchsupport::median(w.idleDelays), idleMax,
+                        w.busyDelays.empty() || idleMax <= 0
+                            ? "-"
+                            : QByteArray::number(maxOf(w.busyDelays) / idleMax, 'f', 1).constData(),
                         rows ? double(bytes) / double(rows) : 0);
             std::fflush(stdout);
         }
