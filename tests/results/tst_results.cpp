@@ -177,10 +177,14 @@ void TestResults::summary() {
 void TestResults::noAct_data() {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("text");
-    QTest::newRow("a code the text lacks") << "JKQX999" << "Aucun acte JKQX999";
-    QTest::newRow("blanks around") << " jkqx999\t" << "Aucun acte jkqx999";
-    QTest::newRow("no code") << "biopsie" << "Aucun acte biopsie";
-    QTest::newRow("an empty box") << "" << "Aucun acte";
+    QTest::newRow("a code the text lacks") << "JKQX999"
+                                           << "Aucun acte JKQX999";
+    QTest::newRow("blanks around") << " jkqx999\t"
+                                   << "Aucun acte jkqx999";
+    QTest::newRow("no code") << "biopsie"
+                             << "Aucun acte biopsie";
+    QTest::newRow("an empty box") << ""
+                                  << "Aucun acte";
 }
 
 void TestResults::noAct() {
