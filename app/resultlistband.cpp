@@ -172,9 +172,15 @@ bool ResultListBand::isShown() const {
 void ResultListBand::focusList() {
     if (!m_view)
         return;
-    if (!m_view->currentIndex().isValid() && m_model->rowCount() > 0)
-        m_view->setCurrentIndex(m_model->index(0, 0));
     m_view->setFocus(Qt::ShortcutFocusReason);
+    markFirstRow();
+}
+
+void ResultListBand::markFirstRow() {
+    // The first row current, not selected: Enter opens it, Ctrl+C still copies every row.
+    if (m_view->hasFocus() && !m_view->currentIndex().isValid() && m_model->rowCount() > 0)
+        m_view->selectionModel()->setCurrentIndex(m_model->index(0, 0),
+                                                  QItemSelectionModel::NoUpdate);
 }
 
 void ResultListBand::searchChanged() {
@@ -244,6 +250,7 @@ void ResultListBand::slice() {
     else if (!m_slices->isActive())
         m_slices->start();
     m_model->update();
+    markFirstRow(); // the list has the focus before its rows came
     showSummary();
 }
 

@@ -59,6 +59,7 @@ private:
     void start();
     void slice();
     void showSummary();
+    void markFirstRow();
     void openRow(int row, bool focusPane);
     /// The selection a search step for `searched` gives on `line`, if it finds anything there.
     std::optional<Selection> stepOnLine(qsizetype line, const QString& searched) const;

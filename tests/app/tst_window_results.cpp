@@ -202,6 +202,8 @@ void TestWindowResults::keyboardReachesTheActsOwnRow() {
     QVERIFY(w.ListeResultats->isChecked());
     QTRY_VERIFY(listDone(w));
     QTRY_VERIFY(listView(w)->hasFocus());
+    QCOMPARE(listView(w)->currentIndex().row(), 0); // current, not selected
+    QVERIFY(listView(w)->selectionModel()->selectedRows().isEmpty());
     QVERIFY(listView(w)->model()->rowCount() >= 3);
     QCOMPARE(cell(w, 0, ResultListModel::Code), u"▸ JKQX015"_s);
     QVERIFY(listView(w)->model()->index(0, 0).data(ResultListModel::OwnRowRole).toBool());
@@ -288,9 +290,12 @@ void TestWindowResults::copyOfTheRows() {
     const int rows = listView(w)->model()->rowCount();
     QTest::keyClick(w.Edit1, Qt::Key_L, Qt::ControlModifier);
     QTRY_VERIFY(listView(w)->hasFocus());
+    // Nothing selected yet: Ctrl+C copies every row; Ctrl+A then Ctrl+C the same.
+    QTest::keyClick(listView(w), Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(listView(w), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(listView(w), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(b.platform.clipboard.size(), 1);
+    QCOMPARE(b.platform.clipboard.size(), 2);
+    QCOMPARE(b.platform.clipboard[0], b.platform.clipboard[1]);
     const QStringList lines = b.platform.clipboard.back().split(u'\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), rows + 1);
     QCOMPARE(lines[0], u"Ligne\tCode\tTexte\tTarif"_s);
