@@ -247,8 +247,8 @@ void ResultTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const qreal hitStart = line.cursorToX(hits[0]);
     const qreal hitEnd = line.cursorToX(hits[0] + hits[1]);
     qreal shift = 0;
-    if (hitEnd > area.width())
-        shift = hitStart - area.width() / 3.0;
+    if (hitEnd > area.width()) // from a character's start, so that no glyph shows cut
+        shift = line.cursorToX(line.xToCursor(hitStart - area.width() / 3.0));
     if (shift > 0) {
         const QString ellipsis = QStringLiteral("… ");
         const qreal room = QFontMetricsF(opt.font).horizontalAdvance(ellipsis);
