@@ -231,7 +231,7 @@ void runRows(const char* textName, TForm1& form, int runs) {
 bool bench(const char* textName, const QByteArray& ccam, qsizetype size, int runs) {
     QTemporaryDir dir;
     const QString nomenclature = dir.filePath(QStringLiteral("CCAM.TXT"));
-    if (!benchsupport::writeRepeated(nomenclature, ccam, size > 0 ? size : ccam.size()))
+    if (benchsupport::writeRepeated(nomenclature, ccam, size > 0 ? size : ccam.size()) < 0)
         return false;
     QFile list(dir.filePath(QStringLiteral("GYNECO.TXT")));
     if (!list.open(QIODevice::WriteOnly) || list.write("JKHD001\tColposcopie\r\n") <= 0)

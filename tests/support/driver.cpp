@@ -8,9 +8,9 @@
 // <current row>|<first row's cells, tab-separated>", "clipboard <text, \n \t escaped>".
 // Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close",
 // "search <text>" (typed into the search box, then Chercher), "type <text>" (the search box's
-// text, as typed), "key <keys>" (a key sequence in Qt's portable form, pressed in the focused
-// control), "state", "list", "listdone" (the list's report once its count is over),
-// "clipboard".
+// text, as typed), "key <keys>" (a key sequence in Qt's portable form such as Ctrl+End, pressed
+// on the widget that has the focus), "state", "list", "listdone" (the list's report once its
+// count is over), "clipboard".
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,6 +20,7 @@
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
