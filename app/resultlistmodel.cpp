@@ -71,6 +71,8 @@ const ResultListModel::UnitCells& ResultListModel::cellsOf(std::uint32_t unit) c
     if (u.heading) {
         cells.code = QString::fromStdString(
             ccam::headingNumberShown(ccam::readHeading(text, u.block).number));
+    } else if (u.modifier) {
+        cells.code = decoded(ccam::readModifier(text, u.block).letter); // the appendix's row
     } else {
         cells.code = decoded(ccam::blockCode(text, u.block));
         const ccam::Act act = ccam::readAct(text, u.block);

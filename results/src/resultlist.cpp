@@ -90,7 +90,7 @@ std::optional<LineOwner> ResultList::ownerAt(std::size_t lineStart) {
 }
 
 void ResultList::countAct(const std::optional<LineOwner>& owner) {
-    if (owner && !owner->heading && qint64(owner->unit) != m_lastAct) {
+    if (owner && owner->act && qint64(owner->unit) != m_lastAct) {
         ++m_acts;
         m_lastAct = qint64(owner->unit);
     }

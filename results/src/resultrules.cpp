@@ -12,8 +12,8 @@ std::optional<LineOwner> ownerOfLine(const ccam::ActIndex& index, std::size_t li
 }
 
 LineOwner ownerInUnit(const ccam::ActIndex& index, std::size_t unit, std::size_t lineStart) {
-    const bool heading = index.isHeading(unit);
-    return LineOwner{unit, heading, !heading && index.unitStart(unit) == lineStart};
+    const bool act = index.isAct(unit);
+    return LineOwner{unit, act, index.isHeading(unit), act && index.unitStart(unit) == lineStart};
 }
 
 std::optional<QString> actCodeOf(const QString& searchText) {

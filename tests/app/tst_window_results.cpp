@@ -233,7 +233,7 @@ void TestWindowResults::keyboardReachesTheActsOwnRow() {
 }
 
 // DGKA268's code cell is quoted over three lines: its own row is the first of them, and shows the
-// act's label, which stands two lines further.
+// act's label, which stands two lines further. A row of the modifiers appendix is no act's.
 void TestWindowResults::quotedCodeCellShowsTheLabel() {
     WindowBench b;
     QVERIFY(b.showOnSamples({u"RESULTATS=1"_s}));
@@ -247,6 +247,13 @@ void TestWindowResults::quotedCodeCellShowsTheLabel() {
     QVERIFY2(cell(w, 0, ResultListModel::Text)
                  .startsWith(u"Remplacement de l'aorte thoracique ascendante"_s),
              qPrintable(cell(w, 0, ResultListModel::Text)));
+
+    // A row of the modifiers appendix: its letter, no act, no tariff.
+    typeSearch(w, u"pour radiothérapie, niveau 1"_s);
+    QTRY_VERIFY(listDone(w));
+    QCOMPARE(summaryOf(w), u"1 ligne dans 0 acte"_s);
+    QCOMPARE(cell(w, 0, ResultListModel::Code), u"H"_s);
+    QCOMPARE(cell(w, 0, ResultListModel::Tariff), QString());
 }
 
 // A click selects the row's occurrence and leaves the focus in the list; a double-click moves it

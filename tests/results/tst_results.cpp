@@ -27,7 +27,10 @@ const QString kSample =
     u"\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"
     u"\"DGKA268\r\n"
     u"\r\n"
-    u"\"\t\tRemplacement de l'aorte\t1\t0\t2451,00\t2451,00\t\t\t1\tADC\r\n"_s;
+    u"\"\t\tRemplacement de l'aorte\t1\t0\t2451,00\t2451,00\t\t\t1\tADC\r\n"
+    u"19.030000000000001\t\tMODIFICATEURS\t\t\t\t\t\t\t\t\r\n"
+    u"H\t\tModificateur numérique pour radiothérapie, niveau 1\t\t\t+100%\t+100%\t\t\t\t\r\n"
+    u"\t\tA mentionner avec le code de l'acte\t\t\t\t\t\t\t\t\r\n"_s;
 
 TextBuffer bufferOf(const QString& text) {
     return TextBuffer(cp1252::encodeLossy(text));
@@ -61,7 +64,8 @@ private slots:
 
 void TestResults::ownerOfLine_data() {
     QTest::addColumn<int>("line");
-    QTest::addColumn<QString>("owner"); // "" none, "h" heading, "a" act, "o" the act's own row
+    // "" none, "h" heading, "a" act, "o" the act's own row, "m" a row of the modifiers appendix
+    QTest::addColumn<QString>("owner");
     QTest::newRow("title line: before any act or heading") << 0 << "";
     QTest::newRow("a heading's line") << 1 << "h";
     QTest::newRow("a heading's note") << 2 << "h";
@@ -70,6 +74,9 @@ void TestResults::ownerOfLine_data() {
     QTest::newRow("quoted code cell: its first line is the own row") << 5 << "o";
     QTest::newRow("quoted code cell: a line inside it") << 6 << "a";
     QTest::newRow("quoted code cell: the line with the label") << 7 << "a";
+    QTest::newRow("the modifiers appendix's heading") << 8 << "h";
+    QTest::newRow("a modifier's row: no act") << 9 << "m";
+    QTest::newRow("a modifier's note: no act") << 10 << "m";
 }
 
 void TestResults::ownerOfLine() {
@@ -80,7 +87,11 @@ void TestResults::ownerOfLine() {
     index.complete();
     const std::optional<results::LineOwner> o =
         results::ownerOfLine(index, std::size_t(text.lineStart(line)));
-    const QString got = !o ? u""_s : o->heading ? u"h"_s : o->ownRow ? u"o"_s : u"a"_s;
+    const QString got = !o           ? u""_s
+                        : o->heading ? u"h"_s
+                        : !o->act    ? u"m"_s
+                        : o->ownRow  ? u"o"_s
+                                     : u"a"_s;
     QCOMPARE(got, owner);
 }
 

@@ -16,9 +16,11 @@ namespace results {
 /// The most rows the list keeps; the lines beyond are counted, not kept.
 inline constexpr qsizetype kRowCap = 10000;
 
-/// What a line belongs to: the act or heading of the act index that holds its start.
+/// What a line belongs to: the act, heading or row of the modifiers appendix of the act index
+/// that holds its start.
 struct LineOwner {
     std::size_t unit = 0;
+    bool act = false;
     bool heading = false;
     /// The line is the act's own code row: the first line of the act's block, where its code
     /// cell is (never true for a heading).
