@@ -3,6 +3,7 @@
 #include "comparesource.h"
 #include "loadedfiles.h"
 #include "platform.h"
+#include "resultlisthost.h"
 #include "search/search.h"
 
 #include <QMainWindow>
@@ -30,13 +31,14 @@ class OldListPane;
 class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
+class ResultListBand;
 class OccurrenceCounter;
 class SearchSession;
 struct SearchOptions;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public ResultListHost {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
@@ -104,6 +106,12 @@ public:
     QAction* FicheActe = nullptr;
     /// "Revue par acte": a double-click on an act's code line reviews the act's whole block.
     QAction* RevueParActe = nullptr;
+    /// "Liste des résultats": the band listing every line the search box's text is on.
+    QAction* ListeResultats = nullptr;
+    /// "Aller à la liste des résultats": the focus to the list, shown if hidden.
+    QAction* AllerListe = nullptr;
+    /// "Aller à l'acte": the pane to the own row of the act the search box names.
+    QAction* AllerActe = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -121,6 +129,10 @@ public:
     void SansAccentsExecute(QObject* Sender);
     /// Shows or hides the act's card as the action's check state says.
     void FicheActeExecute(QObject* Sender);
+    /// The result list's commands (the band is resultlistband.cpp's).
+    void ListeResultatsExecute(QObject* Sender);
+    void AllerListeExecute(QObject* Sender);
+    void AllerActeExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
@@ -143,6 +155,18 @@ public:
     /// Comes forward with `code` in the search box and the pane focused, the act's row `row` of
     /// the pane's text selected: what the report asks for a line.
     void selectAct(const QString& code, std::optional<compare::RowSpan> row);
+
+    // What the result list reads and asks of the window.
+    const TextBuffer& listedText() const override;
+    QString listedSearch() const override;
+    SearchOptions listedOptions() const override;
+    void showStep(const Selection& found, bool focusPane) override;
+    void showListStatus(const QString& text) override;
+    void previewKeysOf(QWidget* list) override;
+    void placeInTabOrder(QWidget* list) override;
+    QDockWidget* cardBand() const override { return FicheBand; }
+    /// The result list's band and its controller.
+    ResultListBand* resultList() const { return m_results; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -173,6 +197,10 @@ private:
     SearchOptions searchOptions() const;
     /// One step forwards or backwards, with the counter and the marks of the occurrences.
     void searchStepFrom(bool backwards);
+    /// The counter made for the search box's text and options, made anew when they changed.
+    OccurrenceCounter& currentCounter(const QString& text, SearchOptions options);
+    /// The pane's marks of the occurrences of `session`, unless they stand already.
+    void markOccurrences(const std::shared_ptr<SearchSession>& session);
     /// The counter's text for the last step, with what the count knows so far.
     void showStepCount();
     /// Counts on for a moment between the window's events.
@@ -202,6 +230,7 @@ private:
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;
     ActCardController* m_card = nullptr; // the card's logic, owned by this window
+    ResultListBand* m_results = nullptr; // the result list, owned as a child
     // Check marks of the two menu items that no command ever sets.
     const bool m_matchCaseMark = false;
     const bool m_wholeWordMark = false;
