@@ -126,8 +126,9 @@ private slots:
         const QString previous =
             QStringLiteral("Occurrence précédente\t") +
             QKeySequence(QStringLiteral("Shift+Ctrl+F")).toString(QKeySequence::NativeText);
-        QTest::newRow("Edition: undo and the review by act, search, options, copy, the comparison; "
-                      "Ligne/Mot, Tous les mots and Revue par acte marked")
+        QTest::newRow(
+            "Edition: undo and the review by act, search, going to an act, options, copy, "
+            "the comparison; Ligne/Mot, Tous les mots and Revue par acte marked")
             << "Edition1"
             << "&Edition"
             << QStringList{"Annuler\tCtrl+Z",
@@ -135,6 +136,7 @@ private slots:
                            "-",
                            "&Chercher\tCtrl+F",
                            previous,
+                           "Aller à l'acte\tCtrl+G",
                            "-",
                            "Casse Exacte\tCtrl+K",
                            "Mot Exact\tCtrl+M",
@@ -145,10 +147,12 @@ private slots:
                            "&Copier\tCtrl+C",
                            "-",
                            "Comparer l'ancienne liste\tCtrl+R"};
-        QTest::newRow("Afficher: stay on top and the act's card, with their marks")
+        QTest::newRow("Afficher: stay on top, the act's card and the result list, with their marks")
             << "Afficher1"
             << "&Afficher"
-            << QStringList{"Toujours en Avant [coche]", "Fiche de l'acte\tF6 [coche]"};
+            << QStringList{"Toujours en Avant [coche]", "Fiche de l'acte\tF6 [coche]",
+                           "Liste des résultats\tF7 [coche]",
+                           "Aller à la liste des résultats\tCtrl+L"};
         QTest::newRow("Aide: help on F1, about, then the download from AMELI.FR")
             << "Aide1"
             << "&Aide"
