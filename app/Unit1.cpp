@@ -8,6 +8,7 @@
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
+#include "readnotice.h"
 #include "reportlink.h"
 #include "resultlistband.h"
 #include "review/review.h"
@@ -275,6 +276,7 @@ bool TForm1::FormClose(QObject*) {
 }
 
 void TForm1::loadNomenclature(const QString& name) {
+    const ReadNotice notice(StatusPanel, name);
     TextBuffer text = sheets::loadPaneText(name);
     forgetOccurrences();   // they point into the text being replaced
     m_card->forgetIndex(); // so does the act index
@@ -287,6 +289,7 @@ void TForm1::loadNomenclature(const QString& name) {
 QString TForm1::loadOldList(const QString& name) const {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
+    const ReadNotice notice(StatusPanel, name);
     return review::listText(sheets::loadPaneText(name, review::listCapacity()));
 }
 
