@@ -14,16 +14,11 @@ a card's link reached and followed from the keyboard. Prints each failure and ex
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 import time
-
-import gi
-
-gi.require_version("Atspi", "2.0")
-import pyatspi  # noqa: E402
-from gi.repository import GLib  # noqa: E402
 
 PROGRAM, EXAMPLES = sys.argv[1], sys.argv[2]
 WAIT = 20.0
@@ -40,9 +35,22 @@ def check(condition, what):
 
 
 def start(argv, **kw):
-    p = subprocess.Popen(argv, **kw)
+    # A group of its own, ended whole: the bus launcher's daemons must not outlive the test (they
+    # would hold the output that ctest waits on).
+    kw.setdefault("stdout", subprocess.DEVNULL)
+    kw.setdefault("stderr", subprocess.DEVNULL)
+    p = subprocess.Popen(argv, start_new_session=True, **kw)
     processes.append(p)
     return p
+
+
+def stop_all():
+    for p in reversed(processes):
+        try:
+            os.killpg(p.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        p.wait()
 
 
 def pump(seconds):
@@ -156,7 +164,7 @@ def setup():
     os.environ["HOME"] = work
     r, w = os.pipe()
     start(["Xvfb", "-displayfd", str(w), "-screen", "0", "1400x1000x24", "-nolisten", "tcp"],
-          pass_fds=[w], stderr=subprocess.DEVNULL)
+          pass_fds=[w])
     os.close(w)
     display = b""
     while not display.endswith(b"\n"):
@@ -166,15 +174,28 @@ def setup():
         display += chunk
     os.environ["DISPLAY"] = ":" + display.decode().strip()
     start(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
-    start(["openbox"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start(["openbox"])
+    # The accessibility bus first, then the client: no second bus started on demand.
+    for _ in range(200):
+        owned = subprocess.run(["dbus-send", "--session", "--print-reply",
+                                "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"],
+                               capture_output=True, text=True).stdout
+        if "boolean true" in owned:
+            break
+        time.sleep(0.05)
+    global pyatspi, GLib
+    import gi
+    gi.require_version("Atspi", "2.0")
+    import pyatspi
+    from gi.repository import GLib
     for kind in ("object:property-change:accessible-description",
                  "object:property-change:accessible-name", "window:", "focus:",
                  "object:state-changed:focused"):
         pyatspi.Registry.registerEventListener(on_event, kind)
     env = dict(os.environ, QT_ACCESSIBILITY="1", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     env.pop("QT_QPA_PLATFORM", None)
-    start([os.path.join(work, "vantori")], cwd=work, env=env,
-          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    start([os.path.join(work, "vantori")], cwd=work, env=env)
     return work
 
 
@@ -426,9 +447,7 @@ def main():
         check_report(app, frame)
         check_card(frame)
     finally:
-        for p in reversed(processes):
-            p.kill()
-            p.wait()
+        stop_all()
         shutil.rmtree(work, ignore_errors=True)
     if failures:
         print("%d failure(s)" % len(failures))
