@@ -145,6 +145,10 @@ bool ActCardView::takesKey(const QKeyEvent* event) const {
     return ctrlTab || (enter && !linkAtCaret().isEmpty());
 }
 
+bool ActCardView::focusNextPrevChild(bool next) {
+    return QTextEdit::focusNextPrevChild(next);
+}
+
 void ActCardView::keyPressEvent(QKeyEvent* event) {
     const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
                          event->modifiers().testFlag(Qt::ControlModifier);

@@ -47,6 +47,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    /// Tab and Shift+Tab leave the card, even from a link (a text browser's Tab would go to its
+    /// next link instead).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layOut();

@@ -94,8 +94,10 @@ void CompareWindow::buildDesign() {
     textFilter->setClearButtonEnabled(true);
     textFilter->setAccessibleName(QStringLiteral("Filtre par code ou libellé"));
     // The field's clear button: Escape does the same from the keyboard.
-    for (QToolButton* clear : textFilter->findChildren<QToolButton*>())
+    for (QToolButton* clear : textFilter->findChildren<QToolButton*>()) {
+        clear->setObjectName(QStringLiteral("clearFilter"));
         clear->setAccessibleName(QStringLiteral("Effacer le filtre"));
+    }
     refreshButton = new QPushButton(QStringLiteral("Actualiser"), this);
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Comparer à nouveau les deux volets (F5)"));

@@ -424,6 +424,8 @@ def check_card(frame):
     check(text.getText(0, -1).startswith(code), "the card now shows %s" % code)
     key("Tab")
     wait_for(lambda: states(card).contains(pyatspi.STATE_FOCUSED))
+    key("ctrl+Tab")  # on a link: Tab still leaves the card
+    pump(0.3)
     events.clear()
     key("Tab")
     left = wait_for(lambda: event_seen("focus:"))
