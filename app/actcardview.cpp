@@ -54,12 +54,16 @@ ActCardView::ActCardView(QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("FicheActe"));
     setAccessibleName(QStringLiteral("Fiche de l'acte"));
     setOpenLinks(false);
+    // A caret the arrow keys move, as a reader reads line by line and word by word.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     setOpenExternalLinks(false);
     // Tab moves through the window, as from every other control.
     setTabChangesFocus(true);
     setFrameShape(QFrame::StyledPanel);
     document()->setDocumentMargin(4);
     document()->setUndoRedoEnabled(false);
+    // The link the caret comes onto, by Ctrl+Tab or the arrow keys, is read out.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { announceLinkAtCaret(); });
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString href = url.toString();
         if (m_onLink && href.startsWith(QLatin1String(kLinkScheme)))
@@ -78,6 +82,7 @@ ActCardView::ActCardView(QWidget* parent) : QTextBrowser(parent) {
 void ActCardView::showCard(const actcard::Card& card) {
     m_card = card;
     layOut();
+    m_linkAtCaret.clear();
     // Read out only where the reader is: a card that follows the pane's caret stays silent.
     if (hasFocus())
         accessibility::announce(this, card.isEmpty() ? QStringLiteral("Fiche vide")
@@ -131,11 +136,25 @@ bool ActCardView::selectLink(bool next) {
     QTextCursor select(document());
     select.setPosition(links[chosen].first);
     select.setPosition(links[chosen].second, QTextCursor::KeepAnchor);
+    m_linkAtCaret.clear(); // read out even when it is the same link again
     setTextCursor(select);
-    accessibility::announce(
-        this,
-        QStringLiteral("Lien %1, %2 sur %3").arg(linkAtCaret()).arg(chosen + 1).arg(links.size()));
+    announceLinkAtCaret();
     return true;
+}
+
+void ActCardView::announceLinkAtCaret() {
+    const QString code = linkAtCaret();
+    const bool same = code == m_linkAtCaret;
+    m_linkAtCaret = code;
+    if (same || code.isEmpty() || !hasFocus())
+        return;
+    const QList<std::pair<int, int>> links = linkRanges();
+    const int at = textCursor().selectionStart();
+    qsizetype rank = 0;
+    while (rank < links.size() && links[rank].second <= at)
+        ++rank;
+    accessibility::announce(
+        this, QStringLiteral("Lien %1, %2 sur %3").arg(code).arg(rank + 1).arg(links.size()));
 }
 
 bool ActCardView::takesKey(const QKeyEvent* event) const {

@@ -55,8 +55,11 @@ private:
     void layOut();
     /// The links' places in the document, in order: [first, second).
     QList<std::pair<int, int>> linkRanges() const;
+    /// Reads out the link the caret has come onto, while the card has the focus.
+    void announceLinkAtCaret();
 
     actcard::Card m_card;
+    QString m_linkAtCaret; // the link the caret was last on, empty when none
     QMenu* m_menu = nullptr;
     std::function<void(const QString&)> m_onLink;
     std::function<void(const QString&)> m_onCopy;

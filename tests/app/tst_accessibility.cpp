@@ -271,6 +271,17 @@ void TestAccessibility::cardAsText() {
     int e = 0;
     text->selection(0, &s, &e);
     QCOMPARE(text->text(s, e), u"JKQX147"_s);
+    // The arrow keys onto a link read it out too; Ctrl+Tab on the one link again, again.
+    QTest::keyClick(card, Qt::Key_End);
+    QTest::keyClick(card, Qt::Key_Left);
+    QCOMPARE(description(card), u"Lien JKQX426, 2 sur 2"_s);
+    shown.lines.back() = {actcard::Style::Note, u"Avec JKQX147"_s, {{5, 7, u"JKQX147"_s}}};
+    card->showCard(shown);
+    QTest::keyClick(card, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(description(card), u"Lien JKQX147, 1 sur 1"_s);
+    card->setAccessibleDescription(QString());
+    QTest::keyClick(card, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(description(card), u"Lien JKQX147, 1 sur 1"_s);
     // Tab leaves the card, whatever its links.
     QVERIFY(WindowBench::giveFocus(card));
     QTest::keyClick(card, Qt::Key_Tab);
