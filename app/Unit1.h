@@ -2,7 +2,7 @@
 
 #include "comparesource.h"
 #include "platform.h"
-#include "search.h"
+#include "search/search.h"
 
 #include <QMainWindow>
 #include <QStringList>

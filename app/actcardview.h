@@ -1,6 +1,6 @@
 #pragma once
 
-#include "actcard.h"
+#include "ccam/actcard.h"
 
 #include <QTextBrowser>
 

@@ -3,11 +3,11 @@
 
 #include "Unit1.h"
 
-#include "actcard.h"
 #include "actcardview.h"
-#include "actindex.h"
+#include "ccam/actcard.h"
+#include "ccam/actindex.h"
 #include "controls.h"
-#include "pane.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QDockWidget>

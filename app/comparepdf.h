@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comparison.h"
-#include "reporttable.h"
+#include "compare/comparison.h"
+#include "compare/reporttable.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,15 +1,14 @@
 #include "comparewindow.h"
 
 #include "accessibility.h"
-
+#include "compare/exportfile.h"
 #include "comparepdf.h"
 #include "comparesource.h"
-#include "cp1252.h"
 #include "errorguard.h"
-#include "exportfile.h"
-#include "pane.h"
 #include "platform.h"
 #include "reportmodel.h"
+#include "text/cp1252.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QComboBox>

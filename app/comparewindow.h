@@ -1,8 +1,8 @@
 #pragma once
 
-#include "comparison.h"
-#include "reporttable.h"
-#include "reportview.h"
+#include "compare/comparison.h"
+#include "compare/reporttable.h"
+#include "compare/reportview.h"
 
 #include <QByteArray>
 #include <QString>

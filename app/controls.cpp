@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "inputrules.h"
+#include "text/inputrules.h"
 
 #include <QActionEvent>
 #include <QFocusEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "oldlistpane.h"
+#include "view/oldlistpane.h"
 
 #include <QPlainTextEdit>
 #include <QToolButton>

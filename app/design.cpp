@@ -6,10 +6,10 @@
 #include "accessibility.h"
 #include "constants.h"
 #include "controls.h"
-#include "nomenclatureview.h"
-#include "pane.h"
 #include "panesplitter.h"
-#include "review.h"
+#include "review/review.h"
+#include "view/nomenclatureview.h"
+#include "view/pane.h"
 #include "windowplacement.h"
 
 #include <QAction>

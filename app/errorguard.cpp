@@ -1,7 +1,7 @@
 #include "errorguard.h"
 
 #include "platform.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <exception>
 #include <new>

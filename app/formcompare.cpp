@@ -1,12 +1,12 @@
 // The main window's side of the comparison report: what the report reads of it, the command
 // that opens the report, the report's settings.
 
-#include "FonctionsINI.h"
 #include "Unit1.h"
 #include "comparewindow.h"
 #include "controls.h"
-#include "cp1252.h"
-#include "pane.h"
+#include "settings/FonctionsINI.h"
+#include "text/cp1252.h"
+#include "view/pane.h"
 
 #include <QLineEdit>
 #include <QScreen>

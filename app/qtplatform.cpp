@@ -1,7 +1,7 @@
 #include "qtplatform.h"
 
 #include "constants.h"
-#include "os.h"
+#include "system/os.h"
 
 #include <QApplication>
 #include <QClipboard>

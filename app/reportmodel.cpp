@@ -1,6 +1,6 @@
 #include "reportmodel.h"
 
-#include "cp1252.h"
+#include "text/cp1252.h"
 
 #include <QColor>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comparison.h"
-#include "reportview.h"
+#include "compare/comparison.h"
+#include "compare/reportview.h"
 
 #include <QAbstractTableModel>
 #include <QSortFilterProxyModel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 
 #include <QObject>
 #include <QRect>

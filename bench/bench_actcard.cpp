@@ -5,12 +5,12 @@
 //
 // Usage: bench_actcard [--quick]   (--quick: the sample only, no 300 MB text)
 #include "Unit1.h"
-#include "actcard.h"
 #include "actcardview.h"
-#include "actindex.h"
 #include "benchsupport.h"
-#include "pane.h"
+#include "ccam/actcard.h"
+#include "ccam/actindex.h"
 #include "qtplatform.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,9 +3,9 @@
 // nomenclature made of the export's lines against the whole export as the old list.
 
 #include "benchsupport.h"
-#include "comparison.h"
-#include "reporttable.h"
-#include "textload.h"
+#include "compare/comparison.h"
+#include "compare/reporttable.h"
+#include "text/textload.h"
 
 #include <QByteArray>
 #include <QFile>

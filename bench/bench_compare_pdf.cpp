@@ -3,11 +3,11 @@
 // itself, against the CSV of the same lines, in the same run.
 
 #include "benchsupport.h"
+#include "compare/comparison.h"
+#include "compare/reporttable.h"
 #include "comparepdf.h"
 #include "comparewindow.h"
-#include "comparison.h"
-#include "reporttable.h"
-#include "textload.h"
+#include "text/textload.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,13 +5,13 @@
 
 #include "Unit1.h"
 #include "benchsupport.h"
+#include "compare/comparison.h"
 #include "comparewindow.h"
-#include "comparison.h"
 #include "controls.h"
-#include "cp1252.h"
-#include "pane.h"
 #include "qtplatform.h"
-#include "textload.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QApplication>

@@ -8,9 +8,9 @@
 
 #include "Unit1.h"
 #include "benchsupport.h"
-#include "nomenclatureview.h"
-#include "pane.h"
 #include "qtplatform.h"
+#include "view/nomenclatureview.h"
+#include "view/pane.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -4,11 +4,11 @@
 // makes a naive scan quadratic.
 
 #include "benchsupport.h"
-#include "counter.h"
-#include "cp1252.h"
-#include "search.h"
+#include "search/counter.h"
+#include "search/search.h"
 #include "testsupport.h"
-#include "textbuffer.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QFile>
 

@@ -9,9 +9,9 @@
 // steps, each followed by a synchronous repaint of the pane (milliseconds).
 #include "Unit1.h"
 #include "benchsupport.h"
-#include "nomenclatureview.h"
-#include "pane.h"
 #include "qtplatform.h"
+#include "view/nomenclatureview.h"
+#include "view/pane.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // real CCAM export and of 30 MB and 300 MB texts made of its lines, peak memory of the 300 MB
 // case, and the keys that cross a 10 MB line. Baselines are measured in the same run.
 #include "benchsupport.h"
-#include "nomenclatureview.h"
-#include "textload.h"
+#include "text/textload.h"
+#include "view/nomenclatureview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // index of the whole text: the same acts and headings, each with the same extent and code.
 // The input's first byte sets the size of the parts (1 to 64 bytes, the first part too).
 
-#include "actindex.h"
-#include "ccamtext.h"
+#include "ccam/actindex.h"
+#include "ccam/ccamtext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // rows sorted out as the rules say. Inputs are any bytes: quoted cells, line breaks anywhere,
 // modifier lists, stray quotes.
 
-#include "ccamtext.h"
+#include "ccam/ccamtext.h"
 #include "reference.h"
 
 #include <QByteArray>

@@ -6,9 +6,9 @@
 // bytes as UTF-16 (little-endian pairs) instead of Latin-1; bit 1 also reads the text as a
 // boolean from a file, bit 3 then writes a boolean (bit 2) over it.
 
-#include "FonctionsINI.h"
 #include "reference.h"
-#include "usererror.h"
+#include "settings/FonctionsINI.h"
+#include "text/usererror.h"
 
 #include <QByteArray>
 #include <QFile>

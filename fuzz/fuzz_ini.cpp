@@ -10,9 +10,9 @@
 //
 // Input: [0] flags, then section 0xFF key 0xFF value 0xFF, then the file's text.
 
-#include "FonctionsINI.h"
 #include "initext.h"
 #include "reference.h"
+#include "settings/FonctionsINI.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -6,7 +6,7 @@
 // selection's text, then the list's text; bytes are characters (Latin-1).
 
 #include "reference.h"
-#include "review.h"
+#include "review/review.h"
 
 #include <QString>
 #include <QStringList>

@@ -9,10 +9,10 @@
 // word, 3: match case, 4..7: where that character goes), [1..2] start position (int16,
 // little-endian), [3] needle length, [4] selection length, then the needle, then the text.
 
-#include "cp1252.h"
 #include "reference.h"
-#include "search.h"
-#include "textbuffer.h"
+#include "search/search.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QByteArray>
 #include <QList>

@@ -3,8 +3,8 @@
 // load of a file holding them gives the same.
 
 #include "reference.h"
-#include "textload.h"
-#include "usererror.h"
+#include "text/textload.h"
+#include "text/usererror.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 
 #include "Unit1.h"
 #include "comparewindow.h"
-#include "pane.h"
+#include "view/pane.h"
 #include "windowbench.h"
 
 #include <QLineEdit>

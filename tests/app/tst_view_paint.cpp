@@ -3,8 +3,8 @@
 
 #include "viewsample.h"
 
-#include "cp1252.h"
-#include "nomenclatureview.h"
+#include "text/cp1252.h"
+#include "view/nomenclatureview.h"
 
 #include <QAccessible>
 #include <QApplication>

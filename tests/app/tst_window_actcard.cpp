@@ -5,8 +5,8 @@
 
 #include "actcardview.h"
 #include "comparewindow.h"
-#include "nomenclatureview.h"
 #include "panesplitter.h"
+#include "view/nomenclatureview.h"
 #include "windowbench.h"
 
 #include <QAbstractTextDocumentLayout>

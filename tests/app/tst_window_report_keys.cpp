@@ -3,9 +3,9 @@
 // beside the main window, the export's proposed name, a wrong new file, a long PDF stopped.
 
 #include "comparewindow.h"
-#include "nomenclatureview.h"
 #include "reportbench.h"
 #include "testsupport.h"
+#include "view/nomenclatureview.h"
 #include "windowbench.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // occurrence counter of the status bar, the marks of the occurrences on screen, and the two
 // options through the settings file.
 
-#include "nomenclatureview.h"
+#include "view/nomenclatureview.h"
 #include "windowbench.h"
 
 #include <QCheckBox>

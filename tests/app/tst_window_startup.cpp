@@ -8,8 +8,8 @@
 #include "constants.h"
 #include "controls.h"
 #include "qtplatform.h"
-#include "review.h"
-#include "textload.h"
+#include "review/review.h"
+#include "text/textload.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // What the pane's own tests share: the six-line sample text, positions in it, a shown view and
 // pixel checks on its painting.
 
-#include "cp1252.h"
-#include "nomenclatureview.h"
+#include "text/cp1252.h"
+#include "view/nomenclatureview.h"
 
 #include <QAccessible>
 #include <QApplication>

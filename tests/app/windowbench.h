@@ -7,14 +7,14 @@
 // a WindowBench, writes its files, builds and shows the window, and ends with
 // VANTORI_WINDOW_TEST_MAIN(ItsTestClass).
 
-#include "FonctionsINI.h"
 #include "Unit1.h"
 #include "constants.h"
 #include "controls.h"
-#include "cp1252.h"
 #include "fakeplatform.h"
-#include "pane.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
+#include "view/pane.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

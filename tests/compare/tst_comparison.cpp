@@ -1,8 +1,8 @@
-#include "comparison.h"
-#include "cp1252.h"
-#include "reporttable.h"
+#include "compare/comparison.h"
+#include "compare/reporttable.h"
 #include "testsupport.h"
-#include "textload.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
 
 #include <QFile>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "exportfile.h"
+#include "compare/exportfile.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "comparison.h"
-#include "cp1252.h"
+#include "compare/comparison.h"
 #include "testsupport.h"
-#include "textload.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
 
 #include <QHash>
 #include <QRegularExpression>

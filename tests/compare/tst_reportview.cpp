@@ -1,5 +1,5 @@
-#include "cp1252.h"
-#include "reportview.h"
+#include "compare/reportview.h"
+#include "text/cp1252.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 // A separate process for the settings-location tests, run where the test cannot be itself:
 // under a read-only mount of a private mount namespace, or as an unprivileged user.
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <QString>
 

@@ -3,8 +3,8 @@
 // the real user, so a folder is made read-only in a way that also stops root: a read-only bind
 // mount in a private mount namespace, or the check run as an unprivileged user.
 
-#include "FonctionsINI.h"
-#include "os.h"
+#include "settings/FonctionsINI.h"
+#include "system/os.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // The review of a whole act on the old list's text, on lines of the sample old list (version 67)
 // and of the export (version 78), as the old-list pane holds them ('\n' between lines).
 
-#include "cp1252.h"
-#include "review.h"
+#include "review/review.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "review.h"
+#include "review/review.h"
 
 #include <QTest>
 

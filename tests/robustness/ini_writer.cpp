@@ -3,9 +3,9 @@
 // loops until it is killed, one of several copies writing at once, and one that meets a settings
 // file it cannot write.
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <QByteArray>
 #include <QDir>

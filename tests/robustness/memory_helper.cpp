@@ -7,8 +7,8 @@
 // Usage: memory_helper FOLDER start|open [FILE]
 #include "Unit1.h"
 #include "fakeplatform.h"
-#include "pane.h"
 #include "testsupport.h"
+#include "view/pane.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,8 +6,8 @@
 // message, and the window goes on answering: a search after it gives what a plain scan gives.
 
 #include "controls.h"
-#include "cp1252.h"
-#include "textload.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
 #include "windowbench.h"
 
 #include <QAction>

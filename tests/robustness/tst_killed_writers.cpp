@@ -4,8 +4,8 @@
 // mounted read-only while the settings file beside it may be written (the store then keeps the
 // settings in the configuration folder, starting from that file, which stays as it was).
 
-#include "FonctionsINI.h"
 #include "initext.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // argument, in a writer process that runs where the refusal holds even for root (a private
 // mount namespace, another user); and once through the window's close.
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 #include "windowbench.h"
 
 #include <QAction>

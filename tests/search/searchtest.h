@@ -3,10 +3,10 @@
 // What the search tests share: a search step's outcome and its printing, Windows-1252 bytes of
 // a test text, and the word rule written from its definition (not from the code).
 
-#include "cp1252.h"
-#include "search.h"
+#include "search/search.h"
 #include "testsupport.h"
-#include "textbuffer.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QTest>
 

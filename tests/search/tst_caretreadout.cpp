@@ -1,5 +1,5 @@
-#include "caretreadout.h"
-#include "textbuffer.h"
+#include "search/caretreadout.h"
+#include "text/textbuffer.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
-#include "cp1252.h"
-#include "search.h"
+#include "search/search.h"
 #include "searchtest.h"
 #include "testsupport.h"
-#include "textbuffer.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,12 +1,12 @@
 // The search options beyond the three of the tool bar's first boxes: accents ignored, all words,
 // steps backwards, the occurrence counter, and the scans that keep every search linear.
 
-#include "counter.h"
-#include "cp1252.h"
 #include "matcher.h"
-#include "search.h"
+#include "search/counter.h"
+#include "search/search.h"
 #include "searchtest.h"
-#include "textbuffer.h"
+#include "text/cp1252.h"
+#include "text/textbuffer.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -2,9 +2,9 @@
 // a lock holder that can be killed, a write under a file-size limit, and the paths seen by an
 // executable that lives in a test folder.
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // What the tests of the settings store on real files share: the helper program, the expected
 // messages, the raised message of a call and a window that records its placement.
 
-#include "FonctionsINI.h"
+#include "settings/FonctionsINI.h"
 #include "testsupport.h"
-#include "usererror.h"
+#include "text/usererror.h"
 
 #include <QCoreApplication>
 #include <QDir>

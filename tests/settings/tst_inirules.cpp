@@ -1,7 +1,7 @@
 // The settings store's rules on texts alone: no file is touched.
 
-#include "FonctionsINI.h"
 #include "initext.h"
+#include "settings/FonctionsINI.h"
 
 #include <QTest>
 

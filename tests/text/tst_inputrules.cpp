@@ -1,4 +1,4 @@
-#include "inputrules.h"
+#include "text/inputrules.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 // breaks), built from bytes and by the file load alike.
 
 #include "testsupport.h"
-#include "textbuffer.h"
-#include "textload.h"
+#include "text/textbuffer.h"
+#include "text/textload.h"
 
 #include <QRandomGenerator>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
-#include "cp1252.h"
-#include "fileread.h"
+#include "system/fileread.h"
 #include "testsupport.h"
+#include "text/cp1252.h"
+#include "text/textload.h"
+#include "text/usererror.h"
 #include "textassembler.h"
-#include "textload.h"
-#include "usererror.h"
 
 #include <QDir>
 #include <QFile>

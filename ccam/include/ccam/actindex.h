@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ccam/ccamtext.h"
+
+/// Where each act and each numbered heading of a loaded CCAM export starts, made once per text
+/// by the export reader and kept small (12 bytes an act or heading), so that the act holding a
+/// position is found by a binary search. It can be made a part at a time (advance()), so that
+/// a large text is indexed between the window's events. The text must outlive the index and
+/// stay unchanged.
+namespace ccam {
+
+class ActIndex {
+public:
+    /// Bytes the first part reads at least: what decides whether the text is an export.
+    static constexpr std::size_t kFirstPart = 64 * 1024;
+    /// An index of `text` with nothing read yet (`firstPart`: see kFirstPart).
+    explicit ActIndex(std::string_view text, std::size_t firstPart = kFirstPart);
+
+    /// Reads about `bytes` more of the text (whole lines), and returns true once it is all read.
+    /// A text whose first part holds neither an act nor a heading is taken for no CCAM export:
+    /// the index stops there and stays empty.
+    bool advance(std::size_t bytes);
+    /// Reads the whole text, a part at a time (the reader's own index of a part is held only
+    /// while that part is read).
+    void complete() {
+        while (!advance(std::size_t(64) << 10)) {
+        }
+    }
+    bool done() const { return m_done; }
+    /// How far the text has been read (a line start).
+    std::size_t readUpTo() const { return m_pos; }
+    /// False for a text taken for no CCAM export.
+    bool isExport() const { return m_isExport; }
+
+    /// The acts and headings read so far.
+    std::size_t unitCount() const { return m_starts.size(); }
+    /// What a position of the text lies in: an act, a heading or neither (before the first).
+    struct Unit {
+        std::size_t index = 0; // in [0, unitCount())
+        ActBlock block;        // from its line to the next act or heading (or what is read)
+        bool heading = false;
+    };
+    std::optional<Unit> unitAt(std::size_t pos) const;
+    /// The unit at `index`.
+    Unit unit(std::size_t index) const;
+    /// The headings that hold the unit, the outermost first (a heading's own parents for a
+    /// heading, itself excluded).
+    std::vector<Unit> headingsAbove(std::size_t index) const;
+    /// The first act whose code is `code`, or nothing.
+    std::optional<Unit> findAct(std::string_view code) const;
+
+    /// The edition the text names on its first line.
+    const std::optional<Edition>& edition() const { return m_edition; }
+    /// Bytes the index holds (its vectors' capacities).
+    std::size_t memoryBytes() const;
+
+private:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    void addPart(std::size_t from, std::size_t to);
+    std::size_t partEnd(std::size_t from, std::size_t bytes) const;
+    std::size_t unitEnd(std::size_t index) const;
+    std::string_view codeOf(std::size_t index) const;
+
+    std::string_view m_text;
+    std::size_t m_firstPart;
+    std::size_t m_pos = 0;
+    bool m_done = false;
+    bool m_isExport = true;
+    std::optional<Edition> m_edition;
+    /// Each unit's start times 2, plus 1 for a heading: sorted, as the units follow each other.
+    std::vector<std::uint64_t> m_starts;
+    /// Each unit's enclosing heading (its parent for a heading), kNone for none.
+    std::vector<std::uint32_t> m_parent;
+    /// The headings open at the end of what is read, the outermost first: (unit, level).
+    std::vector<std::pair<std::uint32_t, int>> m_open;
+};
+
+/// Nesting level of a heading number: its groups of digits (`08.01.07` is 3, `1` is 1). A
+/// spreadsheet's `1.0600000000000001` stands for `1.06`, level 2.
+int headingLevel(std::string_view number);
+/// The number as the publisher writes it: `1.0600000000000001` gives `1.06`, others unchanged.
+std::string headingNumberShown(std::string_view number);
+
+} // namespace ccam

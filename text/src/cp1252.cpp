@@ -1,0 +1,66 @@
+#include "text/cp1252.h"
+
+#include <array>
+
+namespace {
+
+// Characters of the bytes 0x80 to 0x9F; the rest of the code page is Latin-1.
+constexpr std::array<char16_t, 32> kHigh = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Reverse table for the characters above U+00FF that the code page holds.
+unsigned char reverseHigh(char16_t u) {
+    for (int i = 0; i < 32; ++i)
+        if (kHigh[i] == u)
+            return static_cast<unsigned char>(0x80 + i);
+    return 0;
+}
+
+} // namespace
+
+namespace cp1252 {
+
+QChar toUnicode(unsigned char byte) {
+    if (byte >= 0x80 && byte < 0xA0)
+        return QChar(kHigh[byte - 0x80]);
+    return QChar(char16_t(byte));
+}
+
+std::optional<unsigned char> fromUnicode(QChar ch) {
+    const char16_t u = ch.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<unsigned char>(u);
+    if (unsigned char b = reverseHigh(u))
+        return b;
+    return std::nullopt;
+}
+
+QString decode(const char* data, qsizetype size) {
+    QString out(size, Qt::Uninitialized);
+    QChar* dst = out.data();
+    for (qsizetype i = 0; i < size; ++i)
+        dst[i] = toUnicode(static_cast<unsigned char>(data[i]));
+    return out;
+}
+
+std::optional<QByteArray> encode(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto b = fromUnicode(text[i]);
+        if (!b)
+            return std::nullopt;
+        out[i] = static_cast<char>(*b);
+    }
+    return out;
+}
+
+QByteArray encodeLossy(const QString& text) {
+    QByteArray out(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = static_cast<char>(fromUnicode(text[i]).value_or('?'));
+    return out;
+}
+
+} // namespace cp1252
