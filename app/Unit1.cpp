@@ -312,6 +312,7 @@ SearchOptions TForm1::searchOptions() const {
 void TForm1::searchStepFrom(bool backwards) {
     const QString text = Edit1->text();
     if (text.isEmpty()) {
+        m_reviewTitle.clear(); // no step to read it out with
         m_platform.notice(this, QStringLiteral("Entrer un texte avant de lancer la recherche"));
         Edit1->setFocus();
         return;
@@ -320,6 +321,7 @@ void TForm1::searchStepFrom(bool backwards) {
     const SearchOptions options = searchOptions();
     if (options.allWords) {
         if (const QString notice = tooManyWordsNotice(text); !notice.isEmpty()) {
+            m_reviewTitle.clear();
             m_platform.notice(this, notice);
             return;
         }
@@ -372,16 +374,11 @@ void TForm1::showStepCount() {
     // of the window's turns), with the title of the review that started it.
     if (m_stepToAnnounce && !text.contains(u'…')) {
         m_stepToAnnounce = false;
-        announceHere(m_reviewTitle.isEmpty() ? text : m_reviewTitle + QStringLiteral(", ") + text);
+        accessibility::announceInWindow(
+            this, RichEdit1->widget(),
+            m_reviewTitle.isEmpty() ? text : m_reviewTitle + QStringLiteral(", ") + text);
         m_reviewTitle.clear();
     }
-}
-
-void TForm1::announceHere(const QString& text) {
-    QWidget* target = QApplication::focusWidget();
-    if (!target || target->window() != this)
-        target = RichEdit1->widget();
-    accessibility::announce(target, text);
 }
 
 void TForm1::countSlice() {

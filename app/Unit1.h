@@ -187,8 +187,6 @@ private:
     /// Counts on for a moment between the window's events.
     void countSlice();
     void showCounter(const QString& text);
-    /// Gives `text` to the screen reader on the window's focused control (else the pane).
-    void announceHere(const QString& text);
     /// Empties the counter and takes the marks away.
     void forgetOccurrences();
 

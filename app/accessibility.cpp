@@ -148,6 +148,11 @@ void announce(QWidget* target, const QString& text) {
     announcement->give(target, text);
 }
 
+void announceInWindow(const QWidget* window, QWidget* fallback, const QString& text) {
+    QWidget* target = QApplication::focusWidget();
+    announce(target && target->window() == window ? target : fallback, text);
+}
+
 ListedChildren::ListedChildren(QWidget* widget, QAccessible::Role role, Children children)
     : QAccessibleWidget(widget, role), m_children(std::move(children)) {}
 

@@ -24,6 +24,8 @@ void markDecorative(QWidget* widget);
 /// description of the focused object when it changes. The control's own description comes
 /// back once the focus leaves it.
 void announce(QWidget* target, const QString& text);
+/// Announces `text` on the control of `window` that has the focus, else on `fallback`.
+void announceInWindow(const QWidget* window, QWidget* fallback, const QString& text);
 
 /// A widget's interface whose children are the ones `children` lists, in that order: the
 /// widgets left out are decorative, the order is the one the eye reads.

@@ -300,12 +300,13 @@ void CompareWindow::sortByCurrentColumn() {
     const QString title =
         m_filter->headerData(column, Qt::Horizontal).toString().replace(u'\n', u' ');
     const int sorted = header->sortIndicatorSection();
-    accessibility::announce(
-        table, sorted < 0 ? QStringLiteral("Ordre de la liste")
-                          : QStringLiteral("Trié par %1, %2")
-                                .arg(title, header->sortIndicatorOrder() == Qt::AscendingOrder
-                                                ? QStringLiteral("croissant")
-                                                : QStringLiteral("décroissant")));
+    accessibility::announceInWindow(
+        this, table,
+        sorted < 0 ? QStringLiteral("Ordre de la liste")
+                   : QStringLiteral("Trié par %1, %2")
+                         .arg(title, header->sortIndicatorOrder() == Qt::AscendingOrder
+                                         ? QStringLiteral("croissant")
+                                         : QStringLiteral("décroissant")));
 }
 
 void CompareWindow::copySelection() {
