@@ -375,6 +375,25 @@ def check_tree_names(window):
           % [role(u) for u in unnamed])
 
 
+def check_pane_sizes(frame):
+    """A drag of the bar between the panes, then Ctrl+0: the old list's first height again."""
+    old = find(frame, lambda x: named(x) == "Ancienne liste")[0]
+    extents = old.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    first = extents.height
+    x, bar = extents.x + extents.width // 2, extents.y + extents.height + 5
+    subprocess.run(["xdotool", "mousemove", str(x), str(bar), "mousedown", "1",
+                    "mousemove", str(x), str(bar + 60), "mousemove", str(x), str(bar + 120),
+                    "mouseup", "1"], check=True)
+    dragged = wait_for(lambda: old.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+                       if old.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height != first
+                       else None, 5)
+    check(dragged is not None, "the bar dragged: the old list %s px high, was %d" % (dragged, first))
+    key("ctrl+0")
+    back = wait_for(lambda: old.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).height
+                    == first, 5)
+    check(back is not None, "Ctrl+0 gives the old list its first height back (%d px)" % first)
+
+
 def check_card(frame):
     """F6 shows the card: read-only text; Ctrl+Tab reaches a link, Enter follows it."""
     pane = find(frame, lambda x: named(x) == "Nomenclature (nouveau fichier CCAM)")[0]
@@ -447,6 +466,7 @@ def main():
         check_search(frame)
         check_review(frame)
         check_report(app, frame)
+        check_pane_sizes(frame)
         check_card(frame)
     finally:
         stop_all()
