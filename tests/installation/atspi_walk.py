@@ -462,6 +462,14 @@ def main():
         if not check(frame is not None, "the main window is a frame"):
             return 1
         wait_for(lambda: find(frame, lambda x: named(x) == "Rechercher"), 30)
+        # The keys go where the window manager gives the focus: to the main window, whether or
+        # not the window manager was up when it was mapped.
+        wait_for(lambda: subprocess.run(
+            ["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Vantori",
+             "windowactivate", "--sync"], timeout=30, stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL).returncode == 0, 30)
+        check(wait_for(lambda: states(frame).contains(pyatspi.STATE_ACTIVE), 30) is not None,
+              "the main window is active")
         check_tree(frame)
         check_search(frame)
         check_review(frame)
