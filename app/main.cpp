@@ -1,5 +1,7 @@
 #include "Unit1.h"
 #include "qtplatform.h"
+#include "system/fileread.h"
+#include "system/os.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -12,6 +14,9 @@ int main(int argc, char* argv[]) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
         !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+
+    fileread::prepareAddressSpace();
+    os::prepareSessionBus();
 
     // The program reads no arguments, and Qt's own options (-style, -reverse...) must not act:
     // the application object sees the program's name alone.

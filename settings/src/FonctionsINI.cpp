@@ -5,15 +5,10 @@
 #include "text/usererror.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QRandomGenerator>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <iterator>
 
@@ -25,12 +20,6 @@ QString integerErrorMessage(const QString& field) {
 }
 
 constexpr qsizetype kReadLength = 2047;
-constexpr int kLockWait = 3000; // ms; past it the write fails rather than hang
-// Longer than the wait, so that a live copy is never robbed of its lock; a lock left by a dead
-// process on this machine is taken over at once whatever its age.
-constexpr int kStaleLock = 5000;
-constexpr qint64 kEmptyLock = 200; // ms; a live copy fills its lock file at once
-constexpr int kLinkDepth = 40;
 
 const QString kPositionKey = QStringLiteral("POSITION");
 const QString kPositionSeparator = QStringLiteral(":");
@@ -76,23 +65,6 @@ QString seedOf(const QString& path) {
     return QFileInfo(places.beside).isFile() ? places.beside : QString();
 }
 
-// The user's settings folder is made on the first write, for its owner alone, whatever name
-// the caller gives the file in it, with each missing folder above it (~/.config): each is owned
-// like the folder it is made in (os::makePrivateFolder). The folder beside the executable
-// always exists already.
-void prepareFolder(const QString& path) {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (folder != userFolder())
-        return;
-    QStringList missing;
-    for (QString f = folder; !QFileInfo::exists(f) && !QDir(f).isRoot();
-         f = QFileInfo(f).absolutePath())
-        missing.prepend(f);
-    for (const QString& f : missing)
-        if (!os::makePrivateFolder(f))
-            return;
-}
-
 // The name a write refused for want of a configuration folder gives: the folder as the user
 // knows it.
 QString unplacedName() {
@@ -115,18 +87,6 @@ QString capValue(const QString& value) {
     return value.left(end);
 }
 
-// The file a link chain ends at: writing there keeps the links, where a rename over the link
-// would replace it by a plain file.
-QString followLinks(QString path) {
-    for (int i = 0; i < kLinkDepth; ++i) {
-        const QFileInfo info(path);
-        if (!info.isSymLink())
-            break;
-        path = info.symLinkTarget();
-    }
-    return path;
-}
-
 QString positionText(const PlacedWindow& window) {
     return QStringLiteral("%1:%2:%3:%4")
         .arg(window.left())
@@ -145,85 +105,6 @@ int digitValue(QChar c, int base) {
     else if (u >= 'A' && u <= 'F')
         value = u - 'A' + 10;
     return value < base ? value : -1;
-}
-
-// Takes the lock, waiting while other copies hold it in turn: the write gives up only when one
-// holder keeps the lock for kLockWait. (QLockFile::tryLock(timeout) sleeps 100 ms, then
-// 200, 400..., and against copies that write without pause it can miss every free moment and
-// fail while the file keeps moving.) A lock file left empty by a copy killed between creating
-// and filling it names no owner to check, and QLockFile would keep it until it is kStaleLock
-// old: once it has stayed empty for kEmptyLock it is removed, as QLockFile removes stale ones
-// (one remover at a time, and never while a live process holds its native lock).
-// A copy killed while it removed an empty lock leaves that removal's own lock file behind,
-// which no later write would look at: the holder of the lock takes a dead owner's over and
-// releases it, which deletes it (a live remover keeps its own).
-void removeDeadRemovalLock(const QString& lockName) {
-    const QString name = lockName + QStringLiteral(".rmlock");
-    if (!QFileInfo::exists(name))
-        return;
-    QLockFile removal(name);
-    if (removal.tryLock(0))
-        removal.unlock();
-}
-
-bool takeLock(QLockFile& lock) {
-    QDeadlineTimer limit(kLockWait);
-    QString lastHolder;
-    const auto age = [&] {
-        return QFileInfo(lock.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
-    };
-    for (;;) {
-        if (lock.tryLock(0)) {
-            removeDeadRemovalLock(lock.fileName());
-            return true;
-        }
-        if (lock.error() != QLockFile::LockFailedError)
-            return false;
-        qint64 pid = 0;
-        if (lock.getLockInfo(&pid, nullptr, nullptr)) {
-            const QString holder =
-                QString::number(pid) + u'@' +
-                QString::number(QFileInfo(lock.fileName()).lastModified().toMSecsSinceEpoch());
-            if (holder != lastHolder) {
-                lastHolder = holder;
-                limit.setRemainingTime(kLockWait);
-            }
-        } else if (QFileInfo::exists(lock.fileName()) && age() > kEmptyLock) {
-            QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
-            if (removal.tryLock(0) && !lock.getLockInfo(nullptr, nullptr, nullptr) &&
-                age() > kEmptyLock && lock.removeStaleLockFile())
-                continue;
-        }
-        if (limit.hasExpired())
-            return false;
-        QThread::msleep(QRandomGenerator::global()->bounded(1u, 8u));
-    }
-}
-
-QByteArray readWhole(const QString& path, const QString& shownName) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return {};
-    if (!info.isFile())
-        throw UserError(FonctionsINI::writeErrorMessage(shownName));
-    QFile reader(path);
-    if (!reader.open(QIODevice::ReadOnly))
-        throw UserError(FonctionsINI::writeErrorMessage(shownName));
-    QByteArray content = reader.readAll();
-    if (reader.error() != QFileDevice::NoError)
-        throw UserError(FonctionsINI::writeErrorMessage(shownName));
-    return content;
-}
-
-// Reads the old content and writes the new one whole; the caller holds the lock. A file that
-// does not exist yet starts from its seed.
-void replaceEntry(const QString& target, const QByteArray& section, const QByteArray& key,
-                  const QByteArray& value, const QString& shownName) {
-    const QString seed = QFileInfo::exists(target) ? QString() : seedOf(target);
-    const QByteArray old = readWhole(seed.isEmpty() ? target : seed, shownName);
-    const std::optional<QByteArray> updated = iniWrite(old, section, key, value);
-    if (!updated || os::replaceWhole(target, *updated) != os::ReplaceResult::Done)
-        throw UserError(FonctionsINI::writeErrorMessage(shownName));
 }
 
 } // namespace
@@ -310,7 +191,6 @@ void EcrireINI(const QString& section, const QString& key, const QString& value,
     const QString path = settingsPath(file);
     if (path.isEmpty())
         throw UserError(writeErrorMessage(unplacedName()));
-    prepareFolder(path);
     const QString shownName = QFileInfo(path).absoluteFilePath();
 
     const QByteArray sectionBytes = QFile::encodeName(section);
@@ -320,17 +200,21 @@ void EcrireINI(const QString& section, const QString& key, const QString& value,
     if (!iniEntryValid(sectionBytes, keyBytes, valueBytes))
         throw UserError(writeErrorMessage(shownName));
 
-    const QString target = followLinks(shownName);
-    // Copies of the program running at once share the file: without the lock, two
-    // read-modify-write cycles that overlap would lose one of the two entries.
-    QLockFile lock(target + QStringLiteral(".lock"));
-    lock.setStaleLockTime(kStaleLock);
+    // The whole read-modify-write is done under the file's lock: copies of the program running
+    // at once share the file, and two cycles that overlap would lose one of the two entries.
     // A file is never rewritten in place, which neither a kill nor a full disk would leave
-    // whole: a folder that refuses the lock refuses the write.
-    if (!takeLock(lock))
+    // whole. The user's settings folder is made on the first write, for its owner alone, with
+    // each missing folder above it (~/.config); the folder beside the executable always exists
+    // already.
+    os::SettingsWrite write;
+    write.path = shownName;
+    write.seed = seedOf(shownName);
+    write.makeFolders = QFileInfo(shownName).absolutePath() == userFolder();
+    write.update = [&](const QByteArray& old) {
+        return iniWrite(old, sectionBytes, keyBytes, valueBytes);
+    };
+    if (os::writeSettings(write) != os::ReplaceResult::Done)
         throw UserError(writeErrorMessage(shownName));
-    os::removeDeadTemporaries(target);
-    replaceEntry(target, sectionBytes, keyBytes, valueBytes, shownName);
 }
 
 bool LireBoolINI(const QString& section, const QString& key, bool fallback, const QString& file) {

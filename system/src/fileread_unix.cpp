@@ -10,6 +10,8 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,22 +138,46 @@ qint64 InputFile::read(char* into, qint64 n) {
     }
 }
 
-// The memory the system can still give the program: what the system has free, within the
-// program's address-space limit and its control group's.
+// What the window still takes of the address space once a text is loaded: the stacks of the
+// threads Qt starts afterwards (the file dialog's, the event queue's, its pool's), the fonts, the
+// first paint of the text, the dialogs. Measured at 74 MiB from the load to the window's close on
+// Debian 12's Qt (X11, the file dialog opened, two memory pools); kept with room to spare.
+constexpr qint64 kWindowReserve = qint64(128) << 20;
+
+// The memory the system can still give the program: what the system has free, within its
+// control group's limit.
 qint64 availableMemory() {
 #ifdef __linux__
     const qint64 available = numberIn("/proc/meminfo", "MemAvailable:", 1024);
     if (available < 0)
         return -1;
     qint64 room = available + std::max<qint64>(numberIn("/proc/meminfo", "SwapFree:", 1024), 0);
-    const qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
-                                   numberIn("/proc/self/status", "VmSize:", 1024));
-    for (const qint64 r : {space, controlGroupRoom()})
-        if (r >= 0)
-            room = std::min(room, r);
+    const qint64 group = controlGroupRoom();
+    if (group >= 0)
+        room = std::min(room, group);
     return room;
 #else
     return -1;
+#endif
+}
+
+qint64 addressSpaceRoom() {
+#ifdef __linux__
+    const qint64 space = roomUnder(numberIn("/proc/self/limits", "Max address space"),
+                                   numberIn("/proc/self/status", "VmSize:", 1024));
+    return space < 0 ? -1 : std::max<qint64>(space - kWindowReserve, 0);
+#else
+    return -1;
+#endif
+}
+
+void prepareAddressSpace() {
+#ifdef __linux__
+    // Each thread that allocates gets a memory pool of its own from the C library, reserving
+    // 64 MiB of address space: under a limit, the threads Qt starts would take it all.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -147,4 +147,11 @@ qint64 availableMemory() {
     return qint64(status.ullAvailPageFile);
 }
 
+qint64 addressSpaceRoom() {
+    // A 64-bit process has more address space than any memory to fill it.
+    return -1;
+}
+
+void prepareAddressSpace() {}
+
 } // namespace fileread

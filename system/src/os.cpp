@@ -20,7 +20,7 @@ QString temporaryNameOf(const QString& path) {
     return path + u'.' + QString::number(currentProcess()) + kTemporarySuffix;
 }
 
-void removeDeadTemporaries(const QString& path) {
+void removeTemporaries(const QString& path) {
     const QFileInfo info(path);
     const QRegularExpression shape(u'^' + QRegularExpression::escape(info.fileName()) +
                                    QStringLiteral("\\.([1-9][0-9]{0,9})") +
@@ -29,15 +29,11 @@ void removeDeadTemporaries(const QString& path) {
     const QStringList names =
         folder.entryList({info.fileName() + QStringLiteral(".*") + kTemporarySuffix},
                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QString& name : names) {
-        const QRegularExpressionMatch m = shape.match(name);
-        if (!m.hasMatch())
-            continue;
-        // This process's own name is free again: its writes end by renaming or removing it.
-        const qint64 pid = m.captured(1).toLongLong();
-        if (pid == currentProcess() || !processRunning(pid))
+    // Under the lock no other write is under way: whoever made them, they are what interrupted
+    // writes left.
+    for (const QString& name : names)
+        if (shape.match(name).hasMatch())
             QFile::remove(folder.filePath(name));
-    }
 }
 
 } // namespace os

@@ -2,13 +2,20 @@
 
 #include "system/fileread.h"
 
+#include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #ifndef NOMINMAX
@@ -86,6 +93,124 @@ DWORD putInPlace(const std::wstring& temporary, const std::wstring& target) {
     return failure;
 }
 
+constexpr int kLockWait = 3000; // ms; past it the write fails rather than hang
+// Longer than the wait, so that a live copy is never robbed of its lock; a lock left by a dead
+// process on this machine is taken over at once whatever its age.
+constexpr int kStaleLock = 5000;
+constexpr qint64 kEmptyLock = 200; // ms; a live copy fills its lock file at once
+constexpr int kLinkDepth = 40;
+
+// The settings folder and each missing folder above it; under the user's own profile, a folder
+// inherits the profile's access list.
+void makeFolders(const QString& path) {
+    QStringList missing;
+    for (QString f = QFileInfo(path).absolutePath(); !QFileInfo::exists(f) && !QDir(f).isRoot();
+         f = QFileInfo(f).absolutePath())
+        missing.prepend(f);
+    for (const QString& f : missing)
+        if (!CreateDirectoryW(nativeOf(f).c_str(), nullptr))
+            return;
+}
+
+// The file a link chain ends at: writing there keeps the links, where a rename over the link
+// would replace it by a plain file.
+QString followLinks(QString path) {
+    for (int i = 0; i < kLinkDepth; ++i) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            break;
+        path = info.symLinkTarget();
+    }
+    return path;
+}
+
+// Takes the lock, waiting while other copies hold it in turn: the write gives up only when one
+// holder keeps the lock for kLockWait. (QLockFile::tryLock(timeout) sleeps 100 ms, then
+// 200, 400..., and against copies that write without pause it can miss every free moment and
+// fail while the file keeps moving.) A lock file left empty by a copy killed between creating
+// and filling it names no owner to check, and QLockFile would keep it until it is kStaleLock
+// old: once it has stayed empty for kEmptyLock it is removed, as QLockFile removes stale ones
+// (one remover at a time, and never while a live process holds its native lock).
+// A copy killed while it removed an empty lock leaves that removal's own lock file behind,
+// which no later write would look at: the holder of the lock takes a dead owner's over and
+// releases it, which deletes it (a live remover keeps its own).
+void removeDeadRemovalLock(const QString& lockName) {
+    const QString name = lockName + QStringLiteral(".rmlock");
+    if (!QFileInfo::exists(name))
+        return;
+    QLockFile removal(name);
+    if (removal.tryLock(0))
+        removal.unlock();
+}
+
+bool takeLock(QLockFile& lock) {
+    QDeadlineTimer limit(kLockWait);
+    QString lastHolder;
+    const auto age = [&] {
+        return QFileInfo(lock.fileName()).lastModified().msecsTo(QDateTime::currentDateTime());
+    };
+    for (;;) {
+        if (lock.tryLock(0)) {
+            removeDeadRemovalLock(lock.fileName());
+            return true;
+        }
+        if (lock.error() != QLockFile::LockFailedError)
+            return false;
+        qint64 pid = 0;
+        if (lock.getLockInfo(&pid, nullptr, nullptr)) {
+            const QString holder =
+                QString::number(pid) + u'@' +
+                QString::number(QFileInfo(lock.fileName()).lastModified().toMSecsSinceEpoch());
+            if (holder != lastHolder) {
+                lastHolder = holder;
+                limit.setRemainingTime(kLockWait);
+            }
+        } else if (QFileInfo::exists(lock.fileName()) && age() > kEmptyLock) {
+            QLockFile removal(lock.fileName() + QStringLiteral(".rmlock"));
+            if (removal.tryLock(0) && !lock.getLockInfo(nullptr, nullptr, nullptr) &&
+                age() > kEmptyLock && lock.removeStaleLockFile())
+                continue;
+        }
+        if (limit.hasExpired())
+            return false;
+        QThread::msleep(QRandomGenerator::global()->bounded(1u, 8u));
+    }
+}
+
+// The content a write starts from; nothing when the file cannot be read whole.
+std::optional<QByteArray> readWhole(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists())
+        return QByteArray();
+    if (!info.isFile())
+        return std::nullopt;
+    QFile reader(path);
+    if (!reader.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray content = reader.readAll();
+    if (reader.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return content;
+}
+
+ReplaceResult replaceWhole(const QString& path, const QByteArray& content) {
+    const std::wstring target = nativeOf(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return ReplaceResult::Failed;
+    // A file the user made read-only stays so, a folder or a link is no settings file, and a
+    // replacement would give a new file to one of the names of a file with several links.
+    constexpr DWORD kNotReplaced =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
+    if (exists && ((attributes & kNotReplaced) != 0 || linkCount(target) != 1))
+        return ReplaceResult::Refused;
+    const std::wstring temporary = nativeOf(temporaryNameOf(path));
+    if (writeNewFile(temporary, content) != 0 || putInPlace(temporary, target) != 0)
+        return ReplaceResult::Failed;
+    return ReplaceResult::Done;
+}
+
 } // namespace
 
 QString executablePath() {
@@ -118,11 +243,6 @@ QString configFolderHint() {
     return QStringLiteral("%APPDATA%");
 }
 
-bool makePrivateFolder(const QString& path) {
-    // Under the user's own profile, the folder inherits the profile's access list.
-    return CreateDirectoryW(fileread::systemName(path).toStdWString().c_str(), nullptr) != 0;
-}
-
 bool canWrite(const QString& path) {
     const QFileInfo info(path);
     // A folder's read-only attribute means nothing on Windows: only a real file tells.
@@ -137,35 +257,31 @@ qint64 currentProcess() {
     return qint64(GetCurrentProcessId());
 }
 
-bool processRunning(qint64 pid) {
-    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, DWORD(pid));
-    if (!h)
-        return GetLastError() != ERROR_INVALID_PARAMETER; // access denied: it runs
-    const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
-    CloseHandle(h);
-    return running;
-}
+void prepareSessionBus() {}
 
 bool systemBeep(unsigned soundType) {
     return MessageBeep(UINT(soundType)) != 0;
 }
 
-ReplaceResult replaceWhole(const QString& path, const QByteArray& content) {
-    const std::wstring target = nativeOf(path);
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!exists && GetLastError() != ERROR_FILE_NOT_FOUND)
+ReplaceResult writeSettings(const SettingsWrite& write) {
+    if (write.makeFolders)
+        makeFolders(write.path);
+    const QString target = followLinks(QFileInfo(write.path).absoluteFilePath());
+    QLockFile lock(target + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLock);
+    // A folder that refuses the lock refuses the write.
+    if (!takeLock(lock))
         return ReplaceResult::Failed;
-    // A file the user made read-only stays so, a folder or a link is no settings file, and a
-    // replacement would give a new file to one of the names of a file with several links.
-    constexpr DWORD kNotReplaced =
-        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_REPARSE_POINT;
-    if (exists && ((attributes & kNotReplaced) != 0 || linkCount(target) != 1))
+    removeTemporaries(target);
+    const bool exists = QFileInfo::exists(target);
+    const std::optional<QByteArray> old =
+        readWhole(exists || write.seed.isEmpty() ? target : write.seed);
+    if (!old)
         return ReplaceResult::Refused;
-    const std::wstring temporary = nativeOf(temporaryNameOf(path));
-    if (writeNewFile(temporary, content) != 0 || putInPlace(temporary, target) != 0)
-        return ReplaceResult::Failed;
-    return ReplaceResult::Done;
+    const std::optional<QByteArray> updated = write.update(*old);
+    if (!updated)
+        return ReplaceResult::Refused;
+    return replaceWhole(target, *updated);
 }
 
 int replaceFile(const QString& path, const QByteArray& bytes) {

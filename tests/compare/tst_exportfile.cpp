@@ -47,6 +47,8 @@ private slots:
     void longNameReplaced();
     void failures_data();
     void failures();
+    void rootIntoUserFolder_data();
+    void rootIntoUserFolder();
 };
 
 void TestExportFile::newFileWithUsualRights() {
@@ -128,6 +130,67 @@ void TestExportFile::failures() {
     QVERIFY(QFile::setPermissions(dir.filePath(u"protege"_s), QFileDevice::ReadOwner |
                                                                   QFileDevice::WriteOwner |
                                                                   QFileDevice::ExeOwner));
+}
+
+void TestExportFile::rootIntoUserFolder_data() {
+    QTest::addColumn<QString>("link");   // the user's link inside his folder, "" for none
+    QTest::addColumn<QString>("target"); // where it points, inside root's folder
+    QTest::addColumn<QString>("name");   // the export's name inside the user's folder
+    QTest::newRow("new file: the user's") << u""_s << u""_s << u"rapport.csv"_s;
+    QTest::newRow("the user's name linked to root's file")
+        << u"rapport.csv"_s << u"fichier"_s << u"rapport.csv"_s;
+    QTest::newRow("the user's folder linked to root's folder")
+        << u"sortie"_s << u"."_s << u"sortie/fichier"_s;
+    QTest::newRow("the user's name linked to a name missing from root's folder")
+        << u"rapport.csv"_s << u"nouveau.sh"_s << u"rapport.csv"_s;
+}
+
+void TestExportFile::rootIntoUserFolder() {
+    // Root exports into a folder of an ordinary user, who has planted links there beforehand:
+    // the export is written as that user would, so that root's files stay as they are.
+#ifdef _WIN32
+    QSKIP("Windows: no superuser");
+#else
+    QFETCH(QString, link);
+    QFETCH(QString, target);
+    QFETCH(QString, name);
+    if (::geteuid() != 0)
+        QSKIP("root only");
+    constexpr uid_t kUser = 65534;
+    QTemporaryDir dir;
+    // The user reaches his folder, as a home in /home.
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+    QVERIFY(QDir(dir.path()).mkdir(u"user"_s) && QDir(dir.path()).mkdir(u"root"_s));
+    const QString user = dir.filePath(u"user"_s);
+    const QString rootFile = dir.filePath(u"root/fichier"_s);
+    writeFile(rootFile, "de root");
+    QVERIFY(::chmod(QFile::encodeName(rootFile).constData(), 0644) == 0);
+    QVERIFY(::chown(QFile::encodeName(user).constData(), kUser, kUser) == 0);
+    if (!link.isEmpty()) {
+        const QString planted = user + u'/' + link;
+        QVERIFY(QFile::link(dir.filePath(u"root/"_s + target), planted));
+        QVERIFY(::lchown(QFile::encodeName(planted).constData(), kUser, kUser) == 0);
+    }
+    const QString path = user + u'/' + name;
+    const QString refused = failure(path, "nouveau");
+    QCOMPARE(contents(rootFile), QByteArray("de root"));
+    QCOMPARE(QDir(dir.filePath(u"root"_s))
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{u"fichier"_s});
+    struct stat st {};
+    QVERIFY(::lstat(QFile::encodeName(rootFile).constData(), &st) == 0);
+    QCOMPARE(st.st_uid, uid_t(0));
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+    if (link.isEmpty()) {
+        QCOMPARE(refused, QString());
+        QCOMPARE(contents(path), QByteArray("nouveau"));
+        QVERIFY(::lstat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, kUser);
+    } else {
+        QCOMPARE(refused,
+                 u"Impossible d'enregistrer le fichier \"%1\". Permission refusée"_s.arg(path));
+    }
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestExportFile)

@@ -89,6 +89,8 @@ public:
         m_p.write((command + u'\n').toUtf8());
         m_p.waitForBytesWritten();
     }
+    /// The program's process number (prlimit and setpriv run it in their own).
+    qint64 processId() const { return m_p.processId(); }
     /// Kills the program; whether it was still running.
     bool kill() {
         const bool running = m_p.state() == QProcess::Running && !m_p.waitForFinished(0);
@@ -98,7 +100,9 @@ public:
     }
     /// The exit code once the program has ended, -1 when it did not end normally.
     int finish() {
-        if (!m_p.waitForFinished(kWait) || m_p.exitStatus() != QProcess::NormalExit)
+        // waitForFinished() is false for a program that has already ended.
+        if ((m_p.state() != QProcess::NotRunning && !m_p.waitForFinished(kWait)) ||
+            m_p.exitStatus() != QProcess::NormalExit)
             return -1;
         return m_p.exitCode();
     }

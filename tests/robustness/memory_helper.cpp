@@ -7,6 +7,7 @@
 // Usage: memory_helper FOLDER start|open [FILE]
 #include "Unit1.h"
 #include "fakeplatform.h"
+#include "system/fileread.h"
 #include "testsupport.h"
 #include "view/pane.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         return 2;
     const QString folder = argumentAt(argv, 1);
     const bool open = QByteArray(argv[2]) == "open";
+    // As the program's main() does first.
+    fileread::prepareAddressSpace();
     QApplication app(argc, argv);
     QDir::setCurrent(folder);
     FakePlatform platform;

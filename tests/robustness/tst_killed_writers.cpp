@@ -202,7 +202,18 @@ void TestKilledWriters::writerKilledAtRandom_data() {
 }
 
 void TestKilledWriters::eightCopiesAtOnce_data() {
-    writerKilledAtRandom_data();
+    QTest::addColumn<bool>("readOnlyFolder");
+    QTest::addColumn<int>("namespaces"); // 0: none; 1: unshare -r; 2: the same, by an ordinary user
+    QTest::newRow("fichier indiqué") << false << 0;
+    QTest::newRow("dossier de l'exécutable en lecture seule, fichier à côté inscriptible")
+        << true << 0;
+    // As sandboxed copies run: from a sibling user namespace a copy cannot read another's
+    // /proc/PID/exe, although kill(pid, 0) finds it alive; its lock must hold all the same.
+    QTest::newRow("fichier indiqué, chaque copie dans son espace de noms d'utilisateurs")
+        << false << 1;
+    QTest::newRow("fichier indiqué, copies d'un utilisateur ordinaire, chacune dans son espace "
+                  "de noms d'utilisateurs")
+        << false << 2;
 }
 
 // Kept whole on purpose (about 100 lines): one loop of start, kill at a random moment, recover
@@ -325,13 +336,34 @@ void TestKilledWriters::writerKilledAtRandom() {
 
 void TestKilledWriters::eightCopiesAtOnce() {
     QFETCH(bool, readOnlyFolder);
+    QFETCH(int, namespaces);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QString reason;
-    const std::optional<Place> place = placeIn(folder.path(), readOnlyFolder, {}, reason);
+    std::optional<Place> place = placeIn(folder.path(), readOnlyFolder, {}, reason);
     if (!place && !reason.isEmpty())
         QSKIP(qPrintable(reason));
     QVERIFY(place);
+    if (namespaces > 0) {
+#ifdef _WIN32
+        QSKIP("Windows: no user namespace");
+#else
+        if (QProcess::execute(QStringLiteral("unshare"),
+                              {QStringLiteral("-r"), QStringLiteral("true")}) != 0)
+            QSKIP("no user namespace here (unshare -r)");
+        place->prefix = QStringList{QStringLiteral("-r"), place->program} + place->prefix;
+        place->program = QStringLiteral("unshare");
+        if (namespaces == 2 && ::geteuid() == 0) {
+            // The folder is the user's, whose copies each make a namespace of their own.
+            QVERIFY(::chown(QFile::encodeName(folder.path()).constData(), 65534, 65534) == 0);
+            place->prefix =
+                QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                            QStringLiteral("--clear-groups"), place->program} +
+                place->prefix;
+            place->program = QStringLiteral("setpriv");
+        }
+#endif
+    }
     const QString& path = place->file;
     constexpr int kCopies = 8;
     constexpr int kEntries = VANTORI_COPY_WRITES;

@@ -12,8 +12,9 @@
 namespace {
 
 const QString kHelper = QStringLiteral(VANTORI_MEMORY_HELPER);
-// What the limit leaves for the text, beyond the window's own needs.
-constexpr qint64 kRoomKiB = 120 * 1024;
+// What the limit leaves for the text, beyond the window's own needs: the load keeps 128 MiB of
+// the address space for what the window does after it (fileread_unix.cpp), and 120 MiB remain.
+constexpr qint64 kRoomKiB = (128 + 120) * 1024;
 
 struct Run {
     bool normalExit = false;
@@ -89,25 +90,30 @@ void TestMemoryLimit::refusal_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("refused");
-    QTest::addColumn<QString>("path"); // a file of the system's instead of the text
+    QTest::addColumn<QString>("message"); // of a refusal; empty: "Mémoire insuffisante."
+    QTest::addColumn<QString>("path");    // a file of the system's instead of the text
     QTest::newRow("200 Mo de texte, au démarrage")
-        << QStringLiteral("start") << lines(200 << 20) << true << QString();
+        << QStringLiteral("start") << lines(200 << 20) << true << QString() << QString();
     QTest::newRow("200 Mo de texte, par le menu Ouvrir")
-        << QStringLiteral("open") << lines(200 << 20) << true << QString();
+        << QStringLiteral("open") << lines(200 << 20) << true << QString() << QString();
     // The file fits; its lines widened to CR LF do not.
     QTest::newRow("80 Mo de sauts de ligne seuls, au démarrage")
-        << QStringLiteral("start") << QByteArray(80 << 20, '\n') << true << QString();
+        << QStringLiteral("start") << QByteArray(80 << 20, '\n') << true << QString() << QString();
     QTest::newRow("10 Mo de texte, au démarrage (il tient)")
-        << QStringLiteral("start") << lines(10 << 20) << false << QString();
-    // Its size says 0; what it gives is counted as it is read.
+        << QStringLiteral("start") << lines(10 << 20) << false << QString() << QString();
+    // Its size says 0; what it gives is counted as it is read, and stops 64 MiB past its size.
     QTest::newRow("/proc/self/pagemap, par le menu Ouvrir")
-        << QStringLiteral("open") << QByteArray() << true << QStringLiteral("/proc/self/pagemap");
+        << QStringLiteral("open") << QByteArray() << true
+        << QStringLiteral("Impossible d'ouvrir le fichier \"/proc/self/pagemap\". Le fichier "
+                          "change pendant sa lecture, ou ce n'est pas un fichier ordinaire.")
+        << QStringLiteral("/proc/self/pagemap");
 }
 
 void TestMemoryLimit::refusal() {
     QFETCH(QString, mode);
     QFETCH(QByteArray, text);
     QFETCH(bool, refused);
+    QFETCH(QString, message);
     QFETCH(QString, path);
     QTemporaryDir folder;
     const QString file = path.isEmpty() ? folder.filePath(QStringLiteral("grand.TXT")) : path;
@@ -122,7 +128,8 @@ void TestMemoryLimit::refusal() {
     const Run r = runHelper(folder.path(), m_baseKiB + kRoomKiB, mode, file);
     QVERIFY2(r.normalExit && r.exitCode == 0, "the window process did not end normally");
     if (refused) {
-        QCOMPARE(r.errors, QStringList{QStringLiteral("Mémoire insuffisante.")});
+        QCOMPARE(r.errors, QStringList{message.isEmpty() ? QStringLiteral("Mémoire insuffisante.")
+                                                         : message});
         // The pane keeps what it had: the small start-up file, or its design text.
         QVERIFY(r.paneSize < 1 << 20);
     } else {

@@ -3,12 +3,12 @@
 // executable that lives in a test folder.
 
 #include "settings/FonctionsINI.h"
+#include "system/os.h"
 #include "testsupport.h"
 #include "text/usererror.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QLockFile>
 
 #include <csignal>
 #include <cstdio>
@@ -84,12 +84,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (mode == "verrou" && argc == 3) {
-            QLockFile lock(testsupport::argumentAt(argv, 2) + QStringLiteral(".lock"));
-            if (!lock.lock())
-                return 1;
-            testsupport::printLine(QStringLiteral("pris"));
-            waitForTest();
-            return 0;
+            // Holds the file's lock as a write does, from its start to its end: the write's own
+            // update waits for the test, then gives up, leaving the file as it was.
+            os::SettingsWrite write;
+            write.path = testsupport::argumentAt(argv, 2);
+            write.update = [](const QByteArray&) -> std::optional<QByteArray> {
+                testsupport::printLine(QStringLiteral("pris"));
+                waitForTest();
+                return std::nullopt;
+            };
+            return os::writeSettings(write) == os::ReplaceResult::Refused ? 0 : 1;
         }
 #ifndef _WIN32
         if (mode == "limite" && argc == 7) {

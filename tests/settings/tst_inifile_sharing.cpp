@@ -112,9 +112,8 @@ void TestIniFileSharing::abandonedLock() {
     QCOMPARE(owner.readLine(), QByteArray("pris\n"));
     owner.kill();
     QVERIFY(owner.waitForFinished(60000));
-    QVERIFY(QFile::exists(lock));
 
-    // The lock is younger than its stale age, so only the dead owner lets the write through.
+    // The lock's holder is dead: the write goes through at once, and no lock file stays.
     QCOMPARE(raisedMessage([&] {
                  EcrireINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("v"), path);
              }),
@@ -267,8 +266,7 @@ void TestIniFileSharing::symbolicLink() {
 }
 
 void TestIniFileSharing::readOnlyFile() {
-    if (isRoot())
-        VANTORI_SKIP_AS_ROOT("root may write a read-only file");
+    // Refused by the file's mode, for root too, who may write it all the same.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString path = folder.filePath(QStringLiteral("reglages.INI"));
@@ -420,23 +418,33 @@ void TestIniFileSharing::fileKeptAsItIs() {
                  QStringList({QStringLiteral("VANTORI.INI"), QStringLiteral("copie-liee.INI")}));
     } else {
         // A writer killed half-way leaves its temporary file, named after the file and its
-        // process; the next writer removes those of processes that no longer run, and nothing
-        // else: not one of a running process, not a file that merely looks like one.
-        // A running process other than this one: a helper that waits for the test.
+        // process. The next writer holds the lock, so no write is under way: it removes every
+        // one of them, whoever made them and whether or not a process of that number still
+        // runs (process numbers mean nothing across namespaces), and nothing else: not a file
+        // that merely looks like one.
         QProcess vivant;
-        vivant.start(kIniHelper, {QStringLiteral("verrou"), folder.filePath(QStringLiteral("x"))});
+        QTemporaryDir elsewhere;
+        QVERIFY(elsewhere.isValid());
+        vivant.start(kIniHelper,
+                     {QStringLiteral("verrou"), elsewhere.filePath(QStringLiteral("x"))});
         QVERIFY(vivant.waitForStarted());
         QVERIFY(vivant.waitForReadyRead(60000));
-        const QString dead = QStringLiteral("VANTORI.INI.2147483646.vantori-tmp");
-        const QStringList keptLines{
-            QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(vivant.processId()),
-            QStringLiteral("VANTORI.INI.bak"),
-            QStringLiteral("VANTORI.INI.aB3xYz"),
-            QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
-            QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
-            QStringLiteral("AUTRE.INI.12.vantori-tmp")};
-        for (const QString& name : keptLines + QStringList{dead})
+        const QStringList dead{
+            QStringLiteral("VANTORI.INI.2147483646.vantori-tmp"),
+            QStringLiteral("VANTORI.INI.%1.vantori-tmp").arg(vivant.processId())};
+        const QStringList keptLines{QStringLiteral("VANTORI.INI.bak"),
+                                    QStringLiteral("VANTORI.INI.aB3xYz"),
+                                    QStringLiteral("VANTORI.INI.12.vantori-tmp.txt"),
+                                    QStringLiteral("VANTORI.INI.x12.vantori-tmp"),
+                                    QStringLiteral("AUTRE.INI.12.vantori-tmp")};
+        for (const QString& name : keptLines + dead)
             QVERIFY(testsupport::writeBytes(folder.filePath(name), old));
+#ifndef _WIN32
+        // One left by another user's copy.
+        if (isRoot())
+            QVERIFY(::chown(QFile::encodeName(folder.filePath(dead.front())).constData(), 65534,
+                            65534) == 0);
+#endif
         QCOMPARE(write(), std::optional<QString>());
         QCOMPARE(testsupport::readBytes(path), updated);
         vivant.write("go\n");

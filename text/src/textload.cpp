@@ -21,6 +21,22 @@ namespace {
 const QString kNotRegular = QStringLiteral("Ce n'est pas un fichier ordinaire");
 const QString kOutOfMemory = QStringLiteral("Mémoire insuffisante");
 const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
+const QString kChanging =
+    QStringLiteral("Le fichier change pendant sa lecture, ou ce n'est pas un fichier ordinaire");
+
+// How far past its reported size a file is read: a file that still gives bytes past it is
+// growing while it is read, or is no regular file at all (/proc/self/pagemap reports 0 bytes).
+constexpr qint64 kGrowthMargin = qint64(64) << 20;
+
+// What a text takes: of the memory, its bytes and an eighth more (its line index); of the
+// address space, half as much again (the room its buffers reserve as they grow: 433 MiB for the
+// 300 MiB export measured).
+constexpr qint64 memoryOf(qint64 bytes) {
+    return bytes + bytes / 8;
+}
+constexpr qint64 addressSpaceOf(qint64 bytes) {
+    return bytes + bytes / 2;
+}
 
 QString openMessage(const QString& fileName, const QString& reason) {
     return QStringLiteral("Impossible d'ouvrir le fichier \"%1\". %2")
@@ -35,16 +51,24 @@ QString openMessage(const QString& fileName, const QString& reason) {
     raiseOpenError(fileName, textload::systemReason(errorNumber));
 }
 
-// The text a load may hold: the bytes its pane takes, and what the memory allows (the text and
-// its line index take about an eighth more than its bytes). < 0: no limit.
+// The text a load may hold: the bytes its pane takes, what the memory and the address space
+// allow (memoryOf, addressSpaceOf), and what the file may give. < 0: no limit.
 struct Budget {
     qsizetype bytes = -1;
     qint64 memory = -1;
+    qint64 space = -1;
+    qint64 file = -1;
+
+    bool fits(qint64 written) const {
+        return (memory < 0 || memoryOf(written) <= memory) &&
+               (space < 0 || addressSpaceOf(written) <= space);
+    }
 };
 
 // Reads the regular file open in `file` to its end (a file that grows or shrinks meanwhile gives
-// what was read), one piece at a time into the assembler. The bytes are counted as they come,
-// whatever the file said of its size: past the budget the load stops. The file stays open
+// what was read, up to its reported size and kGrowthMargin), one piece at a time into the
+// assembler. The bytes are counted as they come, whatever the file said of its size: past the
+// budget the load stops. The file stays open
 // without waiting, so a file whose read would wait for data (/proc/kmsg) is refused at once.
 TextAssembler::Result readText(fileread::InputFile& file, qsizetype size, const QString& fileName,
                                qsizetype maxLines, const Budget& budget) {
@@ -53,10 +77,11 @@ TextAssembler::Result readText(fileread::InputFile& file, qsizetype size, const 
         const qint64 got = file.read(assembler.piece(), assembler.pieceSize());
         if (got > 0) {
             assembler.feed(qsizetype(got));
+            if (budget.file >= 0 && assembler.consumed() > budget.file)
+                raiseOpenError(fileName, kChanging);
             if (budget.bytes >= 0 && assembler.consumed() > budget.bytes)
                 throw UserError(kOverCapacity);
-            const qint64 written = assembler.written();
-            if (budget.memory >= 0 && written + written / 8 > budget.memory)
+            if (!budget.fits(assembler.written()))
                 throw UserError(kOutOfMemory);
             continue;
         }
@@ -235,12 +260,12 @@ TextBuffer loadText(const QString& fileName, const Capacity& capacity) {
         throw UserError(kOverCapacity);
     // The text takes the file's size and a little more; refused at once when the system cannot
     // give that much, rather than paged in until the system stops the program.
-    const qint64 available = fileread::availableMemory();
-    if (available >= 0 && qint64(size) + qint64(size) / 8 > available)
+    const Budget budget{capacity.bytes, fileread::availableMemory(), fileread::addressSpaceRoom(),
+                        qint64(size) + kGrowthMargin};
+    if (!budget.fits(size))
         throw UserError(kOutOfMemory);
     try {
-        return decodedText(
-            readText(file, size, fileName, capacity.lines, {capacity.bytes, available}));
+        return decodedText(readText(file, size, fileName, capacity.lines, budget));
     } catch (const TextAssembler::TooManyLines&) {
         throw UserError(kOverCapacity);
     } catch (const std::bad_alloc&) {

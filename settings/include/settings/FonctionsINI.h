@@ -33,8 +33,8 @@ QString NomProgramme();
 /// The settings file's full path: the executable's path with its extension replaced by ".INI"
 /// when the copy is not installed and its folder may be written, else the same name in the user's
 /// configuration folder, vantori/ (chooseIniFile); the empty text when it cannot be formed.
-/// A write to the file in the configuration folder makes that folder first (owner-only, and
-/// owned like the folder it is made in).
+/// A write to the file in the configuration folder makes that folder first (owner-only; made
+/// by root in a user's tree, it is the user's, as everything root writes there: os.h).
 QString FichierINI();
 
 /// The entry's value, trimmed and capped at 2047 characters, or `fallback` when missing.

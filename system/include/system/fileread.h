@@ -43,6 +43,15 @@ QString systemName(const QString& fileName);
 /// The memory the system can still give the program, in bytes, or -1 when it does not say.
 qint64 availableMemory();
 
+/// The address space a text may still take under the program's address-space limit (ulimit -v,
+/// prlimit --as), less what the window needs once the text is loaded; -1 when there is no limit.
+qint64 addressSpaceRoom();
+
+/// Called first thing in main(), before any thread: under an address-space limit, keeps the
+/// memory the C library reserves for each thread small, so that the window's threads still
+/// start once a text has been loaded. Does nothing where the system needs nothing.
+void prepareAddressSpace();
+
 /// The errno value that words a Windows error code met on `path` (EIO for those without one): a
 /// path that goes through a regular file is ENOTDIR, as on Unix. Defined in the Windows build
 /// only.

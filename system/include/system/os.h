@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+
+#include <functional>
+#include <optional>
 
 /// What the program asks of the operating system. os.cpp holds what every system shares;
 /// os_unix.cpp and os_win.cpp, one of which the build picks, hold the system calls.
@@ -19,12 +23,6 @@ QString configFolder();
 /// "%APPDATA%"), to name it in a message.
 QString configFolderHint();
 
-/// Makes the folder at `path`, whose parent exists, for its owner alone. A superuser gives
-/// the folder to the owner of the folder it is made in, so that root making a folder in a
-/// user's home never leaves it root's; false, with no folder left, when it cannot be made or
-/// given.
-bool makePrivateFolder(const QString& path);
-
 /// The folder, inside configFolder(), that holds the program's own settings: "vantori" on
 /// Unix systems, "Vantori" on Windows (%APPDATA%\Vantori), as each system's users expect.
 QString productFolder();
@@ -33,38 +31,57 @@ QString productFolder();
 /// at `path`, as the system itself decides (a read-only mount refuses even the superuser).
 bool canWrite(const QString& path);
 
-/// Why a whole-file replacement did not happen.
+/// Why a settings write did not happen.
 enum class ReplaceResult { Done, Refused, Failed };
 
-/// Replaces the regular file at `path` (or creates it) with `content` by writing a temporary
-/// file in the same folder, syncing it to disk and renaming it over the old one, so that the
-/// old file stays whole until the new one is. An existing file keeps its owner, group and
-/// mode; a new one made by a superuser gets its folder's owner and group (as
-/// makePrivateFolder()); a file that is not a regular file, that has other hard links, that may
-/// not be written or whose owner cannot be kept is Refused untouched. The caller holds the file's
-/// lock.
-ReplaceResult replaceWhole(const QString& path, const QByteArray& content);
+/// One read-modify-write of a settings file, done whole under the file's lock.
+struct SettingsWrite {
+    QString path;             ///< the file, absolute; links in it are followed as its owner would
+    QString seed;             ///< read instead of `path` while that does not exist; empty: none
+    bool makeFolders = false; ///< missing folders above the file are made, for their owner alone
+    /// The new content from the old (empty when there is none); nothing refuses the write.
+    std::function<std::optional<QByteArray>(const QByteArray& old)> update;
+};
+
+/// Does the write: takes the lock (waiting while other copies write in turn), removes what an
+/// interrupted write left beside the file, reads the old content, writes the new one to a
+/// temporary file synced to disk and renames it over the old one, so that the old file stays
+/// whole until the new one is. An existing file keeps its owner, group and mode; a file that is
+/// not a regular file, that has other hard links, whose mode forbids writing (for a superuser
+/// too) or whose owner cannot be kept is Refused untouched. A superuser writing in a tree that
+/// belongs to another user does every step with that user's identity, so that the system
+/// refuses what that user could not do and what is made is theirs; where that cannot be done
+/// the write is Refused and nothing is written.
+ReplaceResult writeSettings(const SettingsWrite& write);
 
 /// Writes `bytes` to `path` through a temporary file of its own beside it, flushed to disk and
 /// then put in the target's place, so that the target is either the old file or the whole new
-/// one. A new file gets the usual rights, an existing one keeps its own. Returns 0, or the
-/// reason of the failure as an errno value (textload::systemReason() words it).
+/// one. A new file gets the usual rights, an existing one keeps its own; a superuser writing into
+/// another user's tree writes as that user (as writeSettings()). Returns 0, or the reason of the
+/// failure as an errno value (textload::systemReason() words it).
 int replaceFile(const QString& path, const QByteArray& bytes);
 
-/// This process's number, and whether the process of a number still runs.
+/// This process's number.
 qint64 currentProcess();
-bool processRunning(qint64 pid);
+
+/// Called before the application object: when the program runs in a home that is not its
+/// user's (root with a user's home) and no session bus runs, turns off the D-Bus library's
+/// autolaunch, which would otherwise start a bus and leave its address in that home (~/.dbus);
+/// without a session bus there is no accessibility bus either. Does nothing where the system
+/// has no such bus.
+void prepareSessionBus();
 
 /// Plays the system's alert sound of the given type (Windows: MessageBeep); false where the
 /// system has none to play, or when the call fails.
 bool systemBeep(unsigned soundType);
 
-/// The name of the temporary file replaceWhole() uses for `path` in this process.
+/// The name of the temporary file a settings write uses for `path` in this process.
 QString temporaryNameOf(const QString& path);
 
-/// Removes, beside `path`, the temporary files that replaceWhole() of a process no longer
-/// running has left (a writer killed in the middle of a write); nothing else. The caller holds
-/// the file's lock, so no other writer is using one.
-void removeDeadTemporaries(const QString& path);
+/// Removes, beside `path`, the temporary files that interrupted settings writes left (a writer
+/// killed in the middle of a write), whoever made them; nothing else. The caller holds the
+/// file's lock, so no other writer is using one. (Windows' side; the Unix one does the same
+/// through the folder's descriptor.)
+void removeTemporaries(const QString& path);
 
 } // namespace os
