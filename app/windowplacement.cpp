@@ -15,8 +15,8 @@ namespace {
 // The stored placement is a text anyone can edit. Qt's rectangles overflow on the extremes of
 // 32 bits, and the window's back buffer follows its size: positions are kept to what a window
 // system addresses (16 bits) and sizes to twice the virtual desktop, computed in 64 bits.
-// A maximized frame hangs past the screen's edges, and a window may be bigger than the screen:
-// both stay as stored.
+// A maximized frame hangs past the screen's edges and stays as stored, as does a window bigger
+// than the screen while its title bar's buttons and its status bar are on one.
 constexpr qint64 kLowestCoordinate = -32768;
 constexpr qint64 kHighestCoordinate = 32767;
 
@@ -28,8 +28,21 @@ int extent(qint64 value, int desktop) {
     return int(std::clamp(value, qint64(0), 2 * qint64(desktop)));
 }
 
-// The least of a title bar a screen must show for the window to be dragged from there.
+// The least of a title bar a screen must show for the window to be dragged from there, and the
+// width its buttons take at its right end.
 constexpr int kGrip = 100;
+// The lowest pixels of the window a screen must show for its status bar to be read.
+constexpr int kStatusBar = 20;
+
+// Whether one screen shows at least `width` pixels across and half the height of `part`.
+bool onAScreen(const QRect& part, int width, const QList<QScreen*>& screens) {
+    for (const QScreen* screen : screens) {
+        const QRect shown = part & screen->geometry();
+        if (shown.height() >= (part.height() + 1) / 2 && shown.width() >= width)
+            return true;
+    }
+    return false;
+}
 
 // Distance from `p` to `area` (0 inside), in 64 bits: the stored placement may be far out.
 qint64 distance(QPoint p, const QRect& area) {
@@ -61,6 +74,15 @@ QRect WindowPlacement::bounds() const {
         const QMargins m =
             m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
         return m_window->normalGeometry().marginsAdded(m);
+    }
+    if (m_window->isMaximized() && m_window->screen()) {
+        // What the maximized window covers of its screen. A window manager may change the
+        // frame's margins as it maximizes (openbox drops the borders) after the new bounds
+        // have arrived, and Qt reads them again only at the next change of bounds: the
+        // client area plus the normal frame's margins would reach past the screen.
+        const QRect covered = m_window->frameGeometry() & m_window->screen()->availableGeometry();
+        if (!covered.isEmpty())
+            return covered;
     }
     return m_window->frameGeometry();
 }
@@ -96,20 +118,27 @@ QRect WindowPlacement::reachable(QRect outer) const {
     int title = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, m_window);
     if (m_exposed && m_window->windowHandle())
         title = std::max(title, m_window->windowHandle()->frameMargins().top());
-    // Enough of the title bar on one screen: as stored, partly off-screen as a maximized frame.
+    // Enough of the title bar on one screen to drag it: as stored, partly off-screen as a
+    // maximized frame, unless the window is larger than that screen and its title bar's
+    // buttons or its status bar are on none (a window dragged half off a screen stays so).
     const QRect bar(outer.left(), outer.top(), outer.width(), title);
-    for (const QScreen* screen : screens) {
-        const QRect shown = bar & screen->geometry();
-        if (shown.height() >= (title + 1) / 2 && shown.width() >= std::min(outer.width(), kGrip))
-            return outer;
-    }
-    // Otherwise the nearest screen takes it whole, as large as it may hold.
+    const int grip = std::min(outer.width(), kGrip);
     const QScreen* nearest = screens.front();
     for (const QScreen* screen : screens)
         if (distance(bar.center(), screen->geometry()) <
             distance(bar.center(), nearest->geometry()))
             nearest = screen;
     const QRect area = nearest->availableGeometry();
+    if (onAScreen(bar, grip, screens)) {
+        const QRect buttons(outer.right() + 1 - grip, outer.top(), grip, title);
+        const QRect status(outer.left(), outer.bottom() + 1 - kStatusBar, outer.width(),
+                           kStatusBar);
+        const bool wide = outer.width() > area.width() && !onAScreen(buttons, grip / 2, screens);
+        const bool tall = outer.height() > area.height() && !onAScreen(status, grip, screens);
+        if (!wide && !tall)
+            return outer;
+    }
+    // Otherwise the nearest screen takes it whole, as large as it may hold.
     QRect r(outer.topLeft(), outer.size().boundedTo(area.size()));
     r.moveLeft(std::clamp(r.left(), area.left(), area.right() + 1 - r.width()));
     r.moveTop(std::clamp(r.top(), area.top(), area.bottom() + 1 - r.height()));

@@ -10,7 +10,8 @@ class QWidget;
 /// The main window's outer bounds (frame and title bar included) for the placement store.
 /// Frame margins are known only once the window is mapped: until then the bounds are kept
 /// aside and applied, exactly, when the window is first exposed. Bounds that would leave the
-/// title bar on no screen are brought onto the nearest one when the window is first shown.
+/// title bar, its buttons or the status bar on no screen are brought onto the nearest one when
+/// the window is first shown. A maximized window's bounds are what it covers of its screen.
 class WindowPlacement : public QObject, public PlacedWindow {
 public:
     WindowPlacement(QWidget* window, QRect designBounds);
@@ -31,8 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    /// `outer`, or, when no screen would show enough of its title bar to drag it, the same
-    /// size (as much as fits) on the nearest screen.
+    /// `outer`, or, when no screen would show enough of its title bar to drag it, its buttons
+    /// or its status bar, the same size (as much as fits) on the nearest screen.
     QRect reachable(QRect outer) const;
     void apply(QRect outer);
     void watchWindow();

@@ -1,19 +1,21 @@
-// What the user waits for: a fresh process, from its launch until its event loop is idle with
-// the file shown (bench_startup_window, the program's own entry with a watch on its loop), on
-// the real export's bytes and on the shapes of text that cost most, each against floors
-// measured in the same run:
+// What the user waits for: the shipped program (app/vantori, unchanged) in a fresh process, from
+// its launch until its window on the X server shows the file painted and nothing changes any
+// more, seen from outside: the bench reads the window's pixels back from the server (xframes.h)
+// as the program starts, and "painted" is the first frame equal to one of those the window
+// settles on (the search box's caret blinks between two). On the real export's bytes and on the
+// shapes of text that cost most, each against floors measured in the same run:
 //   cat+count   `cat FILE > /dev/null` (a process, as the launch is) plus a memchr line count;
 //   read+count  reading the file into a newly allocated buffer plus the same count.
-// "launch" is what the user waits for: from the launch to the window shown, its text painted and
-// its loop idle, on a real X server when DISPLAY names one (xcb), offscreen otherwise (the
-// output says which; QT_QPA_PLATFORM chooses another). "ready" is the same less an empty
-// window's start (measured alongside, row by row): the cost of the file alone. Both are shown
-// against the floors. Peak memory is the child's peak resident set (its VmHWM at idle), gross
-// and less the empty window's, and the latter per byte of the file. The 10 MB line row also times
-// the first Ctrl+End and horizontal scroll steps.
+// "launch" is launch to painted; "ready" is the same less an empty window's (empty files,
+// measured alongside, row by row): the cost of the file alone. Peak memory is the program's
+// peak resident set (its VmHWM, read from /proc once the window has settled), gross and less
+// the empty window's, and the latter per byte of the file. The X server is the one DISPLAY
+// names, else one of the bench's own (Xvfb 1600x1000 with openbox when it is installed). The
+// program is killed once measured: no close, the settings stay as they were.
 //
 // Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
 #include "benchsupport.h"
+#include "xframes.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -32,9 +34,12 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <signal.h>
 #include <spawn.h>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -149,14 +154,6 @@ double catMs(const std::string& file) {
     return spawn({"/bin/cat", file}, {}, {}, "/dev/null").wallMs;
 }
 
-// The window system the program is measured on: the one QT_QPA_PLATFORM names, else the X
-// server of DISPLAY, else none (offscreen).
-std::string platform() {
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return qgetenv("QT_QPA_PLATFORM").toStdString();
-    return qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb";
-}
-
 // Reads the whole file into a buffer allocated for it, untouched before the read (as a
 // loader's is: the read brings its pages in), and counts the lines.
 double readAndCountMs(const std::string& file, qsizetype* lines) {
@@ -205,7 +202,7 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 
 // `unit` repeated up to `size` bytes; the last copy cut after a line end.
 void writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
-    if (!benchsupport::writeRepeated(path, unit, size))
+    if (benchsupport::writeRepeated(path, unit, size) < 0)
         fail("cannot write " + path.toStdString());
 }
 
@@ -214,7 +211,6 @@ struct Row {
     QString file;    // becomes CCAM.TXT
     QString oldList; // becomes GYNECO.TXT
     int runs;
-    bool keys = false;
     bool wholeStartup = false; // also shown as a whole start-up against the empty window's
     QByteArray ini = {};       // the settings file the run starts with (none when empty)
 };
@@ -222,16 +218,31 @@ struct Row {
 // --- The program's runs ----------------------------------------------------------------------
 
 struct Startup {
-    double readyMs = 0; // launch to idle
+    double paintedMs = 0; // launch to the first frame of those the window settles on
     long peakKiB = 0;
-    qsizetype bytes = 0;
-    qsizetype lines = 0;
-    std::vector<std::pair<std::string, double>> keys;
 };
+
+long peakOf(pid_t pid) {
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// A frame is settled once no frame unseen before has come for this long: the search box's caret
+// blinks every half second, so both of its frames are seen within it.
+constexpr std::int64_t kSettledNs = 1'300'000'000;
+constexpr std::int64_t kGiveUpNs = 120'000'000'000;
 
 class Launcher {
 public:
-    Launcher(const QString& root, const QString& program) : m_root(root) {
+    Launcher(const QString& root, const QString& program, const std::string& display)
+        : m_root(root), m_frames(display) {
+        if (!m_frames.connected())
+            fail("cannot reach the X server " + display);
         m_folder = root + QStringLiteral("/run");
         QDir().mkpath(m_folder);
         QDir().mkpath(root + QStringLiteral("/home/.config"));
@@ -243,15 +254,15 @@ public:
         if (!QFile::copy(program, m_program))
             fail("cannot copy " + program.toStdString());
         const std::string r = root.toStdString();
-        m_env = {"QT_QPA_PLATFORM=" + platform(),
+        m_env = {"QT_QPA_PLATFORM=xcb",
+                 "DISPLAY=" + display,
                  "HOME=" + r + "/home",
                  "XDG_CONFIG_HOME=" + r + "/home/.config",
                  "XDG_RUNTIME_DIR=" + r + "/runtime",
                  "LANG=fr_FR.UTF-8",
                  "PATH=/usr/bin:/bin"};
-        for (const char* keep : {"DISPLAY", "XAUTHORITY"})
-            if (const char* v = std::getenv(keep))
-                m_env.push_back(std::string(keep) + "=" + v);
+        if (const char* v = std::getenv("XAUTHORITY"))
+            m_env.push_back(std::string("XAUTHORITY=") + v);
     }
 
     // Puts `file` and `oldList` in the folder as CCAM.TXT and GYNECO.TXT (hard links, or
@@ -264,22 +275,62 @@ public:
             writeFile(m_folder + QStringLiteral("/vantori.INI"), ini);
     }
 
-    Startup run(bool keys) {
-        std::vector<std::string> argv = {m_program.toStdString()};
-        if (keys)
-            argv.push_back("--keys");
-        const Child c = spawn(argv, m_folder.toStdString(), m_env,
-                              (m_root + QStringLiteral("/out.txt")).toStdString());
-        const QList<QByteArray> words = QByteArray::fromStdString(c.out).split(' ');
-        if (words.value(0) != "idle" || words.size() < 5)
-            fail("the program did not get idle: \"" + c.out + "\"");
+    // Launches the program, watches its window's frames until they settle, reads its peak
+    // memory, kills it. About 50 lines: the launch, the watch and the end of one run.
+    Startup run() {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        const QByteArray folder = QFile::encodeName(m_folder);
+        posix_spawn_file_actions_addchdir_np(&actions, folder.constData());
+        const std::string program = m_program.toStdString();
+        char* args[] = {const_cast<char*>(program.c_str()), nullptr};
+        std::vector<char*> envp;
+        for (const std::string& e : m_env)
+            envp.push_back(const_cast<char*>(e.c_str()));
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        const std::int64_t launch = nowNs();
+        if (posix_spawn(&pid, args[0], &actions, nullptr, args, envp.data()) != 0)
+            fail("cannot start " + program);
+        posix_spawn_file_actions_destroy(&actions);
+
+        // Each frame as first seen; the run ends once none unseen before comes for a while.
+        std::vector<std::pair<std::int64_t, std::uint64_t>> frames;
+        std::set<std::uint64_t> seen;
+        std::optional<std::uint32_t> window;
+        std::int64_t lastNew = launch;
+        for (std::int64_t now = launch; now - lastNew < kSettledNs; now = nowNs()) {
+            if (now - launch > kGiveUpNs || waitpid(pid, nullptr, WNOHANG) == pid)
+                fail("the program's window never settled (or the program ended)");
+            if (!window)
+                window = m_frames.windowOf(pid);
+            const std::optional<std::uint64_t> f = window ? m_frames.frame(*window) : std::nullopt;
+            const std::int64_t at = nowNs();
+            if (f && seen.insert(*f).second)
+                lastNew = at;
+            if (f)
+                frames.emplace_back(at, *f);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         Startup s;
-        s.readyMs = double(words[1].toLongLong() - c.launchNs) / 1e6;
-        s.peakKiB = words[4].toLong();
-        s.bytes = words[2].toLongLong();
-        s.lines = words[3].toLongLong();
-        for (qsizetype i = 5; i + 1 < words.size(); i += 2)
-            s.keys.emplace_back(words[i].toStdString(), words[i + 1].toDouble());
+        s.peakKiB = peakOf(pid);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        if (frames.empty())
+            fail("the program showed no window");
+        // The frames of the settled window: those seen in its last stretch.
+        std::set<std::uint64_t> settled;
+        for (auto it = frames.rbegin();
+             it != frames.rend() && frames.back().first - it->first < kSettledNs - 100'000'000;
+             ++it)
+            settled.insert(it->second);
+        for (const auto& [at, f] : frames)
+            if (settled.count(f)) {
+                s.paintedMs = double(at - launch) / 1e6;
+                break;
+            }
         return s;
     }
 
@@ -301,6 +352,7 @@ private:
     QString m_folder;
     QString m_program;
     std::vector<std::string> m_env;
+    XFrames m_frames;
 };
 
 } // namespace
@@ -348,24 +400,22 @@ std::vector<Row> makeRows(const QString& dir) {
     // The act's card shown from the start: its index is made after the first paint.
     const QByteArray card = "[OPTIONS]\r\nFICHE=1\r\n";
     return {
-        {"sample 2.5 MB start-up", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, true},
-        {"sample 2.5 MB, card", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, false,
-         card},
+        {"sample 2.5 MB start-up", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, true},
+        {"sample 2.5 MB, card", examples + QStringLiteral("/CCAM.TXT"), gyneco, 9, false, card},
         {"CCAM x 30 MB", path("ccam30"), {}, 7},
         {"CCAM x 300 MB", path("ccam300"), {}, 5},
-        {"CCAM x 300 MB, card", path("ccam300"), {}, 5, false, false, card},
+        {"CCAM x 300 MB, card", path("ccam300"), {}, 5, false, card},
         {"LF-only 30 MB", path("lf30"), {}, 7},
         {"LF-only 300 MB", path("lf300"), {}, 5},
         {"only LF 20 MB", path("breaks20"), {}, 7},
-        {"one 10 MB line", path("line10"), {}, 7, true},
+        {"one 10 MB line", path("line10"), {}, 7},
     };
 }
 
 struct Measured {
     std::vector<double> ready, empty, cat, count, read;
     std::vector<long> peak, emptyPeak;
-    std::vector<std::vector<std::pair<std::string, double>>> keys;
-    qsizetype bytes = 0, paneLines = 0, lines = 0;
+    qsizetype bytes = 0, lines = 0;
     std::string loadBefore, loadAfter;
 };
 
@@ -377,30 +427,19 @@ Measured measure(Launcher& launcher, const Row& row, int runs) {
     m.bytes = bytes.size();
     for (int i = 0; i < runs; ++i) {
         launcher.place({}, {});
-        const Startup e = launcher.run(false);
-        m.empty.push_back(e.readyMs);
+        const Startup e = launcher.run();
+        m.empty.push_back(e.paintedMs);
         m.emptyPeak.push_back(e.peakKiB);
         launcher.place(row.file, row.oldList, row.ini);
-        const Startup s = launcher.run(row.keys);
-        m.ready.push_back(s.readyMs);
+        const Startup s = launcher.run();
+        m.ready.push_back(s.paintedMs);
         m.peak.push_back(s.peakKiB);
-        m.keys.push_back(s.keys);
-        m.paneLines = s.lines;
         m.cat.push_back(catMs(file));
         m.count.push_back(countMs(bytes));
         m.read.push_back(readAndCountMs(file, &m.lines));
     }
     m.loadAfter = loadAverage();
     return m;
-}
-
-double medianKey(const Measured& m, const std::string& name) {
-    std::vector<double> v;
-    for (const auto& run : m.keys)
-        for (const auto& [key, ms] : run)
-            if (key == name)
-                v.push_back(ms);
-    return median(v);
 }
 
 double medianPeak(const std::vector<long>& v) {
@@ -420,23 +459,14 @@ void report(const Row& row, const Measured& m) {
     const double fileMiB = double(m.bytes) / kMiB;
     std::printf("%-24s %7.1f %9lld %8.1f %7.1f %8.1f | %6.1f %6.1f %6.2f %6.2f %7.1f %6.2f | "
                 "%7.1f %7.1f %6.2f | %s\n",
-                row.name.c_str(), fileMiB, static_cast<long long>(m.paneLines), ready, empty, net,
-                cat, count, ready / (cat + count), net / (cat + count), read, net / read, peak,
+                row.name.c_str(), fileMiB, static_cast<long long>(m.lines), ready, empty, net, cat,
+                count, ready / (cat + count), net / (cat + count), read, net / read, peak,
                 peak - emptyPeak, m.bytes > 0 ? (peak - emptyPeak) / fileMiB : 0.0,
                 (m.loadBefore + " -> " + m.loadAfter).c_str());
-    if (m.paneLines != m.lines)
-        std::printf("%-24s (memchr counts %lld lines)\n", "", static_cast<long long>(m.lines));
     if (row.wholeStartup)
         std::printf("%-24s whole start-up (both sample files) %.1f ms; empty window %.1f ms; "
                     "ratio %.2f\n",
                     "", ready, empty, ready / empty);
-    if (row.keys) {
-        std::printf("%-24s open to idle beyond the empty window %.1f ms (goal < 50); first "
-                    "Ctrl+End %.2f ms (goal < 20); scroll step median %.3f ms, max %.3f ms "
-                    "(goal < 2); Ctrl+Home %.2f ms\n",
-                    "", net, medianKey(m, "ctrlend"), medianKey(m, "scroll_median"),
-                    medianKey(m, "scroll_max"), medianKey(m, "home"));
-    }
 }
 
 } // namespace
@@ -453,22 +483,30 @@ int main(int argc, char** argv) {
     }
     QDir().mkpath(root + QStringLiteral("/data"));
     const std::vector<Row> rows = makeRows(root + QStringLiteral("/data"));
-    Launcher launcher(root, QStringLiteral(VANTORI_STARTUP_WINDOW));
+    std::unique_ptr<XServer> own;
+    std::string display = qgetenv("DISPLAY").toStdString();
+    if (display.empty()) {
+        own = std::make_unique<XServer>(1600, 1000);
+        display = own->display();
+        if (display.empty())
+            fail("no X server: DISPLAY is empty and Xvfb could not be started");
+    }
+    Launcher launcher(root, QStringLiteral(VANTORI_PROGRAM), display);
 
-    const std::string shown = platform();
-    std::printf("bench_startup: fresh process, launch to the window shown with the file painted "
-                "and the loop idle; QT_QPA_PLATFORM=%s (%s); nproc %ld\n",
-                shown.c_str(),
-                shown == "xcb"         ? ("X server " + qgetenv("DISPLAY").toStdString()).c_str()
-                : shown == "offscreen" ? "no X server: nothing reaches a screen"
-                                       : "chosen by QT_QPA_PLATFORM",
+    std::printf("bench_startup: the shipped program (%s), fresh process, launch to its window "
+                "painted as it settles, read from the X server %s (%s); nproc %ld\n",
+                VANTORI_PROGRAM, display.c_str(),
+                own ? (own->managed() ? "the bench's Xvfb with openbox"
+                                      : "the bench's Xvfb, no window manager")
+                    : "DISPLAY",
                 sysconf(_SC_NPROCESSORS_ONLN));
-    std::printf("medians in ms; launch = launch to idle, what the user waits for; empty = the same "
-                "with empty files; ready = launch - empty;\ncat = cat FILE >/dev/null; x launch, "
-                "x ready = launch, ready / (cat + count); x = ready / (read + count);\npeak = the "
-                "child's VmHWM in MiB, net = peak - the empty window's; x file = net / file size. "
-                "Goals: 30/300 MB CCAM ready <= 2 x cat+count; memory <= 1.3 (exports), <= 3 "
-                "(any)\n\n");
+    std::printf(
+        "medians in ms; launch = launch to painted, what the user waits for; empty = the same "
+        "with empty files; ready = launch - empty;\ncat = cat FILE >/dev/null; x launch, "
+        "x ready = launch, ready / (cat + count); x = ready / (read + count);\npeak = the "
+        "child's VmHWM in MiB, net = peak - the empty window's; x file = net / file size. "
+        "Goals: 30/300 MB CCAM ready <= 2 x cat+count; memory <= 1.3 (exports), <= 3 "
+        "(any)\n\n");
     std::printf("%-24s %7s %9s %8s %7s %8s | %6s %6s %6s %6s %7s %6s | %7s %7s %6s | %s\n", "row",
                 "MiB", "lines", "launch", "empty", "ready", "cat", "count", "x lnch", "x rdy",
                 "read+c", "x", "peak", "net", "x file", "load average before -> after");

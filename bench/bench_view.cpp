@@ -78,7 +78,7 @@ LoadSplit loadAndPaint(NomenclatureView& view, const QString& path) {
 
 // A text of CCAM lines repeated up to `size` bytes, cut after a whole line.
 void writeRepeated(const QString& path, const QByteArray& lines, qsizetype size) {
-    if (!benchsupport::writeRepeated(path, lines, size))
+    if (benchsupport::writeRepeated(path, lines, size) < 0)
         qFatal("cannot write %s", qPrintable(path));
 }
 

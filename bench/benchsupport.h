@@ -40,21 +40,28 @@ inline double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-/// Writes `unit` repeated up to `size` bytes, the last copy cut after a line end; false when
-/// the file cannot be written.
-inline bool writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
+/// Writes `unit` repeated up to `size` bytes, the last copy cut after a line end (the file is
+/// then at most one line short of `size`); the bytes written, -1 when the file cannot be
+/// written.
+inline qsizetype writeRepeated(const QString& path, const QByteArray& unit, qsizetype size) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    if (!f.open(QIODevice::WriteOnly) || unit.isEmpty())
+        return -1;
     qsizetype written = 0;
     while (written + unit.size() <= size) {
-        f.write(unit);
+        if (f.write(unit) != unit.size())
+            return -1;
         written += unit.size();
     }
-    const qsizetype cut = unit.lastIndexOf('\n', size - written - 1);
-    if (cut >= 0)
-        f.write(unit.constData(), cut + 1);
-    return true;
+    // The part of one more copy that fits, up to its last line end. (lastIndexOf counts a
+    // negative start from the end: nothing is left to fill when the copies fill the size.)
+    const qsizetype cut = written < size ? unit.lastIndexOf('\n', size - written - 1) : -1;
+    if (cut >= 0) {
+        if (f.write(unit.constData(), cut + 1) != cut + 1)
+            return -1;
+        written += cut + 1;
+    }
+    return f.flush() ? written : -1;
 }
 
 /// This process's peak resident set so far, in KiB (-1 when unknown). A parent's wait4 cannot

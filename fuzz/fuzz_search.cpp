@@ -212,7 +212,7 @@ Selection selected(const QByteArray& text, Found f, bool line) {
     return line ? lineOf(text, f.end) : Selection{f.start, f.end - f.start};
 }
 
-// The words of a search text for all words (none when it has no inner blank).
+// The words of a search text for all words (none when it holds only blanks).
 QList<QByteArray> wordsOf(std::string_view needle) {
     const QByteArray a(needle.data(), qsizetype(needle.size()));
     QList<QByteArray> words;
@@ -227,15 +227,6 @@ QList<QByteArray> wordsOf(std::string_view needle) {
             word += c;
         }
     }
-    const QByteArray blanks(" \t\xA0");
-    qsizetype start = 0;
-    qsizetype end = a.size();
-    while (start < end && blanks.contains(a[start]))
-        ++start;
-    while (end > start && blanks.contains(a[end - 1]))
-        --end;
-    if (words.size() <= 1 && a.mid(start, end - start) == words.value(0))
-        return {};
     return words;
 }
 
@@ -288,7 +279,7 @@ void checkNewOptions(const QByteArray& bytes, std::string_view needle, const QSt
             chain = s.start + s.length;
         }
         CHECK_DETAIL(session.previous(current) == before, detail() + " arrière");
-        // All words with no inner blank: the text searched whole, its line selected.
+        // All words with nothing but blanks: the text searched whole, its line selected.
         if (words.isEmpty()) {
             const SearchOptions asLines{word, matchCase, true, accents, false};
             const SearchOptions oneWord{word, matchCase, line, accents, true};

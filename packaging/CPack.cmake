@@ -33,7 +33,8 @@ acts (Comparer l'ancienne liste), exported to CSV or PDF; its size and filter
 are kept under [COMPARAISON]. The card of the act under the caret (Fiche de
 l'acte) shows its tariffs, modifiers, conditions and notes; a whole act can be
 reviewed at once (Revue par acte). A code copied in another program can be
-looked up at once. The user interface is French.")
+looked up at once. The window opens where it was closed, fitted to the screen
+when its stored size would not fit. The user interface is French.")
 # The shared libraries come from dpkg-shlibdeps; these are read at run time, not linked:
 # the French texts of Qt's own dialogs and the font that stands in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

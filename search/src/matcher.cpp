@@ -252,8 +252,10 @@ void Matcher::forEach(std::string_view text, qsizetype from, qsizetype limit, Vi
     const Hay h{reinterpret_cast<const unsigned char*>(text.data()), qsizetype(text.size()),
                 std::min<qsizetype>(limit, qsizetype(text.size()))};
     from = std::max<qsizetype>(from, 0);
+    ++m_scans;
     if (m_folded.empty() || h.limit - from < m_minLength)
         return;
+    m_bytesHanded += h.limit - from;
     qsizetype resume = from;
     m_minEnd = 0;
     if (!m_linear && m_kind != ScanKind::Linear && !m_noPivot) {

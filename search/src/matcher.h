@@ -57,6 +57,10 @@ public:
     qsizetype maxLength() const { return qsizetype(m_folded.size()); }
     /// True once the linear scan has taken over from the fast one.
     bool linearScanUsed() const { return m_linear; }
+    /// The searches run so far (find, findLast's stretches, forEach) and the bytes of text they
+    /// were handed: what the callers' steps cost.
+    qsizetype scans() const { return m_scans; }
+    qsizetype bytesScanned() const { return m_bytesHanded; }
 
     /// One byte the fast scan keys on: its offset from the anchor and the bytes it may be.
     struct Pivot {
@@ -102,6 +106,8 @@ private:
     qsizetype m_scanned = 0;
     qsizetype m_spent = 0;
     bool m_linear = false;
+    qsizetype m_scans = 0;
+    qsizetype m_bytesHanded = 0;
     qsizetype m_minEnd = 0; // the linear scan resumes after occurrences ending before this
     std::vector<std::int32_t> m_border; // KMP: longest proper border of each prefix
     std::vector<std::int16_t> m_needle; // the folded needle for the linear scan, then -1

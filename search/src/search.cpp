@@ -15,16 +15,10 @@ bool isBlank(QChar c) {
 } // namespace
 
 std::vector<QString> searchWords(const QString& searchText) {
-    qsizetype first = 0;
-    qsizetype last = searchText.size();
-    while (first < last && isBlank(searchText[first]))
-        ++first;
-    while (last > first && isBlank(searchText[last - 1]))
-        --last;
     std::vector<QString> words;
     QString word;
-    for (qsizetype i = first; i <= last; ++i) {
-        if (i < last && !isBlank(searchText[i])) {
+    for (qsizetype i = 0; i <= searchText.size(); ++i) {
+        if (i < searchText.size() && !isBlank(searchText[i])) {
             word += searchText[i];
             continue;
         }
@@ -32,9 +26,6 @@ std::vector<QString> searchWords(const QString& searchText) {
             words.push_back(word);
         word.clear();
     }
-    if (words.size() < 2 &&
-        searchText.mid(first, last - first) == (words.empty() ? QString() : words[0]))
-        return {}; // no inner blank: the text is searched whole
     return words;
 }
 
@@ -97,7 +88,8 @@ qsizetype SearchSession::Words::firstLine(SearchSession& s, qsizetype line, qsiz
 SearchSession::SearchSession(const TextBuffer& text, const QString& searchText,
                              SearchOptions options)
     : m_text(text), m_options(options) {
-    // All words selects lines, also when the search text is one word.
+    // All words selects lines, also when the search text is one word: one word steps by the
+    // same rule as several (the lines starting after the step's start), its blanks left out.
     if (options.allWords)
         m_options.wholeLine = true;
     const MatchRules rules{options.wholeWord, options.matchCase, options.ignoreAccents};
@@ -161,13 +153,12 @@ std::optional<Selection> SearchSession::next(Selection current) {
 qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     // x is one when no occurrence starting before it has a selection reaching past it: the
     // steps from the text's start then meet the steps from x at the first occurrence from x.
+    // With the whole line, such an occurrence ends on x's line: it starts there or up to a
+    // search text's length before.
     Matcher& m = m_matchers.front();
     const qsizetype span = m.maxLength();
     for (;;) {
-        // Such an occurrence ends after x (on x's line, with the whole line): it starts there
-        // or up to a search text's length before.
-        const qsizetype from = std::max<qsizetype>(
-            0, m_options.wholeLine ? m_text.lineStart(m_text.lineOf(x)) - span : x - span + 1);
+        const qsizetype from = std::max<qsizetype>(0, m_text.lineStart(m_text.lineOf(x)) - span);
         qsizetype across = -1;
         m.forEach(m_text.view(), from, std::min(m_text.size(), x + span), [&](Occurrence o) {
             if (o.start >= x)
@@ -184,10 +175,58 @@ qsizetype SearchSession::syncPointAtOrBefore(qsizetype x) {
     }
 }
 
+// Word by word: a position no occurrence covers (one from s to e covers s + 1 to e - 1) is one
+// the steps from the text's start reach, every step before it ending at or before it. From the
+// first such position of a stretch before `before`, one scan walks the steps taken there
+// (overlapping occurrences passed over); the stretch grows back until it holds such a
+// position, so that a run of overlapping occurrences (10 MB of one letter) costs a scan of the
+// run, not a scan per occurrence.
+std::optional<Selection> SearchSession::previousWordByWord(qsizetype before) {
+    Matcher& m = m_matchers.front();
+    const qsizetype span = m.maxLength();
+    const qsizetype size = m_text.size();
+    while (before > 0) {
+        for (qsizetype window = 1 << 16;; window *= 4) {
+            const qsizetype lo = std::max<qsizetype>(0, before - window);
+            // Occurrences starting before lo end before `sure`: from there on the scan sees all.
+            const qsizetype sure = lo == 0 ? 0 : lo + span - 1;
+            qsizetype reach = lo; // the furthest end of the occurrences met
+            qsizetype first = -1; // the first position the steps are known to reach
+            qsizetype next = -1;  // where the next step starts, once known
+            std::optional<Selection> last;
+            m.forEach(m_text.view(), lo, std::min(size, before + span), [&](Occurrence o) {
+                if (o.start >= before)
+                    return false;
+                if (first < 0 && o.start >= sure && reach <= o.start)
+                    first = next = o.start;
+                reach = std::max(reach, o.end);
+                if (next < 0 || o.start < next)
+                    return true; // not known to be a step, or passed over by the step before
+                if (o.end > before)
+                    return false;
+                last = Selection{o.start, o.end - o.start};
+                next = o.end;
+                return true;
+            });
+            if (last)
+                return last;
+            if (first >= 0) {
+                before = first; // the steps before it end at or before it
+                break;
+            }
+            if (lo == 0)
+                return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 // The steps from the text's start, taken back: the last of them whose occurrence ends at or
-// before `before`. A sync point behind the last occurrence there lets the steps be walked
-// again from it instead of from the start.
+// before `before`. With the whole line, a sync point behind the last occurrence there lets the
+// steps be walked again from it, a line at a time, instead of from the start.
 std::optional<Selection> SearchSession::previousStep(qsizetype before) {
+    if (!m_options.wholeLine)
+        return previousWordByWord(before);
     Matcher& m = m_matchers.front();
     while (before > 0) {
         const Occurrence candidate = m.findLast(m_text.view(), 0, before);
@@ -289,6 +328,15 @@ void SearchSession::occurrencesIn(qsizetype from, qsizetype to, std::vector<Sele
             p = o.end;
         }
     }
+}
+
+SearchSession::Work SearchSession::work() const {
+    Work w;
+    for (const Matcher& m : m_matchers) {
+        w.scans += m.scans();
+        w.bytes += m.bytesScanned();
+    }
+    return w;
 }
 
 std::optional<Selection> searchStep(const TextBuffer& text, Selection current,

@@ -1,6 +1,8 @@
 // The real executable keeps Sans accents and Tous les mots in its settings file across a start
 // and a close by the window manager, as a user closes it: on a private X display (Xvfb) with
-// openbox, the close asked with Alt+F4 through xdotool.
+// openbox, the close asked with Alt+F4 through xdotool. Its placement there: a stored size the
+// screen cannot hold comes onto it, and a window maximized by the user (a double-click on its
+// title bar) stores what it covers of the screen.
 
 #include "testsupport.h"
 
@@ -10,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -28,6 +32,8 @@ QString xdotool(const QProcessEnvironment& env, const QStringList& arguments, in
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+constexpr QSize kScreen(1280, 900);
+
 } // namespace
 
 class TestOptionsExecutable : public QObject {
@@ -41,7 +47,7 @@ class TestOptionsExecutable : public QObject {
     // Starts the program in the folder, waits for its window, closes it as a user does. A
     // window mapped while the manager is still starting up may stay unmanaged and unseen: that
     // run is ended without a close (which writes nothing) and the program started again.
-    bool startAndClose() {
+    bool startAndClose(const std::function<void(const QString&)>& beforeClose = {}) {
         for (int run = 0; run < 4; ++run) {
             QProcess program;
             program.setProcessEnvironment(m_env);
@@ -63,6 +69,8 @@ class TestOptionsExecutable : public QObject {
                 program.waitForFinished();
                 continue;
             }
+            if (beforeClose)
+                beforeClose(window);
             for (int attempt = 0; attempt < 40 && program.state() != QProcess::NotRunning;
                  ++attempt) {
                 xdotool(m_env,
@@ -73,6 +81,37 @@ class TestOptionsExecutable : public QObject {
             return program.state() == QProcess::NotRunning && program.exitCode() == 0;
         }
         return false;
+    }
+
+    // The window's outer bounds as the X server has them: its client area (xwininfo) and the
+    // frame the manager puts around it (_NET_FRAME_EXTENTS: left, right, top, bottom).
+    QRect frameOf(const QString& window) const {
+        QProcess p;
+        p.setProcessEnvironment(m_env);
+        p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
+        p.waitForFinished(10000);
+        const QString info = QString::fromLocal8Bit(p.readAllStandardOutput());
+        const auto field = [&info](const char* name) {
+            const QRegularExpression re(QString::fromLatin1(name) +
+                                        QStringLiteral(":\\s*(-?\\d+)"));
+            return re.match(info).captured(1).toInt();
+        };
+        const QRect client(field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                           field("Width"), field("Height"));
+        p.start(QStringLiteral("xprop"),
+                {QStringLiteral("-id"), window, QStringLiteral("_NET_FRAME_EXTENTS")});
+        p.waitForFinished(10000);
+        const QStringList extents = QString::fromLocal8Bit(p.readAllStandardOutput())
+                                        .section(u'=', 1)
+                                        .split(u',', Qt::SkipEmptyParts);
+        if (extents.size() != 4)
+            return {};
+        return client.marginsAdded(QMargins(extents[0].toInt(), extents[2].toInt(),
+                                            extents[1].toInt(), extents[3].toInt()));
+    }
+
+    QString storedPosition() const {
+        return QRegularExpression(QStringLiteral("POSITION=([^\\r\\n]*)")).match(ini()).captured(1);
     }
 
     QString ini() const {
@@ -98,7 +137,8 @@ private slots:
         m_xvfb.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_xvfb.start(QStringLiteral("Xvfb"),
                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                      QStringLiteral("0"), QStringLiteral("1280x900x24"),
+                      QStringLiteral("0"),
+                      QStringLiteral("%1x%2x24").arg(kScreen.width()).arg(kScreen.height()),
                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QVERIFY2(m_xvfb.waitForStarted(), "Xvfb is missing (scripts/deps.sh test installs it)");
         QTRY_VERIFY_WITH_TIMEOUT(m_xvfb.canReadLine(), 20000);
@@ -141,6 +181,46 @@ private slots:
         QVERIFY(startAndClose());
         QVERIFY2(ini().contains(QStringLiteral("AUTOCLIP=1\r\nACCENTS=1\r\nTOUSMOTS=1\r\n")),
                  qPrintable(ini()));
+    }
+
+    // A stored size far beyond the screen would put the title bar's buttons and the status bar
+    // off it: the window opens fitted to the screen, and the close stores the fitted bounds.
+    void hugeSizeFittedToTheScreen() {
+        QVERIFY(testsupport::writeBytes(m_dir.filePath(QStringLiteral("vantori.INI")),
+                                        "[vantori]\r\nPOSITION=0:0:100000:100000\r\n"));
+        QRect shown;
+        QVERIFY(startAndClose([&](const QString& window) {
+            // X11 places asynchronously: the bounds settle once the manager has framed it.
+            QTRY_COMPARE_WITH_TIMEOUT((shown = frameOf(window)), QRect(QPoint(0, 0), kScreen),
+                                      10000);
+        }));
+        QCOMPARE(shown, QRect(QPoint(0, 0), kScreen));
+        QCOMPARE(storedPosition(),
+                 QStringLiteral("0:0:%1:%2").arg(kScreen.width()).arg(kScreen.height()));
+    }
+
+    // Maximized with a double-click on its title bar and closed at once, run after run: the
+    // stored bounds are the maximized window's, never its client area plus the margins of the
+    // frame it had before (openbox drops the borders of a maximized frame just after it has
+    // given the new bounds).
+    void maximizedStoresItsBounds() {
+        const QString maximized =
+            QStringLiteral("0:0:%1:%2").arg(kScreen.width()).arg(kScreen.height());
+        for (int run = 0; run < 8; ++run) {
+            QFile::remove(m_dir.filePath(QStringLiteral("vantori.INI")));
+            QVERIFY(startAndClose([&](const QString& window) {
+                // No settings yet: the window opens at the design bounds, once they settle.
+                const QRect design(303, 109, 783, 533);
+                QTRY_COMPARE_WITH_TIMEOUT(frameOf(window), design, 10000);
+                const QString x = QString::number(design.left() + 200);
+                const QString y = QString::number(design.top() + 8);
+                xdotool(m_env,
+                        {QStringLiteral("mousemove"), x, y, QStringLiteral("click"),
+                         QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                         QStringLiteral("60"), QStringLiteral("1")});
+            }));
+            QCOMPARE(storedPosition(), maximized);
+        }
     }
 };
 

@@ -33,8 +33,12 @@ private slots:
         QTest::addColumn<QString>("applied"); // "W" and "H": twice the desktop; "min": the least
         QTest::newRow("the design bounds") << "303:109:783:533"
                                            << "303:109:783:533";
-        QTest::newRow("a maximized frame past the edges") << "-4:-4:1288:1002"
-                                                          << "-4:-4:1288:1002";
+        // (The offscreen screen of the tests is 800 by 800.)
+        QTest::newRow("a maximized frame past the edges") << "-4:-4:808:808"
+                                                          << "-4:-4:808:808";
+        QTest::newRow("smaller than the screen, buttons and status bar past its edges")
+            << "500:500:600:400"
+            << "500:500:600:400";
         QTest::newRow("the largest 32-bit values") << "2147483647:2147483647:2147483647:2147483647"
                                                    << "fit 32767:32767:W:H";
         QTest::newRow("the smallest 32-bit value on the left") << "-2147483648:0:800:600"
@@ -42,8 +46,13 @@ private slots:
         QTest::newRow("the smallest 32-bit values")
             << "-2147483648:-2147483648:-2147483648:-2147483648"
             << "fit -32768:-32768:min:min";
+        // Bigger than the screen: the title bar's buttons and the status bar would be off it.
         QTest::newRow("a huge size") << "0:0:100000:100000"
-                                     << "0:0:W:H";
+                                     << "fit 0:0:W:H";
+        QTest::newRow("as wide as two screens") << "0:0:W:300"
+                                                << "fit 0:0:W:300";
+        QTest::newRow("the status bar below the screen") << "100:100:400:H"
+                                                         << "fit 100:100:400:H";
         QTest::newRow("just inside the bounds") << "32767:-32768:W:H"
                                                 << "fit 32767:-32768:W:H";
         QTest::newRow("just outside the bounds") << "32768:-32769:W+1:H+1"

@@ -80,6 +80,11 @@ private slots:
     void linesCounted_data();
     void linesCounted();
     void counterBetweenEvents();
+    void allWordsLeavesBlanksOut_data();
+    void allWordsLeavesBlanksOut();
+    void allWordsOneStepRule_data();
+    void allWordsOneStepRule();
+    void firstStepBackThroughALongRun();
     void allWordsOfAParagraph();
     void marksOnScreen();
     void marksFollowTheScroll();
@@ -399,6 +404,86 @@ void TestWindowSearchOptions::counterBetweenEvents() {
     QTest::keyClick(f.view(), Qt::Key_Escape);
     QTest::qWait(50);
     QCOMPARE(counter(w), QString());
+}
+
+// Tous les mots leaves out the blanks around one word as around several: on the sample export
+// (edition 78) each finds the 322 lines holding « biopsie », the same first line.
+void TestWindowSearchOptions::allWordsLeavesBlanksOut_data() {
+    QTest::addColumn<QString>("search");
+    QTest::newRow("the word") << "biopsie";
+    QTest::newRow("a blank after") << "biopsie ";
+    QTest::newRow("blanks, a tab and a no-break space around") << u" \t\u00A0biopsie  "_qs;
+    QTest::newRow("the word twice") << "biopsie  biopsie";
+}
+
+void TestWindowSearchOptions::allWordsLeavesBlanksOut() {
+    QFETCH(QString, search);
+    WindowBench f(testsupport::readExample("CCAM.TXT"), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    w.Edit1->setText(search);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTRY_COMPARE(counter(w), QStringLiteral("Ligne 1 sur 322"));
+    const Sel first = f.selection();
+    QTest::keyClick(w.Edit1, Qt::Key_Escape);
+    w.Edit1->setText(QStringLiteral("biopsie"));
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), first);
+}
+
+// Under Tous les mots one word steps as several: from a selection inside a line, the next line
+// holding the words, never the rest of the line the selection is on.
+void TestWindowSearchOptions::allWordsOneStepRule_data() {
+    QTest::addColumn<QString>("search");
+    QTest::newRow("one word") << "endomètre";
+    QTest::newRow("the same word twice") << "endomètre endomètre";
+    QTest::newRow("one word, a blank before") << " endomètre";
+}
+
+void TestWindowSearchOptions::allWordsOneStepRule() {
+    QFETCH(QString, search);
+    QStringList lines = nomenclatureLines();
+    lines[3] = QStringLiteral("JKHA001\tBiopsie de l'endomètre ou frottis de l'endomètre\t10,00");
+    WindowBench f(crLfFile(lines), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_tousmots, Qt::LeftButton);
+    const auto line = [&lines](int n) {
+        qsizetype start = 0;
+        for (int i = 0; i < n; ++i)
+            start += lines[i].size() + 2;
+        return Sel{start, lines[n].size() + 2};
+    };
+    // The first « endomètre » of line 4 selected by the user.
+    w.RichEdit1->setSelection(line(3).start + lines[3].indexOf(QStringLiteral("endomètre")), 9);
+    w.Edit1->setText(search);
+    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QCOMPARE(f.selection(), line(5));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.selection(), line(3));
+}
+
+// The first Shift+Enter from the end of one long run of overlapping occurrences, before the
+// count has got there: the step is the last of those the steps from the start take (every
+// other one), shown at once; the count follows between the window's events.
+void TestWindowSearchOptions::firstStepBackThroughALongRun() {
+    constexpr qsizetype kSize = 10 * 1024 * 1024;
+    WindowBench f(QByteArray(kSize, 'a'), crLfFile({QStringLiteral("JKHD001")}));
+    QVERIFY(f.show());
+    TForm1& w = *f.window;
+    QTest::mouseClick(w.chk_accents, Qt::LeftButton);
+    QVERIFY(w.chk_accents->isChecked());
+    w.Edit1->setText(QStringLiteral("aa"));
+    QVERIFY(WindowBench::giveFocus(f.view()));
+    QTest::keyClick(f.view(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(f.selection(), (Sel{kSize, 0}));
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.selection(), (Sel{kSize - 2, 2}));
+    QTRY_COMPARE_WITH_TIMEOUT(counter(w), QStringLiteral("Occurrence %1 sur %1").arg(kSize / 2),
+                              60000);
+    QTest::keyClick(f.view(), Qt::Key_Return, Qt::ShiftModifier);
+    QCOMPARE(f.selection(), (Sel{kSize - 4, 2}));
 }
 
 // A copied paragraph with Tous les mots and AutoClip: a notice, once, instead of a search that

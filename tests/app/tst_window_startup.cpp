@@ -353,7 +353,8 @@ private slots:
         if (maximized) {
             f.showMaximized();
             QTRY_VERIFY(f.isMaximized() && f.frameGeometry() != expectedLines);
-            expectedLines = f.frameGeometry();
+            // What the maximized window covers of its screen.
+            expectedLines = f.frameGeometry() & f.screen()->availableGeometry();
         } else {
             f.showMinimized();
             QTRY_VERIFY(f.isMinimized());
@@ -501,7 +502,7 @@ private slots:
         QTest::newRow("the design bounds") << kDesign;
         QTest::newRow("elsewhere") << QRect(100, 80, 640, 480);
         QTest::newRow("in the screen's corner") << QRect(0, 0, 640, 480);
-        QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 900, 700);
+        QTest::newRow("past the screen's right and bottom edges") << QRect(700, 500, 600, 400);
     }
     void placementRoundTrip() {
         QFETCH(QRect, bounds);

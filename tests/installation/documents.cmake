@@ -1,7 +1,9 @@
 # Every document a user reads names what the program does, from the one list
 # packaging/features: the README, the manual page, the package description, the AppStream
 # description and the changelog each name every feature, the README and the manual page every
-# shortcut. Line breaks and indentation do not count; roff's font changes neither.
+# shortcut. Line breaks and indentation do not count; roff's font changes neither. The
+# README's headings each stand once, one a line (a section pasted twice shows as a heading
+# glued to itself).
 # cmake -DSOURCE_DIR=... -P documents.cmake
 cmake_minimum_required(VERSION 3.25)
 include(${CMAKE_CURRENT_LIST_DIR}/checks.cmake)
@@ -58,3 +60,26 @@ if(missing)
   fail("documents that do not name a feature or a shortcut of packaging/features:\n  ${missing}")
 endif()
 message(STATUS "${n} features and shortcuts named in every document")
+
+# The README's headings: one a line, each once (outside its fenced code).
+file(STRINGS "${SOURCE_DIR}/README.md" readme_lines)
+set(headings)
+set(in_code FALSE)
+foreach(line IN LISTS readme_lines)
+  if(line MATCHES "^```")
+    if(in_code)
+      set(in_code FALSE)
+    else()
+      set(in_code TRUE)
+    endif()
+  elseif(NOT in_code AND line MATCHES "^#+ ")
+    if(line MATCHES "^#+ .*[^#]#+ ")
+      fail("README.md: two headings on one line: ${line}")
+    endif()
+    list(FIND headings "${line}" seen)
+    if(seen GREATER_EQUAL 0)
+      fail("README.md: the heading « ${line} » stands twice")
+    endif()
+    list(APPEND headings "${line}")
+  endif()
+endforeach()

@@ -98,6 +98,8 @@ private slots:
     void differentialFixture();
     void oldListCodesInNomenclature_data();
     void oldListCodesInNomenclature();
+    void backwardsThroughALongRun_data();
+    void backwardsThroughALongRun();
 };
 
 // Longer than 60 lines on purpose: one table, a row per rule of the search step.
@@ -395,6 +397,42 @@ void TestSearch::oldListCodesInNomenclature() {
             QFAIL(qPrintable(code.toLatin1() + ": expected " + describe(expected) + ", got " +
                              describe(found)));
     }
+}
+
+// The first step backwards from the end of one long run of overlapping occurrences (10 MB of
+// one letter): the steps from the start take every other one, so the answer hangs on the run's
+// start. Finding it costs a few scans over the run, never one per occurrence (the time is
+// bench_first_enter's).
+void TestSearch::backwardsThroughALongRun_data() {
+    QTest::addColumn<QByteArray>("before"); // what precedes the run
+    QTest::addColumn<qsizetype>("run");
+    QTest::addColumn<SearchOptions>("options");
+    QTest::addColumn<qsizetype>("found"); // the start of the step found
+
+    constexpr qsizetype kTen = 10 * 1024 * 1024;
+    const SearchOptions accents{false, false, false, true};
+    QTest::newRow("10 MB of a, accents ignored") << QByteArray() << kTen << accents << kTen - 2;
+    QTest::newRow("one more a: the same last step, one a left after it")
+        << QByteArray() << kTen + 1 << accents << kTen - 2;
+    QTest::newRow("after a gap: the run's own start")
+        << QByteArray("a b") << kTen << accents << 3 + kTen - 2;
+    QTest::newRow("match case") << QByteArray() << kTen << SearchOptions{false, true} << kTen - 2;
+    QTest::newRow("plain") << QByteArray() << kTen << SearchOptions{} << kTen - 2;
+}
+
+void TestSearch::backwardsThroughALongRun() {
+    QFETCH(QByteArray, before);
+    QFETCH(qsizetype, run);
+    QFETCH(SearchOptions, options);
+    QFETCH(qsizetype, found);
+    const TextBuffer text(before + QByteArray(run, 'a'));
+    SearchSession session(text, u"aa"_qs, options);
+    QCOMPARE(session.previous({text.size(), 0}), (Selection{found, 2}));
+    const SearchSession::Work w = session.work();
+    QVERIFY2(w.scans <= 40, qPrintable(QString::number(w.scans)));
+    QVERIFY2(w.bytes <= 4 * text.size(), qPrintable(QString::number(w.bytes)));
+    // The next step back is the occurrence two before.
+    QCOMPARE(session.previous({found, 2}), (Selection{found - 2, 2}));
 }
 
 QTEST_GUILESS_MAIN(TestSearch)

@@ -319,11 +319,24 @@ void TestSearchOptions::allWords_data() {
         << text << u"biopsie utérus"_qs << all << Selection{} << kNothing;
     QTest::newRow("blanks around and between")
         << text << u"  frottis\t\u00A0biopsie "_qs << all << Selection{} << sel(16, 35);
-    // One word, or none: the text is searched whole, and its line selected as for several.
-    QTest::newRow("no inner blank searches whole, its line selected")
+    // One word steps as several: its blanks left out, its line selected.
+    QTest::newRow("one word, a blank before")
         << text << u" frottis"_qs << all << Selection{} << sel(16, 35);
     QTest::newRow("one word selects its line")
         << text << u"frottis"_qs << all << Selection{16, 35} << sel(71, 7);
+    QTest::newRow("one word, a blank after, found where no blank follows")
+        << text << u"biopsie "_qs << all << Selection{16, 35} << sel(51, 20);
+    QTest::newRow("one word, tabs and no-break spaces around")
+        << text << u"\t\u00A0biopsie\u00A0 "_qs << all << Selection{16, 35} << sel(51, 20);
+    // From a selection inside a line, one word and several go to the next line holding them:
+    // a line that starts before the step's start is not one of the steps.
+    const QString un = u"un deux un\r\ntrois un\r\n"_qs; // lines 0 at 0 (10), 1 at 12 (8)
+    QTest::newRow("one word, from inside a line")
+        << un << u"un"_qs << all << Selection{0, 2} << sel(12, 10);
+    QTest::newRow("the same word twice, from inside a line")
+        << un << u"un un"_qs << all << Selection{0, 2} << sel(12, 10);
+    QTest::newRow("only blanks are searched whole")
+        << u"a  b\r\nc"_qs << u"  "_qs << all << Selection{} << sel(0, 6);
     QTest::newRow("line starting after a selection")
         << text << u"biopsie du"_qs << all << Selection{2, 3} << kNothing;
     QTest::newRow("match case") << text << u"Endomètre biopsie"_qs

@@ -6,7 +6,8 @@
 // Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing",
 // "state <counter>|<caret readout>|<window title>".
 // Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close",
-// "search <text>" (typed into the search box, then Chercher), "state".
+// "search <text>" (typed into the search box, then Chercher), "key <keys>" (a key combination
+// such as Ctrl+End, pressed on the widget that has the focus), "state".
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,6 +15,8 @@
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGenericPlugin>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -120,6 +123,16 @@ private:
                     box->setText(command.mid(7));
                     search->trigger();
                 }
+            }
+        } else if (command.startsWith(QLatin1String("key "))) {
+            const QKeySequence keys(command.mid(4));
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && !keys.isEmpty()) {
+                const QKeyCombination k = keys[0];
+                QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
+                QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
+                QApplication::sendEvent(focus, &press);
+                QApplication::sendEvent(focus, &release);
             }
         } else if (command == QLatin1String("state")) {
             if (QMainWindow* w = mainWindow()) {

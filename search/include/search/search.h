@@ -67,10 +67,18 @@ public:
 
     const TextBuffer& text() const { return m_text; }
 
+    /// What the steps have cost so far: the matchers' scans and the bytes of text handed to them.
+    struct Work {
+        qsizetype scans = 0;
+        qsizetype bytes = 0;
+    };
+    Work work() const;
+
 private:
     struct Words;
     Selection selectionOf(Occurrence o) const;
     qsizetype syncPointAtOrBefore(qsizetype x);
+    std::optional<Selection> previousWordByWord(qsizetype before);
     std::optional<Selection> previousStep(qsizetype before);
     Selection lineSelection(qsizetype line) const;
 
@@ -93,8 +101,8 @@ std::optional<Selection> searchStepBack(const TextBuffer& text, Selection curren
                                         const QString& searchText, SearchOptions options);
 
 /// The words of a search text for all words: cut at spaces, tabs and non-breaking spaces,
-/// each distinct word once. Empty when the text has no blank between two characters (it is
-/// then searched whole).
+/// each distinct word once, the blanks around them left out (one word as several). Empty when
+/// the text holds only blanks (it is then searched whole).
 std::vector<QString> searchWords(const QString& searchText);
 
 /// The most words all words looks for: each word costs a pass over the text. A search text of
