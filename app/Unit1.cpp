@@ -14,6 +14,7 @@
 #include "search/counter.h"
 #include "search/search.h"
 #include "settings/FonctionsINI.h"
+#include "system/os.h"
 #include "text/inputrules.h"
 #include "text/textload.h"
 #include "text/usererror.h"
@@ -193,6 +194,9 @@ void TForm1::FormCreate(QObject*) {
     if (FicheActe->isChecked())
         FicheActeExecute(nullptr);
 
+    if (m_ini.isEmpty())
+        showSettingsPlace(QCoreApplication::applicationFilePath(), ini);
+
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                          constants::kDefaultNomenclature, ini);
     if (fileExists(nomenclature)) {
@@ -263,9 +267,7 @@ void TForm1::FileOpenExecute(QObject*) {
         return;
     const QString name = OpenDialog1.fileName;
     loadNomenclature(name);
-    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
-    FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
-                            QDir::toNativeSeparators(name), iniFile());
+    rememberFile(QStringLiteral("FICHIER"), name);
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*) {
@@ -275,9 +277,23 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
     const QString name = OpenDialog1.fileName;
     Memo1->replaceText(loadOldList(name));
     keepLoadedOldList(name);
-    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows).
-    FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"),
-                            QDir::toNativeSeparators(name), iniFile());
+    rememberFile(QStringLiteral("LISTE"), name);
+}
+
+void TForm1::rememberFile(const QString& section, const QString& name) {
+    // Stored as the system writes paths (C:\Users\...\CCAM.TXT on Windows), in a form the
+    // settings file's text holds: a name it would store mangled is never stored.
+    const QString shown = QDir::toNativeSeparators(name);
+    const QString stored = os::storablePath(shown);
+    if (stored.isEmpty()) {
+        m_platform.notice(this, QStringLiteral("Le nom « %1 » a des caractères que le fichier de "
+                                               "réglages ne peut pas enregistrer : il ne sera pas "
+                                               "rouvert au prochain démarrage. Renommez le fichier "
+                                               "ou son dossier pour qu'il le soit.")
+                                    .arg(shown));
+        return;
+    }
+    FonctionsINI::EcrireINI(section, QStringLiteral("OUVRIR"), stored, iniFile());
 }
 
 // ---------------------------------------------------------------------------------------------

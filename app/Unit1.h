@@ -168,6 +168,8 @@ private:
     void buildOptionBoxes();
     void buildPanes();
     void buildStatusBar();
+    void showSettingsPlace(const QString& executable, const QString& ini);
+    void rememberFile(const QString& section, const QString& name);
     void buildCommands();
     void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.

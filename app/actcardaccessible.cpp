@@ -17,9 +17,13 @@ ActCardView* ActCardAccessible::view() const {
     return static_cast<ActCardView*>(widget());
 }
 
-// The document's plain text has one character for each position (a paragraph's end is '\n').
+// One character for each position of the document, as the card has it (no-break spaces stay),
+// a paragraph's end as '\n'.
 QString ActCardAccessible::plain() const {
-    return view()->document()->toPlainText();
+    QString text = view()->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
 }
 
 void* ActCardAccessible::interface_cast(QAccessible::InterfaceType type) {

@@ -104,7 +104,11 @@ void TForm1::indexSomeMore() {
     do
         done = m_actIndex->advance(kIndexPart);
     while (!done && turn.elapsed() < kIndexTurnMs);
-    if (m_cardWaits)
+    // The modifiers' meanings come from the export's end: the card shown is made again once all
+    // of it is read.
+    if (done && !m_cardWaits)
+        m_cardUnit.reset();
+    if (m_cardWaits || done)
         showCardOfCaret();
     if (!done)
         m_indexTimer->start(m_cardWaits ? 0 : kIndexPauseMs);

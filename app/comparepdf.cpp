@@ -72,6 +72,12 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
             }
         }
     }
+    // A column no line fills takes no width (« Autres changements » mostly).
+    const auto othersUsed = std::count_if(rows.begin(), rows.end(), [](const QStringList& row) {
+        return !row[compare::OtherChangesColumn].isEmpty();
+    });
+    if (othersUsed == 0)
+        want[compare::OtherChangesColumn] = -2 * layout.padding;
     const double total = layout.page.width();
     double fixed = 0;
     for (int c = 0; c < compare::ColumnCount; ++c) {
@@ -82,7 +88,10 @@ void fitColumns(Layout& layout, const QFontMetricsF& cells, const QFontMetricsF&
     // What the fixed columns leave, the label keeping at least a fifth of the page (on a page
     // too narrow for that, the fixed columns shrink).
     const double left = std::max(total - fixed, total / 5);
-    const double others = std::min(want[compare::OtherChangesColumn], left / 2);
+    // The other changes take up to half of it when a tenth of the lines or more hold some, a
+    // fifth when fewer do: the few long ones wrap rather than widen every page.
+    const bool fewOthers = std::size_t(othersUsed) * 10 < rows.size();
+    const double others = std::min(want[compare::OtherChangesColumn], left / (fewOthers ? 5 : 2));
     const double label = left - others;
     const double scale = (total - left) / std::max(1.0, fixed);
     double x = layout.page.left();
@@ -101,6 +110,8 @@ void drawRow(QPainter& painter, const Layout& layout, double y, double height,
     if (shaded)
         painter.fillRect(row, QColor(0xEE, 0xF2, 0xF7));
     for (int c = 0; c < compare::ColumnCount; ++c) {
+        if (layout.columnX[c + 1] - layout.columnX[c] <= 2 * layout.padding)
+            continue; // a column without width
         const QRectF cell(layout.columnX[c] + layout.padding, y + layout.padding,
                           layout.columnX[c + 1] - layout.columnX[c] - 2 * layout.padding,
                           height - 2 * layout.padding);
@@ -113,6 +124,27 @@ void drawRow(QPainter& painter, const Layout& layout, double y, double height,
     painter.setPen(QColor(0xC0, 0xC0, 0xC0));
     painter.drawLine(QPointF(row.left(), row.bottom()), QPointF(row.right(), row.bottom()));
     painter.setPen(Qt::black);
+}
+
+// Lines a label takes at most on the page; the CSV holds it whole.
+constexpr int kLabelLines = 3;
+
+// `text` cut to `lines` lines of `width`, an ellipsis at the cut (the longest prefix that fits,
+// by halving).
+QString cutToLines(const QFontMetricsF& metrics, double width, const QString& text, int lines) {
+    const double most = metrics.height() * lines + 0.5;
+    const auto height = [&](const QString& t) {
+        return metrics.boundingRect(QRectF(0, 0, width, 1e9), Qt::TextWordWrap, t).height();
+    };
+    if (height(text) <= most)
+        return text;
+    qsizetype low = 0;
+    qsizetype high = text.size();
+    while (high - low > 1) {
+        const qsizetype mid = (low + high) / 2;
+        (height(text.left(mid).trimmed() + u'…') <= most ? low : high) = mid;
+    }
+    return text.left(low).trimmed() + u'…';
 }
 
 bool tell(const Progress& progress, std::size_t done, std::size_t total) {
@@ -158,6 +190,13 @@ public:
             m_cells.push_back(row);
         }
         fitColumns(m_layout, cells, heads, m_titles, m_cells);
+        const double labelWidth = m_layout.columnX[compare::LabelColumn + 1] -
+                                  m_layout.columnX[compare::LabelColumn] - 2 * m_layout.padding;
+        for (QStringList& row : m_cells) {
+            QString& label = row[compare::LabelColumn];
+            if (cells.horizontalAdvance(label) > labelWidth * (kLabelLines - 1))
+                label = cutToLines(cells, labelWidth, label, kLabelLines);
+        }
         for (int c = 0; c < compare::ColumnCount; ++c)
             m_headHeight = std::max(m_headHeight, cellHeight(heads, m_layout, c, m_titles[c]));
         const double oneLine = cells.height() + 2 * m_layout.padding;
@@ -217,6 +256,17 @@ public:
         return true;
     }
 
+    Laid laid() const {
+        Laid out;
+        const double width = m_layout.page.width();
+        for (int c = 0; c < compare::ColumnCount; ++c)
+            out.columnShares.push_back((m_layout.columnX[c + 1] - m_layout.columnX[c]) / width);
+        for (const QStringList& row : m_cells)
+            out.labels << row[compare::LabelColumn];
+        out.pages = int(m_pageStarts.size());
+        return out;
+    }
+
 private:
     double bottom() const { return m_layout.page.bottom() - m_layout.footer; }
 
@@ -252,7 +302,36 @@ private:
     std::vector<std::size_t> m_pageStarts{0};
 };
 
+void setUp(QPdfWriter& pdf, const QString& editions) {
+    pdf.setResolution(300);
+    pdf.setTitle(QStringLiteral("Comparaison de l'ancienne liste\u00A0: %1").arg(editions));
+    pdf.setCreator(QStringLiteral("Vantori"));
+    pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                  QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
+}
+
+QStringList introOf(const QString& editions, const QString& summary, const QString& filter) {
+    QStringList intro{
+        QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"), editions,
+        summary,
+        QStringLiteral("s. 1\u00A0: secteur 1 / adhérent OPTAM\u00A0; hors s. 1\u00A0: hors "
+                       "secteur 1 / hors adhérent OPTAM")};
+    if (!filter.isEmpty())
+        intro << filter;
+    return intro;
+}
+
 } // namespace
+
+Laid layOut(const compare::Report& report, const std::vector<compare::TableLine>& lines) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    setUp(pdf, {});
+    Document document(pdf, introOf({}, {}, {}));
+    document.measure(report, lines, {});
+    return document.laid();
+}
 
 QByteArray reportPdf(const compare::Report& report, const std::vector<compare::TableLine>& lines,
                      const QString& editions, const QString& summary, const QString& filter,
@@ -262,19 +341,8 @@ QByteArray reportPdf(const compare::Report& report, const std::vector<compare::T
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setResolution(300);
-        pdf.setTitle(QStringLiteral("Comparaison de l'ancienne liste : %1").arg(editions));
-        pdf.setCreator(QStringLiteral("Vantori"));
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
-                                      QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter));
-        QStringList intro{
-            QStringLiteral("Comparaison de l'ancienne liste avec la nouvelle nomenclature"),
-            editions, summary,
-            QStringLiteral("s. 1 : secteur 1 / adhérent OPTAM ; hors s. 1 : hors secteur 1 / hors "
-                           "adhérent OPTAM")};
-        if (!filter.isEmpty())
-            intro << filter;
-        Document document(pdf, intro);
+        setUp(pdf, editions);
+        Document document(pdf, introOf(editions, summary, filter));
         if (!document.measure(report, lines, progress) || !document.draw(editions, progress))
             return {};
     }

@@ -7,6 +7,7 @@
 #include "errorguard.h"
 #include "platform.h"
 #include "reportmodel.h"
+#include "system/os.h"
 #include "text/cp1252.h"
 #include "view/pane.h"
 
@@ -39,7 +40,10 @@ QString decoded(std::string_view s) {
 } // namespace
 
 CompareWindow::CompareWindow(CompareSource& source, Platform& platform, QWidget& owner)
-    : QWidget(&owner, Qt::Window), m_source(source), m_platform(platform), m_owner(owner) {
+    // A window of the main window's own (a dialog's type, never modal): the window manager keeps
+    // it above its owner, for which it is transient; the owner's activation raises it again
+    // where a manager does not.
+    : QWidget(&owner, Qt::Dialog), m_source(source), m_platform(platform), m_owner(owner) {
     setObjectName(QStringLiteral("CompareWindow"));
     setWindowTitle(QStringLiteral("Comparaison de l'ancienne liste"));
     setWindowFlag(Qt::WindowStaysOnTopHint, source.staysOnTop());
@@ -56,6 +60,9 @@ bool CompareWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_owner && event->type() == QEvent::Hide && !event->spontaneous() &&
         !m_restacking)
         close();
+    if (watched == &m_owner && event->type() == QEvent::WindowActivate && isVisible() &&
+        !isMinimized())
+        raise();
     if (watched == table && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && table->currentIndex().isValid()) {
@@ -229,6 +236,13 @@ void CompareWindow::showSummary() {
     summaryLabel->setText(
         compare::summaryText(m_report->summary) + QStringLiteral(" — ") +
         compare::shownLinesText(size_t(m_filter->rowCount()), size_t(m_model->rowCount())));
+    // The lines read as no act: the first of them in the tip.
+    const std::string& first = m_report->firstUnreadLine;
+    summaryLabel->setToolTip(m_report->summary.unreadLines == 0
+                                 ? QString()
+                                 : QStringLiteral("Première ligne ignorée\u00A0: ") +
+                                       cp1252::decode(first.data(), qsizetype(std::min<std::size_t>(
+                                                                        first.size(), 200))));
 }
 
 void CompareWindow::setColumnWidths() {
@@ -373,6 +387,8 @@ void CompareWindow::exportTo(const QString& path) {
     const std::vector<compare::TableLine> lines = shownLines();
     QByteArray bytes;
     if (QFileInfo(path).suffix().compare(QStringLiteral("pdf"), Qt::CaseInsensitive) == 0) {
+        // A refused folder is told before the document is built, not after.
+        compare::checkWritable(path);
         bytes = pdfBytes(lines);
         if (bytes.isEmpty())
             return; // stopped by the user: nothing written
@@ -388,8 +404,14 @@ void CompareWindow::exportReport() {
         const QString proposed =
             compare::proposedExportName(report(), QFileInfo(m_source.oldListPath()).fileName(),
                                         QFileInfo(m_source.nomenclaturePath()).fileName());
-        const QString folder = QFileInfo(m_source.oldListPath()).absolutePath();
-        name = m_source.oldListPath().isEmpty() ? proposed : QDir(folder).filePath(proposed);
+        // In the user's Documents where the system has programs start there (Windows, where
+        // the old list may lie in the program's own folder), else beside the old list.
+        const QString documents = os::documentsFolder();
+        const QString folder =
+            documents.isEmpty() ? QFileInfo(m_source.oldListPath()).absolutePath() : documents;
+        name = documents.isEmpty() && m_source.oldListPath().isEmpty()
+                   ? proposed
+                   : QDir(folder).filePath(proposed);
     }
     if (!m_platform.saveFile(this, QStringLiteral("Exporter le rapport de comparaison"),
                              QStringLiteral("Tableur CSV (*.csv);;Document PDF (*.pdf);;"
@@ -406,22 +428,39 @@ void CompareWindow::followStaysOnTop(bool onTop) {
     // Changing the flag recreates the native window and hides it: keep its frame, show it again.
     const bool shown = isVisible();
     const QByteArray geometry = saveGeometry();
+    const QPoint where = pos();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     restoreGeometry(geometry);
+    move(where);
     if (shown)
         show();
 }
 
 void CompareWindow::placeBeside(const QRect& frame, const QRect& screen) {
+    const QSize margins = frameGeometry().size() - size();
     QRect place(QPoint(), frameGeometry().size());
-    if (screen.right() - frame.right() >= place.width()) {
-        place.moveTopLeft(QPoint(frame.right() + 1, frame.top()));
-    } else if (frame.left() - screen.left() >= place.width()) {
-        place.moveTopRight(QPoint(frame.left() - 1, frame.top()));
+    const int right = screen.right() - frame.right();
+    const int left = frame.left() - screen.left();
+    place.moveTop(frame.top());
+    if (right >= place.width()) {
+        place.moveLeft(frame.right() + 1);
+    } else if (left >= place.width()) {
+        place.moveRight(frame.left() - 1);
     } else {
-        place.moveCenter(frame.center());
-        place.moveLeft(
-            std::max(screen.left(), std::min(place.left(), screen.right() + 1 - place.width())));
+        // Against the screen's edge on the roomier side, over the main window's side at most:
+        // a third of the main window stays bare, the report as wide as the rest allows.
+        const int third = (frame.width() + 2) / 3;
+        const int room = right >= left ? screen.right() - (frame.left() + third) + 1
+                                       : frame.right() - third - screen.left() + 1;
+        // A size the user stored is kept as it is.
+        if (!m_sizeStored)
+            place.setWidth(std::min(place.width(), std::max({left, right, room})));
+        if (right >= left)
+            place.moveLeft(std::max(screen.left(), screen.right() + 1 - place.width()));
+        else
+            place.moveLeft(screen.left());
+        if (place.width() != frameGeometry().width())
+            resize(place.width() - margins.width(), height());
     }
     place.moveTop(
         std::max(screen.top(), std::min(place.top(), screen.bottom() + 1 - place.height())));
@@ -437,8 +476,10 @@ QString CompareWindow::filterSetting() const {
 }
 
 void CompareWindow::applySettings(const QString& size, const QString& filter) {
-    if (const std::optional<QSize> stored = compare::storedSize(size))
+    if (const std::optional<QSize> stored = compare::storedSize(size)) {
         resize(*stored);
+        m_sizeStored = true;
+    }
     if (const std::optional<compare::StateFilter> named = compare::stateFilterNamed(filter))
         stateFilter->setCurrentIndex(int(*named));
 }

@@ -34,8 +34,11 @@ public:
         ChangedActs,
         TariffActs,
         ConditionsActs,
+        LabelActs,
+        NotesActs,
         NewActs,
         RemovedActs,
+        PresentActs,
         UnchangedActs
     };
 
@@ -68,7 +71,8 @@ public:
     /// While on, a hide of the main window is the change of its flags, not its close.
     void ownerRestacking(bool on) { m_restacking = on; }
     /// Places the report beside `frame` (the main window's) where the screen has room, else
-    /// over it, inside the screen.
+    /// against the screen's edge, narrowed (unless its size was stored) so that a third of the
+    /// main window stays bare.
     void placeBeside(const QRect& frame, const QRect& screen);
 
     /// The settings [COMPARAISON] TAILLE and FILTRE as they are to be stored.
@@ -120,4 +124,5 @@ private:
     ReportFilter* m_filter = nullptr;
     QString m_lastExport;
     bool m_restacking = false; // the main window's flags change: its hide is no close
+    bool m_sizeStored = false; // applySettings() gave the size: placeBeside() keeps it
 };

@@ -8,6 +8,7 @@
 #include "controls.h"
 #include "panesplitter.h"
 #include "review/review.h"
+#include "settings/FonctionsINI.h"
 #include "view/nomenclatureview.h"
 #include "view/pane.h"
 #include "windowplacement.h"
@@ -211,4 +212,19 @@ void TForm1::buildStatusBar() {
     StatusCounter->hide(); // shown with a text only: the readout spans the bar until then
     StatusBar1->addPermanentWidget(StatusCounter);
     setStatusBar(StatusBar1);
+}
+
+// A copy that is not installed and keeps its settings away from its own folder says where, in
+// a panel of the status bar left of the readout, for as long as it runs.
+void TForm1::showSettingsPlace(const QString& executable, const QString& ini) {
+    const QString notice = FonctionsINI::settingsPlaceNotice(executable, ini);
+    if (notice.isEmpty())
+        return;
+    auto* place = new QLabel(notice);
+    place->setObjectName(QStringLiteral("StatusSettings"));
+    place->setToolTip(notice);
+    // The panel takes the room the bar has and never widens the window: the tooltip keeps the
+    // whole text.
+    place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar1->addWidget(place, 1);
 }

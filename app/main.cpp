@@ -4,11 +4,17 @@
 #include "system/os.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
 
 int main(int argc, char* argv[]) {
+    // The installers look for a running copy before they replace or remove its files: marked
+    // first, before the seconds Qt may take to start.
+    os::markRunningCopy();
+
     // A native Wayland window can neither be placed, nor kept on top, nor read the clipboard
     // while another program has the focus: run through XWayland unless a platform is chosen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") &&
@@ -32,6 +38,12 @@ int main(int argc, char* argv[]) {
     if (qtFrench.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtFrench);
+
+    // Fonts shipped in the program's folder (the Windows edition's DejaVu Sans, which the
+    // report's PDF uses and Windows lacks); none beside an installed Linux program.
+    const QDir fonts(QCoreApplication::applicationDirPath() + QStringLiteral("/fonts"));
+    for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        QFontDatabase::addApplicationFont(fonts.filePath(name));
 
     QtPlatform platform;
     TForm1 Form1(platform);

@@ -21,7 +21,7 @@ QColor stateColour(unsigned state) {
         return QColor(0x00, 0x70, 0x30);
     if (state & compare::TariffChanged)
         return QColor(0xA0, 0x50, 0x00);
-    if (state & (compare::ConditionsChanged | compare::LabelChanged))
+    if (state & (compare::ConditionsChanged | compare::LabelChanged | compare::NotesChanged))
         return QColor(0x10, 0x40, 0xA0);
     return QColor(0x50, 0x60, 0x50);
 }

@@ -3,7 +3,12 @@
 // to the peak; then, on the real main window holding the 300 MB text, the caret moved to acts
 // all over the text, the card following each move, against the same moves with the card off.
 //
-// Usage: bench_actcard [--quick]   (--quick: the sample only, no 300 MB text)
+// Last, a hostile act: the sample followed by an act of 100,000 tariff rows (with amounts, then
+// without: each row's activity and phase looked up) and 1,000 notes, the
+// caret moved into it from another act, the card updated and painted, against the same moves with
+// the card off; the goal is a frame (16 ms).
+//
+// Usage: bench_actcard [--quick]   (--quick: the sample and the hostile act, no 300 MB text)
 #include "Unit1.h"
 #include "actcardview.h"
 #include "benchsupport.h"
@@ -192,6 +197,75 @@ void windowRows(const QByteArray& bytes) {
     row("  the same, and the card repainted", within.painted, false);
 }
 
+// The sample, then an act of `rows` tariff rows (with amounts or without) and `notes` notes.
+QByteArray withHostileAct(const QByteArray& sample, int rows, int notes, bool amounts) {
+    QByteArray text = sample;
+    text += "ZZZZ001\t\tActe de 100 000 lignes\t1\t0\t1,00\t1,00\t\t\t1\tATM\r\n";
+    const QByteArray amount = amounts ? "1,00" : "";
+    for (int i = 1; i < rows; ++i)
+        text += "\t\tLigne " + QByteArray::number(i) + "\t1\t" + QByteArray::number(i) + '\t' +
+                amount + '\t' + amount + "\t\t\t1\tATM\r\n";
+    for (int i = 0; i < notes; ++i)
+        text += "\t\tNote " + QByteArray::number(i) + " (JKHD001)\r\n";
+    return text;
+}
+
+void hostileRow(const QByteArray& sample, bool amounts) {
+    const QByteArray bytes = withHostileAct(sample, 100'000, 1'000, amounts);
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("CCAM.TXT")));
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return;
+    f.close();
+    QFile::copy(QStringLiteral(VANTORI_EXAMPLES "/GYNECO.TXT"),
+                dir.filePath(QStringLiteral("GYNECO.TXT")));
+    QDir::setCurrent(dir.path());
+    QtPlatform platform;
+    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
+    form.show();
+    while (!form.windowHandle()->isExposed())
+        settle();
+    settle(100);
+    const qsizetype other = bytes.indexOf("\r\nJKHD001\t") + 2;
+    const qsizetype hostile = bytes.indexOf("ZZZZ001\t");
+    // Back and forth between an ordinary act and the hostile one: each move into it builds its
+    // card anew.
+    std::vector<qsizetype> positions;
+    for (int i = 0; i < 40; ++i)
+        positions.push_back(i % 2 == 0 ? hostile + i : other);
+    const Moves off = moveCaret(form, positions).painted;
+    form.FicheActe->trigger();
+    form.RichEdit1->setSelection(bytes.size() - 1, 0);
+    while (form.Fiche->card().isEmpty())
+        settle();
+    const MovesAndPaints on = moveCaret(form, positions);
+    Moves into;
+    Moves intoOff;
+    for (std::size_t i = 0; i < positions.size(); i += 2) {
+        into.ms.push_back(on.painted.ms[i]);
+        intoOff.ms.push_back(off.ms[i]);
+    }
+    // The card's content alone.
+    const std::string_view text(bytes.constData(), std::size_t(bytes.size()));
+    ccam::ActIndex index(text);
+    index.complete();
+    const double content =
+        bestMs(5, [&] { return actcard::cardAt(text, index, std::size_t(hostile)).lines.size(); });
+    std::printf(
+        "\nHostile act: 100,000 tariff rows %s and 1,000 notes after the sample (%.1f MiB)\n",
+        amounts ? "with amounts" : "without amounts, each phase new", double(bytes.size()) / kMiB);
+    std::printf("%-40s %9s %9s %9s %8s\n", "caret moved into it (20 moves)", "median", "p99", "max",
+                "x off");
+    std::printf("%-40s %9.3f %9.3f %9.3f %8.2f\n", "card off: readout and paint", intoOff.at(0.5),
+                intoOff.at(0.99), intoOff.at(1.0), 1.0);
+    std::printf("%-40s %9.3f %9.3f %9.3f %8.2f   goal < 16 ms: %s\n",
+                "card on: its card made and painted", into.at(0.5), into.at(0.99), into.at(1.0),
+                into.at(0.5) / std::max(intoOff.at(0.5), 1e-3),
+                into.at(1.0) < 16.0 ? "ok" : "MISSED");
+    std::printf("%-40s %9.3f ms (best of 5), %zu lines shown\n", "its card's content alone",
+                content, actcard::cardAt(text, index, std::size_t(hostile)).lines.size());
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -211,6 +285,8 @@ int main(int argc, char* argv[]) {
     std::printf("%-22s %8s %9s %9s %9s %6s %9s %8s %9s %8s\n", "text", "MiB", "units", "floor ms",
                 "index ms", "x", "held MiB", "held", "peak+ MiB", "peak+");
     indexRow("sample CCAM.TXT", sample, 20);
+    hostileRow(sample, true);
+    hostileRow(sample, false);
     if (quick)
         return 0;
     const QByteArray big = repeated(sample, 300'000'000);

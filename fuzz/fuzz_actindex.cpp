@@ -1,5 +1,6 @@
 // The act index made a part at a time, as the window makes it, against the export reader's own
-// index of the whole text: the same acts and headings, each with the same extent and code.
+// index of the whole text: the same acts, headings and modifiers, each with the same extent and
+// code.
 // The input's first byte sets the size of the parts (1 to 64 bytes, the first part too).
 
 #include "ccam/actindex.h"
@@ -28,23 +29,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
-    std::vector<const ccam::ActBlock*> units;
-    std::size_t a = 0;
-    std::size_t h = 0;
-    while (a < whole.acts.size() || h < whole.headings.size()) {
-        const bool heading =
-            a == whole.acts.size() ||
-            (h < whole.headings.size() && whole.headings[h].start < whole.acts[a].start);
-        units.push_back(heading ? &whole.headings[h++] : &whole.acts[a++]);
+    // Acts, headings and modifiers of the whole text, in its order.
+    struct Whole {
+        const ccam::ActBlock* block;
+        int kind; // 0 act, 1 heading, 2 modifier
+    };
+    std::vector<Whole> units;
+    const std::vector<ccam::ActBlock>* lists[] = {&whole.acts, &whole.headings, &whole.modifiers};
+    std::size_t next[] = {0, 0, 0};
+    for (;;) {
+        int kind = -1;
+        for (int k = 0; k < 3; ++k)
+            if (next[k] < lists[k]->size() &&
+                (kind < 0 || (*lists[k])[next[k]].start < (*lists[kind])[next[kind]].start))
+                kind = k;
+        if (kind < 0)
+            break;
+        units.push_back({&(*lists[kind])[next[kind]++], kind});
     }
     if (units.size() != index.unitCount())
         std::abort();
     for (std::size_t i = 0; i < units.size(); ++i) {
         const ccam::ActIndex::Unit u = index.unit(i);
-        const bool heading = units[i] >= whole.headings.data() &&
-                             units[i] < whole.headings.data() + whole.headings.size();
-        if (u.block.start != units[i]->start || u.block.end != units[i]->end ||
-            u.block.codeOffset != units[i]->codeOffset || u.heading != heading)
+        const ccam::ActBlock& b = *units[i].block;
+        if (u.block.start != b.start || u.block.end != b.end ||
+            u.block.codeOffset != b.codeOffset || u.heading != (units[i].kind == 1) ||
+            u.modifier != (units[i].kind == 2))
             std::abort();
     }
     return 0;

@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,6 +65,76 @@ std::vector<std::size_t> lineStarts(const std::string& t) {
             starts.push_back(i + 1);
     }
     return starts;
+}
+
+// The cells of the physical line [p, end): a cell that opens with a quote runs to the last quote
+// of the first odd run of quotes on the line (its content's pairs standing for one), then to the
+// next tab; with no such run the quote is an ordinary character.
+std::vector<std::string> lineCells(const std::string& t, std::size_t p, std::size_t end) {
+    std::vector<std::string> cells;
+    std::string cell;
+    while (true) {
+        if (p < end && t[p] == '"') {
+            std::size_t q = p + 1;
+            std::size_t close = std::string::npos;
+            while (q < end && close == std::string::npos) {
+                if (t[q] != '"') {
+                    ++q;
+                    continue;
+                }
+                std::size_t r = q;
+                while (r < end && t[r] == '"')
+                    ++r;
+                if ((r - q) % 2 == 1)
+                    close = r - 1;
+                q = r;
+            }
+            if (close != std::string::npos) {
+                for (std::size_t i = p + 1; i < close; ++i) {
+                    cell += t[i];
+                    if (t[i] == '"')
+                        ++i;
+                }
+                p = close + 1;
+            }
+        }
+        while (p < end && t[p] != '\t')
+            cell += t[p++];
+        cells.push_back(cell);
+        cell.clear();
+        if (p >= end)
+            return cells;
+        ++p;
+    }
+}
+
+int level(const std::string& number) {
+    const std::size_t dots = std::size_t(std::count(number.begin(), number.end(), '.'));
+    if (dots == 1 && number.size() - number.find('.') - 1 > 2)
+        return 2; // a spreadsheet's 1.0600000000000001
+    return int(dots) + 1;
+}
+
+bool modifiersTitle(std::string title) {
+    title = trim(title);
+    for (char& c : title)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 32);
+    return title == "MODIFICATEURS";
+}
+
+// A line of the modifiers appendix that starts a modifier: blanks, one ASCII letter or digit,
+// blanks, a tab.
+bool modifierLine(const std::string& t, std::size_t p) {
+    while (p < t.size() && blank(t[p]))
+        ++p;
+    if (p >= t.size() || !std::isalnum(static_cast<unsigned char>(t[p])) ||
+        static_cast<unsigned char>(t[p]) >= 0x80)
+        return false;
+    ++p;
+    while (p < t.size() && blank(t[p]))
+        ++p;
+    return p < t.size() && t[p] == '\t';
 }
 
 // 'A' with the code's offset, 'H', or 0, for the line at `p`.
@@ -276,12 +348,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string t(reinterpret_cast<const char*>(data), size);
     const QByteArray detail = hex(t);
 
-    // Blocks: each act or heading line up to the next one.
-    std::vector<Block> acts, headings, all;
+    // Blocks: each act, heading or modifier line up to the next one. Inside the appendix (from
+    // a heading titled MODIFICATEURS to one of its level or above) a one-character first cell
+    // starts a modifier.
+    std::vector<Block> acts, headings, modifiers, all;
     const std::vector<std::size_t> starts = lineStarts(t);
+    int appendix = 0;
     for (std::size_t line = 0; line < starts.size(); ++line) {
         std::size_t at = 0;
-        const char kind = kindOfLine(t, starts[line], at);
+        char kind = kindOfLine(t, starts[line], at);
+        if (kind != 'A' && appendix > 0 && modifierLine(t, starts[line]))
+            kind = 'M';
+        if (kind == 'H') {
+            std::size_t end = starts[line];
+            while (end < t.size() && !lineBreak(t[end]))
+                ++end;
+            const std::vector<std::string> cells = lineCells(t, starts[line], end);
+            const int here = level(trim(cells[0]));
+            if (appendix > 0 && here <= appendix)
+                appendix = 0;
+            if (appendix == 0 && cells.size() > 2 && modifiersTitle(cells[2]))
+                appendix = here;
+        }
         if (kind == 0)
             continue;
         if (!all.empty())
@@ -289,11 +377,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         all.push_back({starts[line], t.size(), at, line, starts.size(), kind});
     }
     for (const Block& block : all)
-        (block.kind == 'A' ? acts : headings).push_back(block);
+        (block.kind == 'A' ? acts : block.kind == 'H' ? headings : modifiers).push_back(block);
     const std::string_view text(t);
     const ccam::TextIndex index = ccam::indexText(text);
     CHECK_DETAIL(index.acts.size() == acts.size(), detail);
     CHECK_DETAIL(index.headings.size() == headings.size(), detail);
+    CHECK_DETAIL(index.modifiers.size() == modifiers.size(), detail);
+    for (std::size_t m = 0; m < modifiers.size(); ++m)
+        CHECK_DETAIL(index.modifiers[m].start == modifiers[m].start &&
+                         index.modifiers[m].end == modifiers[m].end,
+                     detail);
     std::size_t h = 0;
     for (const ccam::ActBlock& heading : index.headings) {
         const Block& want = headings[h++];

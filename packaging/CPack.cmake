@@ -30,8 +30,11 @@ Exacte), accents ignored (Sans accents) or all words of a line in any order
 (Tous les mots). An older list can be reviewed entry by entry, or compared as
 a whole with the new edition in a report of the tariff changes and removed
 acts (Comparer l'ancienne liste), exported to CSV or PDF; its size and filter
-are kept under [COMPARAISON]. The card of the act under the caret (Fiche de
-l'acte) shows its tariffs, modifiers, conditions and notes; a whole act can be
+are kept under [COMPARAISON]; notes are compared too (Notes modifiées), and a
+list of codes typed by hand is read, its other lines counted (lignes
+ignorées). The card of the act under the caret (Fiche de l'acte) shows its
+tariffs with each row's text, its modifiers and their meaning (Sens des
+modificateurs), conditions and notes; a whole act can be
 reviewed at once (Revue par acte). A code copied in another program can be
 looked up at once. The window opens where it was closed, fitted to the screen
 when its stored size would not fit. The user interface is French.")

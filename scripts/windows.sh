@@ -30,6 +30,11 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb n'a pas démarré" >&2; exit 1; }
 export DISPLAY=":$(cat "$work/display")"
+# Wine sees only its own fonts, as a Windows sees none of the build machine's: the Windows
+# edition must bring the fonts it uses (the DejaVu Sans of its PDF), and its test can tell.
+printf '<?xml version="1.0"?>\n<fontconfig><cachedir>%s</cachedir></fontconfig>\n' \
+  "$work/fontcache" >"$work/fonts.conf"
+export FONTCONFIG_FILE="$work/fonts.conf"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 # Wine hands a Windows program no QT_* variable of the Unix environment: the tests' own are set
 # in the prefix's user environment instead (offscreen, with the DejaVu fonts the Linux runs use).
@@ -37,6 +42,11 @@ for setting in 'QT_QPA_PLATFORM offscreen' 'QT_QPA_FONTDIR Z:\usr\share\fonts\tr
   set -- $setting
   /usr/lib/wine/wine64 reg add 'HKCU\Environment' /v "$1" /d "$2" /f >/dev/null 2>&1
 done
+# The ANSI code page, in which the program's settings file is written, is Windows-1252 as on a
+# French Windows: Wine derives it from the locale (en-US or fr-FR alike give 1252); it is named
+# here too, and the Windows edition's test checks it (GetACP) before its non-ANSI names.
+/usr/lib/wine/wine64 reg add 'HKLM\System\CurrentControlSet\Control\Nls\CodePage' /v ACP /d 1252 /f \
+  >/dev/null 2>&1
 # Under Wine the tests mostly wait (process starts, the server, their timers): twice as many
 # at once as there are cores.
 ctest --preset windows -j"$((2 * jobs))"

@@ -5,15 +5,27 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 namespace actcard {
 
 namespace {
 
 // A card is read at a glance: a label or a note longer than this (a hostile or broken file)
-// is cut, and an act's notes after the first kMaxNotes are left out.
+// is cut; an act's tariff rows after the first kMaxRows and its notes after the first kMaxNotes
+// are left out, a line saying how many.
 constexpr std::size_t kMaxText = 2000;
+constexpr std::size_t kMaxRows = 40;
 constexpr std::size_t kMaxNotes = 60;
+// What the reader keeps of an act for its card: the rest is counted only.
+constexpr std::size_t kKept = std::max(kMaxRows, kMaxNotes);
+// A modifier's meaning on an act's card: its label, cut at a word past this many characters.
+constexpr qsizetype kMeaningLength = 70;
+
+// French typography: a no-break space before « : », « ; » and « € ».
+const QString kColon = QStringLiteral("\u00A0: ");
+const QString kSemicolon = QStringLiteral("\u00A0; ");
 
 QString decoded(std::string_view bytes) {
     if (bytes.size() > kMaxText)
@@ -35,8 +47,14 @@ QString editionText(const ccam::Edition& e) {
         .arg(QString::fromStdString(e.version), QString::fromStdString(e.date));
 }
 
-// The items of a modifier list as the publisher orders them: `[A, F, P]` gives `A, F, P`.
-QString modifierText(std::string_view list) {
+// « … et 3 autres lignes »: what a cap left out.
+QString leftOut(std::size_t count) {
+    return count == 1 ? QStringLiteral("… et 1 autre ligne")
+                      : QStringLiteral("… et %1 autres lignes").arg(count);
+}
+
+// The items of a modifier list as the publisher orders them: `[A, F, P]` gives `A`, `F`, `P`.
+QStringList modifierItems(std::string_view list) {
     QString inner = decoded(ccam::trimmed(list));
     if (!inner.startsWith(u'[') || !inner.endsWith(u']'))
         return {};
@@ -45,94 +63,177 @@ QString modifierText(std::string_view list) {
     for (const QString& item : inner.split(u','))
         if (const QString t = item.trimmed(); !t.isEmpty())
             items << t;
-    return items.join(QStringLiteral(", "));
+    return items;
 }
 
-const ccam::TariffRow* oldRowOf(const ccam::Act* old, const ccam::TariffRow& row) {
-    if (!old)
-        return nullptr;
-    for (const ccam::TariffRow& r : old->rows)
-        if (ccam::trimmed(r.activity) == ccam::trimmed(row.activity) &&
-            ccam::trimmed(r.phase) == ccam::trimmed(row.phase))
-            return &r;
-    return nullptr;
-}
+// The old act's rows by (activity, phase), the first of each kept.
+class OldRows {
+public:
+    explicit OldRows(const ccam::Act* old) {
+        if (!old)
+            return;
+        for (const ccam::TariffRow& r : old->rows)
+            m_rows.emplace(key(r), &r);
+    }
+    const ccam::TariffRow* find(const ccam::TariffRow& row) const {
+        if (m_rows.empty())
+            return nullptr;
+        const auto it = m_rows.find(key(row));
+        return it == m_rows.end() ? nullptr : it->second;
+    }
+
+private:
+    static std::string key(const ccam::TariffRow& r) {
+        return std::string(ccam::trimmed(r.activity)) + '\t' + std::string(ccam::trimmed(r.phase));
+    }
+    std::unordered_map<std::string, const ccam::TariffRow*> m_rows;
+};
 
 QString tariffCell(std::string_view now, const ccam::TariffRow* old, std::string_view before) {
     QString cell = euros(now);
     if (old)
-        cell += QStringLiteral(" (avant : %1)").arg(euros(before));
+        cell += QStringLiteral(" (avant") + kColon + euros(before) + u')';
     return cell;
 }
 
-void addTariffs(Card& card, const ccam::Act& act, const ccam::Act* old) {
+// The tariff rows, each with its own text after the amounts; returns whether an old tariff is
+// shown.
+bool addTariffs(Card& card, const ccam::Act& act, const ccam::Act* old) {
     if (act.rows.empty())
-        return;
-    card.lines.push_back(
-        {Style::Columns, QStringLiteral("Activité, phase\tSecteur 1\tHors secteur 1"), {}});
-    for (const ccam::TariffRow& row : act.rows) {
-        const ccam::TariffRow* before = oldRowOf(old, row);
-        card.lines.push_back(
-            {Style::Tariff,
-             QStringLiteral("Activité %1, phase %2\t%3\t%4")
-                 .arg(cellText(row.activity), cellText(row.phase),
-                      tariffCell(row.sector1, before, before ? before->sector1 : ""),
-                      tariffCell(row.otherSector, before, before ? before->otherSector : "")),
-             {}});
+        return false;
+    const OldRows oldRows(old);
+    const std::size_t shown = std::min(act.rows.size(), kMaxRows);
+    const bool texts = std::any_of(act.rows.begin(), act.rows.begin() + std::ptrdiff_t(shown),
+                                   [](const ccam::TariffRow& row) { return !row.text.empty(); });
+    card.lines.push_back({Style::Columns,
+                          QStringLiteral("Activité, phase\tSecteur 1\tHors secteur 1") +
+                              (texts ? QStringLiteral("\tLigne") : QString()),
+                          {}});
+    bool oldShown = false;
+    for (std::size_t i = 0; i < shown; ++i) {
+        const ccam::TariffRow& row = act.rows[i];
+        const ccam::TariffRow* before = oldRows.find(row);
+        oldShown |= before != nullptr;
+        QString line =
+            QStringLiteral("Activité %1, phase %2\t%3\t%4")
+                .arg(cellText(row.activity), cellText(row.phase),
+                     tariffCell(row.sector1, before, before ? before->sector1 : ""),
+                     tariffCell(row.otherSector, before, before ? before->otherSector : ""));
+        if (!row.text.empty())
+            line += u'\t' + cellText(row.text);
+        card.lines.push_back({Style::Tariff, line, {}});
     }
+    if (act.rows.size() + act.rowsLeft > shown) {
+        card.lines.push_back(
+            {Style::Activity, leftOut(act.rows.size() - shown + act.rowsLeft), {}});
+        for (std::size_t i = shown; i < act.rows.size() && !oldShown; ++i)
+            oldShown = oldRows.find(act.rows[i]) != nullptr;
+    }
+    return oldShown;
 }
 
-// One line per activity: its modifiers, then the conditions its first row states.
-void addActivities(Card& card, const ccam::Act& act) {
-    if (const QString mods = modifierText(act.modifiers); !mods.isEmpty())
-        card.lines.push_back({Style::Activity, QStringLiteral("Modificateurs : ") + mods, {}});
-    std::vector<std::string_view> done;
+// One line per activity: its modifiers (the first list its rows state), then the conditions its
+// first row states. One pass over the rows: an activity is one digit, so ten at most. Returns
+// the modifiers the lines name, each once, in order.
+QStringList addActivities(Card& card, const ccam::Act& act) {
+    QStringList named = modifierItems(act.modifiers);
+    if (!named.isEmpty())
+        card.lines.push_back(
+            {Style::Activity, QStringLiteral("Modificateurs") + kColon + named.join(u", "), {}});
+    struct Activity {
+        std::string_view name;
+        const ccam::TariffRow* first = nullptr;
+        QStringList modifiers;
+    };
+    std::vector<Activity> activities;
     for (const ccam::TariffRow& row : act.rows) {
-        const std::string_view activity = ccam::trimmed(row.activity);
-        if (std::find(done.begin(), done.end(), activity) != done.end())
-            continue;
-        done.push_back(activity);
+        const std::string_view name = ccam::trimmed(row.activity);
+        auto it = std::find_if(activities.begin(), activities.end(),
+                               [name](const Activity& a) { return a.name == name; });
+        if (it == activities.end()) {
+            activities.push_back({name, &row, {}});
+            it = activities.end() - 1;
+        }
+        if (it->modifiers.isEmpty() && !row.modifiers.empty())
+            it->modifiers = modifierItems(row.modifiers);
+    }
+    for (const Activity& activity : activities) {
+        const ccam::TariffRow& row = *activity.first;
         QStringList parts;
-        QString mods;
-        for (const ccam::TariffRow& r : act.rows)
-            if (mods.isEmpty() && ccam::trimmed(r.activity) == activity)
-                mods = modifierText(r.modifiers);
-        if (!mods.isEmpty())
-            parts << QStringLiteral("Modificateurs : ") + mods;
+        if (!activity.modifiers.isEmpty())
+            parts << QStringLiteral("Modificateurs") + kColon + activity.modifiers.join(u", ");
+        for (const QString& item : activity.modifiers)
+            if (!named.contains(item))
+                named << item;
         if (!ccam::trimmed(row.others[ccam::ConditionalRefund]).empty())
             parts << QStringLiteral("Remboursement sous conditions");
         if (!ccam::trimmed(row.others[ccam::PriorAgreement]).empty())
             parts << QStringLiteral("Accord préalable");
         if (const QString exo = cellText(row.others[ccam::Exemption]); !exo.isEmpty())
-            parts << QStringLiteral("Exonération TM : ") + exo;
+            parts << QStringLiteral("Exonération TM") + kColon + exo;
         if (const QString grp = cellText(row.others[ccam::Grouping]); !grp.isEmpty())
-            parts << QStringLiteral("Regroupement : ") + grp;
+            parts << QStringLiteral("Regroupement") + kColon + grp;
         if (!parts.isEmpty())
             card.lines.push_back({Style::Activity,
-                                  QStringLiteral("Activité %1 — ").arg(decoded(activity)) +
-                                      parts.join(QStringLiteral(" ; ")),
+                                  QStringLiteral("Activité %1 — ").arg(decoded(activity.name)) +
+                                      parts.join(kSemicolon),
                                   {}});
     }
+    return named;
+}
+
+// The modifier's label as a meaning in a list: on one line, cut at a word.
+QString meaningOf(const ccam::Modifier& modifier) {
+    QString text = decoded(modifier.label).simplified();
+    if (text.size() > kMeaningLength) {
+        qsizetype cut = text.lastIndexOf(u' ', kMeaningLength);
+        if (cut < kMeaningLength / 2)
+            cut = kMeaningLength;
+        text = text.left(cut) + u'…';
+    }
+    return text;
+}
+
+// « Sens des modificateurs : 7 (…), F (…) »: the meaning of each modifier the card names, from
+// the export's appendix, when the index holds it.
+void addMeanings(Card& card, std::string_view text, const ccam::ActIndex& index,
+                 const QStringList& letters) {
+    QStringList parts;
+    for (const QString& letter : letters) {
+        const std::optional<ccam::ActIndex::Unit> unit = index.findModifier(letter.toStdString());
+        if (unit)
+            parts << letter + QStringLiteral(" (") +
+                         meaningOf(ccam::readModifier(text, unit->block)) + u')';
+    }
+    if (!parts.isEmpty())
+        card.lines.push_back(
+            {Style::Activity,
+             QStringLiteral("Sens des modificateurs") + kColon + parts.join(QStringLiteral(", ")),
+             {}});
+}
+
+QString noteText(std::string_view note) {
+    // A note over several lines keeps them, each without the blanks that end it.
+    QStringList parts;
+    for (QString part : decoded(ccam::trimmed(note)).split(u'\n')) {
+        while (!part.isEmpty() && part.back().isSpace())
+            part.chop(1);
+        parts << part;
+    }
+    return parts.join(u'\n');
+}
+
+void addNoteLine(Card& card, const QString& text) {
+    if (!text.isEmpty())
+        card.lines.push_back({Style::Note, text, citedCodes(text)});
 }
 
 void addNotes(Card& card, const ccam::Act& act) {
-    std::size_t shown = 0;
-    for (const ccam::Note& note : act.notes) {
-        if (shown++ == kMaxNotes)
-            break;
-        // A note over several lines keeps them, each without the blanks that end it.
-        QStringList parts;
-        for (QString part : decoded(ccam::trimmed(note.text)).split(u'\n')) {
-            while (!part.isEmpty() && part.back().isSpace())
-                part.chop(1);
-            parts << part;
-        }
-        const QString text = parts.join(u'\n');
-        if (text.isEmpty())
-            continue;
-        Line line{Style::Note, text, citedCodes(text)};
-        card.lines.push_back(std::move(line));
-    }
+    const std::size_t shown = std::min(act.notes.size(), kMaxNotes);
+    for (std::size_t i = 0; i < shown; ++i)
+        addNoteLine(card, noteText(act.notes[i].text));
+    if (act.notes.size() + act.notesLeft > shown)
+        card.lines.push_back({Style::Note, leftOut(act.notes.size() - shown + act.notesLeft), {}});
 }
 
 QString headingText(std::string_view text, const ccam::ActIndex::Unit& unit) {
@@ -162,11 +263,49 @@ void addEditions(Card& card, const ccam::ActIndex& index, const OldList* old, bo
         const QString before =
             old->index->edition() ? editionText(*old->index->edition()) : old->name;
         if (!before.isEmpty())
-            line += (line.isEmpty() ? QString() : QStringLiteral(" ; ")) +
-                    QStringLiteral("avant : ") + before;
+            line += (line.isEmpty() ? QString() : kSemicolon) + QStringLiteral("avant") + kColon +
+                    before;
     }
     if (!line.isEmpty())
         card.lines.push_back({Style::Edition, line, {}});
+}
+
+// A modifier of the appendix: its letter and label, its amounts and further cases, its notes.
+void addModifier(Card& card, std::string_view text, const ccam::ActIndex::Unit& unit) {
+    const ccam::Modifier modifier = ccam::readModifier(text, unit.block);
+    card.lines.push_back({Style::Title,
+                          QStringLiteral("Modificateur ") + decoded(modifier.letter) + u' ' +
+                              decoded(modifier.label).simplified(),
+                          {}});
+    const auto amounts = [](std::string_view s1, std::string_view s2) {
+        return euros(s1) + u'\t' + euros(s2);
+    };
+    const bool hasAmounts = !modifier.sector1.empty() || !modifier.otherSector.empty();
+    if (hasAmounts || std::any_of(modifier.lines.begin(), modifier.lines.end(), [](const auto& l) {
+            return !l.sector1.empty() || !l.otherSector.empty();
+        }))
+        card.lines.push_back(
+            {Style::Columns, QStringLiteral("Cas\tSecteur 1\tHors secteur 1"), {}});
+    if (hasAmounts)
+        card.lines.push_back({Style::Tariff,
+                              QStringLiteral("Modificateur ") + decoded(modifier.letter) + u'\t' +
+                                  amounts(modifier.sector1, modifier.otherSector),
+                              {}});
+    std::size_t notes = 0;
+    for (const ccam::Modifier::Line& line : modifier.lines) {
+        if (notes++ == kMaxNotes) {
+            card.lines.push_back({Style::Note, leftOut(modifier.lines.size() - kMaxNotes), {}});
+            break;
+        }
+        if (line.sector1.empty() && line.otherSector.empty())
+            addNoteLine(card, noteText(line.text));
+        else
+            card.lines.push_back({Style::Tariff,
+                                  QStringLiteral("Autre cas\t") +
+                                      amounts(line.sector1, line.otherSector) + u'\t' +
+                                      cellText(line.text),
+                                  {}});
+    }
 }
 
 } // namespace
@@ -197,7 +336,7 @@ std::vector<Link> citedCodes(const QString& text) {
 QString euros(std::string_view tariff) {
     const QString text = cellText(tariff);
     if (ccam::parseAmount(tariff))
-        return text + QStringLiteral(" €");
+        return text + QStringLiteral("\u00A0€");
     return text;
 }
 
@@ -211,14 +350,20 @@ Card cardAt(std::string_view text, const ccam::ActIndex& index, std::size_t pos,
         addEditions(card, index, nullptr, false);
         return card;
     }
-    if (unit->heading) {
+    if (unit->modifier) {
+        addModifier(card, text, *unit);
         addPlace(card, text, index, *unit);
-        // The rows under a heading's own are read as an act's: its notes (Facturation, …).
-        addNotes(card, ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes));
         addEditions(card, index, nullptr, false);
         return card;
     }
-    const ccam::Act act = ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes);
+    if (unit->heading) {
+        addPlace(card, text, index, *unit);
+        // The rows under a heading's own are read as an act's: its notes (Facturation, …).
+        addNotes(card, ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes, kKept));
+        addEditions(card, index, nullptr, false);
+        return card;
+    }
+    const ccam::Act act = ccam::readAct(text, unit->block, ccam::ReadMode::WithNotes, kKept);
     std::optional<ccam::Act> before;
     if (old && old->index) {
         if (const auto found = old->index->findAct(act.code))
@@ -226,14 +371,11 @@ Card cardAt(std::string_view text, const ccam::ActIndex& index, std::size_t pos,
     }
     card.lines.push_back(
         {Style::Title, decoded(act.code) + u' ' + decoded(act.label).simplified(), {}});
-    addTariffs(card, act, before ? &*before : nullptr);
-    addActivities(card, act);
+    // The old edition is named when the card shows an old tariff.
+    const bool oldShown = addTariffs(card, act, before ? &*before : nullptr);
+    addMeanings(card, text, index, addActivities(card, act));
     addNotes(card, act);
     addPlace(card, text, index, *unit);
-    // The old edition is named when the card shows an old tariff.
-    const bool oldShown = std::any_of(act.rows.begin(), act.rows.end(), [&](const auto& row) {
-        return oldRowOf(before ? &*before : nullptr, row) != nullptr;
-    });
     addEditions(card, index, old, oldShown);
     return card;
 }

@@ -1,8 +1,6 @@
 #include "ccam/actindex.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 
 namespace ccam {
 
@@ -54,24 +52,6 @@ bool safeBoundary(std::string_view text, std::size_t lineStart, std::size_t prev
 
 } // namespace
 
-int headingLevel(std::string_view number) {
-    const std::string shown = headingNumberShown(number);
-    return int(std::count(shown.begin(), shown.end(), '.')) + 1;
-}
-
-std::string headingNumberShown(std::string_view number) {
-    const std::size_t dot = number.find('.');
-    // Two groups whose second is longer than the publisher's two digits: a spreadsheet's
-    // rendering of a decimal number (1.0600000000000001 for 1.06).
-    if (dot == std::string_view::npos || number.find('.', dot + 1) != std::string_view::npos ||
-        number.size() - dot - 1 <= 2)
-        return std::string(number);
-    const double value = std::strtod(std::string(number).c_str(), nullptr);
-    char out[32];
-    std::snprintf(out, sizeof out, "%.2f", value);
-    return out;
-}
-
 ActIndex::ActIndex(std::string_view text, std::size_t firstPart)
     : m_text(text), m_firstPart(firstPart), m_edition(editionOf(text)) {
     m_done = text.empty();
@@ -95,20 +75,24 @@ std::size_t ActIndex::partEnd(std::size_t from, std::size_t bytes) const {
 
 void ActIndex::addPart(std::size_t from, std::size_t to) {
     const std::string_view part = m_text.substr(from, to - from);
-    const TextIndex found = indexText(part);
-    std::size_t a = 0;
-    std::size_t h = 0;
-    // Acts and headings in the text's order, each with its enclosing heading.
-    while (a < found.acts.size() || h < found.headings.size()) {
-        const bool heading =
-            a == found.acts.size() ||
-            (h < found.headings.size() && found.headings[h].start < found.acts[a].start);
-        ActBlock block = heading ? found.headings[h++] : found.acts[a++];
+    const TextIndex found = indexText(part, &m_scan);
+    const std::vector<ActBlock>* lists[] = {&found.acts, &found.headings, &found.modifiers};
+    std::size_t next[] = {0, 0, 0};
+    // Acts, headings and modifiers in the text's order, each with its enclosing heading.
+    for (;;) {
+        int kind = -1;
+        for (int k = 0; k < 3; ++k)
+            if (next[k] < lists[k]->size() &&
+                (kind < 0 || (*lists[k])[next[k]].start < (*lists[kind])[next[kind]].start))
+                kind = k;
+        if (kind < 0)
+            break;
+        ActBlock block = (*lists[kind])[next[kind]++];
         block.start += from;
         block.end += from;
         block.codeOffset += from;
         const auto index = std::uint32_t(m_starts.size());
-        if (heading) {
+        if (kind == kHeading) {
             const int level = headingLevel(readHeading(m_text, block).number);
             while (!m_open.empty() && m_open.back().second >= level)
                 m_open.pop_back();
@@ -117,7 +101,9 @@ void ActIndex::addPart(std::size_t from, std::size_t to) {
         } else {
             m_parent.push_back(m_open.empty() ? kNone : m_open.back().first);
         }
-        m_starts.push_back(std::uint64_t(block.start) << 1 | (heading ? 1 : 0));
+        if (kind == kModifier)
+            m_modifiers.push_back(index);
+        m_starts.push_back(std::uint64_t(block.start) << 2 | std::uint64_t(kind));
     }
 }
 
@@ -148,21 +134,26 @@ bool ActIndex::advance(std::size_t bytes) {
 
 std::size_t ActIndex::unitEnd(std::size_t index) const {
     if (index + 1 < m_starts.size())
-        return std::size_t(m_starts[index + 1] >> 1);
+        return startOf(index + 1);
     return m_done ? m_text.size() : m_pos;
 }
 
 ActIndex::Unit ActIndex::unit(std::size_t index) const {
     Unit u;
     u.index = index;
-    u.heading = (m_starts[index] & 1) != 0;
-    const std::size_t start = std::size_t(m_starts[index] >> 1);
+    u.heading = kindOf(index) == kHeading;
+    u.modifier = kindOf(index) == kModifier;
+    const std::size_t start = startOf(index);
     const std::size_t end = unitEnd(index);
     // The reader reads the unit's first lines again for the places it keeps of its first row: a
     // quoted code cell may close beyond the unit, and a unit may be megabytes long.
     const std::size_t window = std::min(m_text.size(), start + kCodeLookahead);
-    const TextIndex own = indexText(m_text.substr(start, window - start));
-    const std::vector<ActBlock>& blocks = u.heading ? own.headings : own.acts;
+    ScanState scan;
+    scan.modifiersLevel = u.modifier ? 1 : 0;
+    const TextIndex own = indexText(m_text.substr(start, window - start), &scan);
+    const std::vector<ActBlock>& blocks = u.heading    ? own.headings
+                                          : u.modifier ? own.modifiers
+                                                       : own.acts;
     if (!blocks.empty() && blocks.front().start == 0)
         u.block = blocks.front();
     u.block.codeOffset += start;
@@ -172,7 +163,7 @@ ActIndex::Unit ActIndex::unit(std::size_t index) const {
 }
 
 std::optional<ActIndex::Unit> ActIndex::unitAt(std::size_t pos) const {
-    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint64_t(pos) << 1 | 1);
+    const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint64_t(pos) << 2 | 3);
     if (it == m_starts.begin())
         return std::nullopt;
     return unit(std::size_t(it - m_starts.begin()) - 1);
@@ -187,7 +178,7 @@ std::vector<ActIndex::Unit> ActIndex::headingsAbove(std::size_t index) const {
 }
 
 std::string_view ActIndex::codeOf(std::size_t index) const {
-    std::string_view first = trimmed(lineAt(m_text, std::size_t(m_starts[index] >> 1)));
+    std::string_view first = trimmed(lineAt(m_text, startOf(index)));
     if (!first.empty() && first.front() == '"')
         first.remove_prefix(1);
     return first.substr(0, 7);
@@ -195,14 +186,23 @@ std::string_view ActIndex::codeOf(std::size_t index) const {
 
 std::optional<ActIndex::Unit> ActIndex::findAct(std::string_view code) const {
     for (std::size_t i = 0; i < m_starts.size(); ++i)
-        if ((m_starts[i] & 1) == 0 && codeOf(i) == code)
+        if (kindOf(i) == kAct && codeOf(i) == code)
+            return unit(i);
+    return std::nullopt;
+}
+
+std::optional<ActIndex::Unit> ActIndex::findModifier(std::string_view letter) const {
+    for (const std::uint32_t i : m_modifiers)
+        if (codeOf(i).substr(0, 1) == letter)
             return unit(i);
     return std::nullopt;
 }
 
 std::size_t ActIndex::memoryBytes() const {
     return m_starts.capacity() * sizeof(std::uint64_t) +
-           m_parent.capacity() * sizeof(std::uint32_t) + m_open.capacity() * sizeof(m_open.front());
+           m_parent.capacity() * sizeof(std::uint32_t) +
+           m_modifiers.capacity() * sizeof(std::uint32_t) +
+           m_open.capacity() * sizeof(m_open.front());
 }
 
 } // namespace ccam

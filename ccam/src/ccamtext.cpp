@@ -1,62 +1,18 @@
 #include "ccam/ccamtext.h"
 
-#include <algorithm>
-#include <cstring>
+#include "rowreader.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
+#include <algorithm>
+#include <cstdint>
 
 namespace ccam {
 
 namespace {
 
-constexpr std::size_t npos = std::string_view::npos;
+using namespace detail;
 
-// Cells of a row that matter: code, (empty), label, activity, phase, two tariffs, four more.
-constexpr std::size_t kCells = 11;
-
-bool isBreak(char c) {
-    return c == '\r' || c == '\n';
-}
-
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-// First CR or LF in [pos, end), or end. Sixteen bytes at a time where the processor allows.
-std::size_t findBreak(std::string_view text, std::size_t pos, std::size_t end) {
-    const char* const data = text.data();
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - pos >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask != 0)
-            return pos + std::size_t(__builtin_ctz(unsigned(mask)));
-        pos += 16;
-    }
-#endif
-    while (pos < end && !isBreak(data[pos]))
-        ++pos;
-    return pos;
-}
-
-// Position just after the line break at `pos` (CR LF is one break).
-std::size_t afterBreak(std::string_view text, std::size_t pos) {
-    if (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n')
-        return pos + 2;
-    return pos + 1;
-}
-
-bool isBlank(char c) {
-    return static_cast<unsigned char>(c) <= 32 && c != '\t' && !isBreak(c);
-}
-
-// What a line starts: an act, a numbered heading, or neither.
-enum class LineKind { None, Act, Heading };
+// What a line starts: an act, a numbered heading, a modifier of the appendix, or neither.
+enum class LineKind { None, Act, Heading, Modifier };
 
 // Longest a quoted code cell's content may be: its code with blanks and line breaks around it.
 constexpr std::size_t kQuotedCodeReach = 64;
@@ -109,12 +65,34 @@ std::size_t headingNumberAt(std::string_view text, std::size_t pos) {
     return number;
 }
 
-LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where) {
+// The offset of the modifier a line of the appendix starts with: after blanks, one ASCII
+// letter or digit, blanks, then a tab (`N <TAB>`); npos otherwise.
+std::size_t modifierAt(std::string_view text, std::size_t pos) {
+    std::size_t p = pos;
+    while (p < text.size() && isBlank(text[p]))
+        ++p;
+    if (p >= text.size())
+        return npos;
+    const char c = text[p];
+    if (!isDigit(c) && !((c | 0x20) >= 'a' && (c | 0x20) <= 'z'))
+        return npos;
+    std::size_t q = p + 1;
+    while (q < text.size() && isBlank(text[q]))
+        ++q;
+    return q < text.size() && text[q] == '\t' ? p : npos;
+}
+
+LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where, bool inModifiers) {
     const char c = text[pos];
     if (c == '"' || (c >= 'A' && c <= 'Z') || isBlank(c)) {
         where = actCodeAt(text, pos);
         if (where != npos)
             return LineKind::Act;
+    }
+    if (inModifiers) {
+        where = modifierAt(text, pos);
+        if (where != npos)
+            return LineKind::Modifier;
     }
     if (isDigit(c) || isBlank(c)) {
         where = headingNumberAt(text, pos);
@@ -123,159 +101,6 @@ LineKind lineKindAt(std::string_view text, std::size_t pos, std::size_t& where) 
     }
     return LineKind::None;
 }
-
-// First TAB, CR or LF in [pos, end), or end.
-std::size_t findCellEnd(std::string_view text, std::size_t pos, std::size_t end) {
-    const char* const data = text.data();
-#ifdef __SSE2__
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    while (end - pos >= 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + pos));
-        const __m128i hits = _mm_or_si128(
-            _mm_cmpeq_epi8(v, tab), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return pos + std::size_t(__builtin_ctz(unsigned(mask)));
-        pos += 16;
-    }
-#endif
-    while (pos < end && data[pos] != '\t' && !isBreak(data[pos]))
-        ++pos;
-    return pos;
-}
-
-// Reads the rows of one block. A cell that begins with a quote runs to its closing quote (a
-// doubled quote stands for one) across line breaks, but only when that quote comes before the
-// block's end, the next act line; otherwise the quote is an ordinary character. A row ends at a
-// line break outside quotes. Cells are kept as places in the text and decoded on demand: most
-// rows are notes, of which only three cells are looked at.
-class RowReader {
-public:
-    RowReader(std::string_view text, std::size_t end) : m_text(text), m_end(end) {}
-
-    // Reads the first `wanted` cells (at most kCells; missing ones are empty) of the row at
-    // `pos` and returns where the next row starts.
-    std::size_t read(std::size_t pos, std::size_t wanted = kCells) {
-        m_count = 0;
-        std::size_t p = pos;
-        bool skipTried = false;
-        for (;;) {
-            if (m_count == wanted && !skipTried) {
-                // The rest of the row is not looked at: without a quote it ends at its line break.
-                skipTried = true;
-                const std::size_t br = findBreak(m_text, p, m_end);
-                if (!std::memchr(m_text.data() + p, '"', br - p))
-                    return br >= m_end ? m_end : afterBreak(m_text, br);
-            }
-            Span span{p, p, npos};
-            if (p < m_end && m_text[p] == '"') {
-                const std::size_t close = closingQuote(p + 1);
-                if (close != npos) {
-                    span.close = close;
-                    p = close + 1;
-                }
-            }
-            const std::size_t q = findCellEnd(m_text, p, m_end);
-            span.end = q;
-            if (m_count < wanted)
-                m_cells[m_count++] = span;
-            if (q >= m_end)
-                return m_end;
-            if (m_text[q] != '\t')
-                return afterBreak(m_text, q);
-            p = q + 1;
-        }
-    }
-
-    // The cell's text: quotes undone, line breaks inside quotes as LF.
-    std::string cell(std::size_t i) const {
-        if (i >= m_count)
-            return {};
-        const Span& span = m_cells[i];
-        if (span.close == npos)
-            return std::string(m_text.substr(span.begin, span.end - span.begin));
-        std::string out;
-        appendUnquoted(out, span.begin + 1, span.close);
-        out.append(m_text.substr(span.close + 1, span.end - span.close - 1));
-        return out;
-    }
-
-    // The cell's text: a view of the text itself, or of a decoded copy kept in `store`.
-    std::string_view cellIn(std::size_t i, std::list<std::string>& store) const {
-        if (i >= m_count)
-            return {};
-        const Span& span = m_cells[i];
-        if (span.close == npos)
-            return m_text.substr(span.begin, span.end - span.begin);
-        return store.emplace_back(cell(i));
-    }
-
-    // The cell's raw text when it is not quoted, else its decoded text (in `scratch`).
-    std::string_view peek(std::size_t i, std::string& scratch) const {
-        if (i >= m_count)
-            return {};
-        const Span& span = m_cells[i];
-        if (span.close == npos)
-            return m_text.substr(span.begin, span.end - span.begin);
-        scratch = cell(i);
-        return scratch;
-    }
-
-private:
-    struct Span {
-        std::size_t begin; // the cell's first character (its opening quote when quoted)
-        std::size_t end;   // where its TAB or line break stands
-        std::size_t close; // its closing quote, npos when the cell is not quoted
-    };
-
-    // The closing quote of a cell whose content starts at `s`: the last quote of the first run
-    // of an odd number of quotes (pairs stand for one quote each), or npos before m_end.
-    // A search fails at most once in a block, so stray quotes cost linear time: after a failure
-    // every run of quotes up to m_end is even, and a later cell that opens a quote opens such a
-    // run (a tab or a line break comes before it), so its own content starts with an odd run.
-    std::size_t closingQuote(std::size_t s) const {
-        const char* const data = m_text.data();
-        std::size_t i = s;
-        while (i < m_end) {
-            const void* found = std::memchr(data + i, '"', m_end - i);
-            if (!found)
-                break;
-            const std::size_t run = std::size_t(static_cast<const char*>(found) - data);
-            std::size_t k = run;
-            while (k < m_end && data[k] == '"')
-                ++k;
-            if ((k - run) % 2 == 1)
-                return k - 1;
-            i = k;
-        }
-        return npos;
-    }
-
-    // Appends the quoted content [from, to): doubled quotes as one, every line break as LF.
-    void appendUnquoted(std::string& out, std::size_t from, std::size_t to) const {
-        out.reserve(out.size() + (to - from));
-        for (std::size_t i = from; i < to; ++i) {
-            const char c = m_text[i];
-            if (c == '"' && i + 1 < to && m_text[i + 1] == '"') {
-                out += '"';
-                ++i;
-            } else if (c == '\r') {
-                out += '\n';
-                if (i + 1 < to && m_text[i + 1] == '\n')
-                    ++i;
-            } else {
-                out += c;
-            }
-        }
-    }
-
-    std::string_view m_text;
-    std::size_t m_end;
-    std::array<Span, kCells> m_cells;
-    std::size_t m_count = 0;
-};
 
 bool isSingleDigit(std::string_view cell) {
     cell = trimmed(cell);
@@ -302,6 +127,7 @@ TariffRow rowFrom(const RowReader& reader, std::list<std::string>& store, std::s
     row.otherSector = reader.cellIn(6, store);
     for (std::size_t i = 0; i < OtherFieldCount; ++i)
         row.others[i] = reader.cellIn(7 + i, store);
+    row.text = trimmed(reader.cellIn(2, store));
     row.offset = offset;
     return row;
 }
@@ -315,15 +141,82 @@ bool looksLikeTariffRow(const RowReader& reader) {
 
 // A row that repeats an (activity, phase) already read for the act, with both amounts empty, is
 // a note of the row above written the way earlier editions write it, not a second tariff row.
-bool repeatsRow(const std::vector<TariffRow>& rows, const TariffRow& row) {
-    if (!trimmed(row.sector1).empty() || !trimmed(row.otherSector).empty())
-        return false;
-    for (const TariffRow& seen : rows)
-        if (trimmed(seen.activity) == trimmed(row.activity) &&
-            trimmed(seen.phase) == trimmed(row.phase))
+// The pairs seen are listed as they come; a table open-addressed by their hash is made of them
+// at the first row without amounts (rare: an act may hold any number of rows with amounts and
+// never pays for it), then kept, each pair looked up and added in constant time.
+class SeenRows {
+public:
+    void add(std::string_view activity, std::string_view phase) {
+        const Key key{trimmed(activity), trimmed(phase)};
+        if (m_slots.empty())
+            m_keys.push_back(key);
+        else if (!find(key, hashOf(key), true))
+            m_keys.back() = key;
+    }
+    /// True when the pair was seen; adds it otherwise.
+    bool seenBefore(std::string_view activity, std::string_view phase) {
+        if (m_slots.empty())
+            rebuild(m_keys.size() + 1);
+        const Key key{trimmed(activity), trimmed(phase)};
+        if (find(key, hashOf(key), true))
             return true;
-    return false;
-}
+        m_keys.back() = key;
+        return false;
+    }
+
+private:
+    using Key = std::pair<std::string_view, std::string_view>;
+    struct Slot {
+        std::uint32_t index = 0; // + 1 into m_keys, 0 for a free slot
+        std::uint32_t tag = 0;   // the hash's high half: spares reading most other keys
+    };
+    // FNV-1a over both cells, which are short (a digit, a phase number), then a final mix that
+    // spreads nearby phases ("1", "2", …) over the whole table.
+    static std::uint64_t hashOf(const Key& k) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (const char c : k.first)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h = (h ^ 0xFF) * 1099511628211ull;
+        for (const char c : k.second)
+            h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return h;
+    }
+    // True when `key` is in the table; else, when `insert`, a slot is given to a new last key
+    // (the caller fills it in).
+    bool find(const Key& key, std::uint64_t hash, bool insert) {
+        if (insert && (m_keys.size() + 1) * 2 > m_slots.size())
+            rebuild(m_keys.size() + 1);
+        const auto tag = std::uint32_t(hash >> 32);
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t i = std::size_t(hash) & mask;
+        for (; m_slots[i].index != 0; i = (i + 1) & mask)
+            if (m_slots[i].tag == tag && m_keys[m_slots[i].index - 1] == key)
+                return true;
+        if (insert) {
+            m_keys.emplace_back();
+            m_slots[i] = {std::uint32_t(m_keys.size()), tag};
+        }
+        return false;
+    }
+    // A table for `count` keys at least, at most half full, holding the keys listed (each once).
+    void rebuild(std::size_t count) {
+        std::size_t size = 64;
+        while (size < count * 2)
+            size *= 2;
+        std::vector<Key> keys;
+        keys.swap(m_keys);
+        m_slots.assign(size, Slot{});
+        m_keys.reserve(keys.size());
+        for (const Key& key : keys)
+            if (!find(key, hashOf(key), true))
+                m_keys.back() = key;
+    }
+    std::vector<Key> m_keys;
+    std::vector<Slot> m_slots;
+};
 
 bool startsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -425,8 +318,10 @@ std::string_view lineAt(std::string_view text, std::size_t pos) {
     return text.substr(pos, findBreak(text, pos, text.size()) - pos);
 }
 
-TextIndex indexText(std::string_view text) {
+TextIndex indexText(std::string_view text, ScanState* state) {
     TextIndex index;
+    ScanState local;
+    ScanState& scan = state ? *state : local;
     std::vector<ActBlock>* open = nullptr; // the list whose last block is still open
     const auto close = [&open](std::size_t end, std::size_t endLine) {
         if (open) {
@@ -438,11 +333,15 @@ TextIndex indexText(std::string_view text) {
     std::size_t line = 0;
     while (pos < text.size()) {
         std::size_t where = npos;
-        const LineKind kind = lineKindAt(text, pos, where);
+        const LineKind kind = lineKindAt(text, pos, where, scan.modifiersLevel > 0);
         if (kind != LineKind::None) {
             close(pos, line);
-            open = kind == LineKind::Act ? &index.acts : &index.headings;
+            open = kind == LineKind::Act       ? &index.acts
+                   : kind == LineKind::Heading ? &index.headings
+                                               : &index.modifiers;
             open->push_back({pos, text.size(), where, line, line + 1});
+            if (kind == LineKind::Heading)
+                followHeading(text, pos, scan);
         }
         const std::size_t br = findBreak(text, pos, text.size());
         ++line;
@@ -459,7 +358,7 @@ std::vector<ActBlock> findActBlocks(std::string_view text) {
 // Reads the rows after the act row. Each row is first read four cells deep, which tells what it
 // is; only a tariff row (and a note when notes are wanted) is read further. The reason this one
 // function stays whole: the modifier list's owner is the state carried from row to row.
-Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
+Act readAct(std::string_view text, const ActBlock& block, ReadMode mode, std::size_t keep) {
     RowReader reader(text, block.end);
     Act act;
     act.offset = block.start;
@@ -471,11 +370,17 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
     act.label = reader.cellIn(2, act.quotedCells);
     act.rows.reserve(2);
     std::string scratch;
-    if (isSingleDigit(reader.peek(3, scratch)))
+    SeenRows seen;
+    if (isSingleDigit(reader.peek(3, scratch))) {
         act.rows.push_back(rowFrom(reader, act.quotedCells, block.start));
+        act.rows.back().text = {}; // the act row's label cell is the act's label
+        seen.add(act.rows.back().activity, act.rows.back().phase);
+    }
     while (pos < block.end) {
         const std::size_t rowStart = pos;
-        const std::size_t next = reader.read(pos, 4);
+        // Seven cells tell what the row is: a note, or a tariff row by its activity, phase and
+        // amounts.
+        const std::size_t next = reader.read(pos, 7);
         pos = next;
         const std::string_view lead = trimmed(reader.peek(0, scratch));
         if (isHeadingNumber(lead))
@@ -490,14 +395,31 @@ Act readAct(std::string_view text, const ActBlock& block, ReadMode mode) {
                 owner = trimmed(reader.cellIn(0, act.quotedCells));
         }
         if (looksLikeTariffRow(reader)) {
-            reader.read(rowStart);
-            TariffRow row = rowFrom(reader, act.quotedCells, rowStart);
-            if (!repeatsRow(act.rows, row)) {
-                act.rows.push_back(row);
+            // Activity, phase and amounts tell a row from a note written as one; a row past
+            // `keep` is counted, its other cells left unread.
+            std::string s1, s2;
+            const bool amounts =
+                !trimmed(reader.peek(5, s1)).empty() || !trimmed(reader.peek(6, s2)).empty();
+            // The set's views must outlive the reader's cells: copies for quoted ones.
+            const std::string_view activity = reader.cellIn(3, act.quotedCells);
+            const std::string_view phase = reader.cellIn(4, act.quotedCells);
+            if (amounts)
+                seen.add(activity, phase);
+            if (amounts || !seen.seenBefore(activity, phase)) {
+                if (act.rows.size() < keep) {
+                    reader.read(rowStart);
+                    act.rows.push_back(rowFrom(reader, act.quotedCells, rowStart));
+                } else {
+                    ++act.rowsLeft;
+                }
                 continue;
             }
         }
         if (mode == ReadMode::WithNotes) {
+            if (act.notes.size() >= keep) {
+                act.notesLeft += trimmed(reader.peek(2, scratch)).empty() ? 0 : 1;
+                continue;
+            }
             const std::string_view note = trimmed(reader.cellIn(2, act.quotedCells));
             if (!note.empty())
                 act.notes.push_back({note, rowStart});

@@ -14,6 +14,9 @@ namespace {
 
 using ccam::trimmed;
 
+// Between two changes of « Autres changements »: French typography's no-break space first.
+const QString kSeparator = QStringLiteral("\u00A0; ");
+
 QString decoded(std::string_view s) {
     return cp1252::decode(s.data(), qsizetype(s.size()));
 }
@@ -25,7 +28,7 @@ long long roundedQuotient(long long num, long long den) {
 }
 
 QString fieldValue(int field, std::string_view value) {
-    value = trimmed(value);
+    value = cleanCell(value);
     if (field == ccam::ConditionalRefund || field == ccam::PriorAgreement) {
         if (value.empty())
             return QStringLiteral("non");
@@ -42,11 +45,11 @@ QString otherChangesOf(const ccam::TariffRow& oldRow, const ccam::TariffRow& new
         "Remboursement sous conditions", "Accord préalable", "Exonération", "Regroupement"};
     QString changes;
     for (int f = 0; f < ccam::OtherFieldCount; ++f) {
-        if (trimmed(oldRow.others[f]) == trimmed(newRow.others[f]))
+        if (cleanCell(oldRow.others[f]) == cleanCell(newRow.others[f]))
             continue;
         if (!changes.isEmpty())
-            changes += QStringLiteral("; ");
-        changes += QStringLiteral("%1 : %2 → %3")
+            changes += kSeparator;
+        changes += QStringLiteral("%1\u00A0: %2 → %3")
                        .arg(QString::fromUtf8(kNames[f]), fieldValue(f, oldRow.others[f]),
                             fieldValue(f, newRow.others[f]));
     }
@@ -65,7 +68,7 @@ void appendChange(QString& changes, const QString& change) {
     if (change.isEmpty())
         return;
     if (!changes.isEmpty())
-        changes += QStringLiteral("; ");
+        changes += kSeparator;
     changes += change;
 }
 
@@ -105,7 +108,7 @@ RowComparison compareRow(const ccam::TariffRow& oldRow, const ccam::TariffRow& n
     const QString modifiers = modifierChange(oldRow.modifiers, newRow.modifiers);
     if (!modifiers.isEmpty())
         appendChange(row.otherChanges,
-                     QStringLiteral("Modificateurs %1 : %2").arg(rowName(row), modifiers));
+                     QStringLiteral("Modificateurs %1\u00A0: %2").arg(rowName(row), modifiers));
     row.conditionsChanged = !row.otherChanges.isEmpty();
     return row;
 }
@@ -158,7 +161,7 @@ void takeNewRows(ActComparison& act, const ccam::Act& newAct) {
         act.rows.push_back(oneSidedRow(row, true, {}));
 }
 
-ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
+ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct, bool notes) {
     ActComparison act;
     act.code = oldAct.code;
     const std::string_view oldLabel = trimmed(oldAct.label);
@@ -187,12 +190,17 @@ ActComparison compareAct(const ccam::Act& oldAct, const ccam::Act* newAct) {
     }
     const QString modifiers = modifierChange(oldAct.modifiers, newAct->modifiers);
     if (!modifiers.isEmpty()) {
-        act.actChanges = QStringLiteral("Modificateurs de l'acte : ") + modifiers;
+        act.actChanges = QStringLiteral("Modificateurs de l'acte\u00A0: ") + modifiers;
         act.state |= ConditionsChanged;
     }
     if (newLabel != oldLabel) {
         act.state |= LabelChanged;
         act.oldLabel = oldLabel;
+    }
+    if (notes) {
+        act.notesChanges = notesChange(oldAct, *newAct);
+        if (!act.notesChanges.isEmpty())
+            act.state |= NotesChanged;
     }
     return act;
 }
@@ -204,6 +212,7 @@ void count(Summary& summary, unsigned state) {
     add(summary.tariffChanged, TariffChanged);
     add(summary.conditionsChanged, ConditionsChanged);
     add(summary.labelChanged, LabelChanged);
+    add(summary.notesChanged, NotesChanged);
     add(summary.newActs, NewAct);
     add(summary.present, Present);
     if (state == Unchanged)
@@ -236,57 +245,6 @@ QString editionText(const ccam::Edition& edition) {
 }
 
 } // namespace
-
-std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view current) {
-    // A list not touched since it was loaded is read as it stands.
-    const bool untouched = loaded == current;
-    // The loaded list's act lines by code, as a sorted table (code, then place in the list).
-    const std::vector<ccam::ActBlock> loadedBlocks =
-        untouched ? std::vector<ccam::ActBlock>() : ccam::findActBlocks(loaded);
-    std::vector<std::pair<unsigned long long, std::size_t>> byCode;
-    byCode.reserve(loadedBlocks.size());
-    for (std::size_t i = 0; i < loadedBlocks.size(); ++i)
-        byCode.emplace_back(ccam::codeKey(ccam::blockCode(loaded, loadedBlocks[i])), i);
-    std::sort(byCode.begin(), byCode.end());
-
-    const std::vector<ccam::ActBlock> blocks = ccam::findActBlocks(current);
-    std::vector<unsigned long long> seen;
-    seen.reserve(blocks.size());
-    for (const ccam::ActBlock& block : blocks)
-        seen.push_back(ccam::codeKey(ccam::blockCode(current, block)));
-    std::sort(seen.begin(), seen.end());
-    std::vector<bool> done(seen.size(), false);
-
-    std::vector<ccam::Act> acts;
-    acts.reserve(blocks.size());
-    std::vector<bool> used(loadedBlocks.size(), false);
-    for (const ccam::ActBlock& block : blocks) {
-        const unsigned long long key = ccam::codeKey(ccam::blockCode(current, block));
-        const std::size_t slot =
-            std::size_t(std::lower_bound(seen.begin(), seen.end(), key) - seen.begin());
-        if (done[slot])
-            continue; // a code listed twice counts once, where it first appears
-        done[slot] = true;
-        if (untouched) {
-            acts.push_back(ccam::readAct(current, block));
-            continue;
-        }
-        const std::string_view line = ccam::lineAt(current, block.start);
-        std::optional<std::size_t> match;
-        auto it =
-            std::lower_bound(byCode.begin(), byCode.end(), std::make_pair(key, std::size_t(0)));
-        for (; it != byCode.end() && it->first == key && !match; ++it)
-            if (!used[it->second] && ccam::lineAt(loaded, loadedBlocks[it->second].start) == line)
-                match = it->second;
-        if (match) {
-            used[*match] = true;
-            acts.push_back(ccam::readAct(loaded, loadedBlocks[*match]));
-        } else {
-            acts.push_back(ccam::readAct(current, block));
-        }
-    }
-    return acts;
-}
 
 namespace {
 
@@ -343,6 +301,12 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
     }
     report.oldActs = listedActs(loadedList, currentList);
     const std::vector<ccam::Act>& oldActs = report.oldActs;
+    const UnreadLines unread = unreadLines(currentList);
+    report.summary.unreadLines = unread.count;
+    report.firstUnreadLine = unread.first;
+    // Notes are compared when the list holds some: a list of act rows alone states none.
+    const bool notes = std::any_of(oldActs.begin(), oldActs.end(),
+                                   [](const ccam::Act& act) { return !act.notes.empty(); });
 
     // Only the blocks of the listed codes are read in the new text: the rest is just scanned.
     // The listed codes, sorted, each with the first block of the new text that has it.
@@ -375,10 +339,12 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
     for (const ccam::Act& oldAct : oldActs) {
         const std::size_t index = slotOf(ccam::codeKey(oldAct.code))->second;
         if (index == kNone) {
-            report.acts.push_back(compareAct(oldAct, nullptr));
+            report.acts.push_back(compareAct(oldAct, nullptr, notes));
         } else {
-            report.newActs.push_back(ccam::readAct(newText, blocks[index]));
-            report.acts.push_back(compareAct(oldAct, &report.newActs.back()));
+            report.newActs.push_back(
+                ccam::readAct(newText, blocks[index],
+                              notes ? ccam::ReadMode::WithNotes : ccam::ReadMode::RowsOnly));
+            report.acts.push_back(compareAct(oldAct, &report.newActs.back(), notes));
         }
         count(report.summary, report.acts.back().state);
     }
@@ -395,7 +361,16 @@ Report compareLists(std::string_view loadedList, std::string_view currentList,
 }
 
 std::optional<long long> tariffCents(std::string_view cell) {
-    return trimmed(cell).empty() ? std::optional<long long>(0) : parseAmount(cell);
+    return cleanCell(cell).empty() ? std::optional<long long>(0) : parseAmount(cleanCell(cell));
+}
+
+std::string_view cleanCell(std::string_view cell) {
+    cell = trimmed(cell);
+    while (!cell.empty() && cell.front() == '"')
+        cell = trimmed(cell.substr(1));
+    while (!cell.empty() && cell.back() == '"')
+        cell = trimmed(cell.substr(0, cell.size() - 1));
+    return cell;
 }
 
 bool sameTariff(std::string_view a, std::string_view b) {
@@ -403,7 +378,7 @@ bool sameTariff(std::string_view a, std::string_view b) {
     const std::optional<long long> y = tariffCents(b);
     if (x || y)
         return x == y;
-    return trimmed(a) == trimmed(b);
+    return cleanCell(a) == cleanCell(b);
 }
 
 QString modifierChange(std::string_view oldList, std::string_view newList) {
@@ -422,11 +397,11 @@ QString modifierChange(std::string_view oldList, std::string_view newList) {
 }
 
 QString formatEuros(long long cents) {
-    return withDecimals(cents, 2, true) + QStringLiteral(" €");
+    return withDecimals(cents, 2, true) + QStringLiteral("\u00A0€");
 }
 
 QString formatPercent(long long tenths) {
-    return withDecimals(tenths, 1, true) + QStringLiteral(" %");
+    return withDecimals(tenths, 1, true) + QStringLiteral("\u00A0%");
 }
 
 QString plainAmount(long long cents) {
@@ -440,12 +415,14 @@ QString plainPercent(long long tenths) {
 QString otherChangesText(const ActComparison& act, const RowComparison* row) {
     QStringList parts;
     if (act.state & LabelChanged)
-        parts << QStringLiteral("Ancien libellé : %1").arg(decoded(act.oldLabel));
+        parts << QStringLiteral("Ancien libellé\u00A0: %1").arg(decoded(act.oldLabel));
     if (!act.actChanges.isEmpty())
         parts << act.actChanges;
+    if (!act.notesChanges.isEmpty())
+        parts << act.notesChanges;
     if (row && !row->otherChanges.isEmpty())
         parts << row->otherChanges;
-    return parts.join(QStringLiteral("; "));
+    return parts.join(kSeparator);
 }
 
 QString stateText(unsigned state) {
@@ -462,21 +439,30 @@ QString stateText(unsigned state) {
         parts << QStringLiteral("Conditions modifiées");
     if (state & LabelChanged)
         parts << QStringLiteral("Libellé modifié");
+    if (state & NotesChanged)
+        parts << QStringLiteral("Notes modifiées");
     return parts.isEmpty() ? QStringLiteral("Inchangé") : parts.join(QStringLiteral(", "));
 }
 
 QString summaryText(const Summary& s) {
-    QString text = QStringLiteral("%1 — Tarif modifié : %2, Conditions modifiées : %3, Libellé "
-                                  "modifié : %4, Supprimé : %5, Nouvel acte : %6, Inchangé : %7")
-                       .arg(counted(s.acts, "acte", "actes"))
-                       .arg(s.tariffChanged)
-                       .arg(s.conditionsChanged)
-                       .arg(s.labelChanged)
-                       .arg(s.removed)
-                       .arg(s.newActs)
-                       .arg(s.unchanged);
+    const QString colon = QStringLiteral("\u00A0: ");
+    QStringList counts;
+    const auto add = [&](const char* name, std::size_t n) {
+        counts << QString::fromUtf8(name) + colon + QString::number(n);
+    };
+    add("Tarif modifié", s.tariffChanged);
+    add("Conditions modifiées", s.conditionsChanged);
+    add("Libellé modifié", s.labelChanged);
+    add("Notes modifiées", s.notesChanged);
+    add("Supprimé", s.removed);
+    add("Nouvel acte", s.newActs);
+    add("Inchangé", s.unchanged);
     if (s.present > 0)
-        text += QStringLiteral(", Présent : %1").arg(s.present);
+        add("Présent", s.present);
+    QString text = counted(s.acts, "acte", "actes") + QStringLiteral(" — ") +
+                   counts.join(QStringLiteral(", "));
+    if (s.unreadLines > 0)
+        text += QStringLiteral(" — ") + counted(s.unreadLines, "ligne ignorée", "lignes ignorées");
     return text;
 }
 

@@ -42,7 +42,13 @@ QString tariffText(const ActComparison& act, const RowComparison& row, bool newS
         const bool missing = !(act.state & (NewAct | Present));
         return style == CellStyle::Display && missing ? QStringLiteral("—") : QString();
     }
-    return decoded(newSide ? row.newTariff[sector] : row.oldTariff[sector]);
+    const std::string_view cell = newSide ? row.newTariff[sector] : row.oldTariff[sector];
+    // For a spreadsheet, an amount is a number whatever blanks or stray quotes it holds
+    // (`248, 15` is 248,15).
+    if (style == CellStyle::Plain)
+        if (const std::optional<long long> cents = parseAmount(cleanCell(cell)))
+            return plainAmount(*cents);
+    return decoded(cleanCell(cell));
 }
 
 QString differenceText(const RowComparison& row, int sector, bool percent, CellStyle style) {

@@ -18,8 +18,16 @@ QString decoded(std::string_view s) {
 }
 
 constexpr std::array<const char*, std::size_t(StateFilter::Count)> kFilterNames = {
-    "Tous",     "Modifiés",  "Tarif modifié", "Conditions modifiées",
-    "Nouveaux", "Supprimés", "Inchangés"};
+    "Tous",
+    "Modifiés",
+    "Tarif modifié",
+    "Conditions modifiées",
+    "Libellé modifié",
+    "Notes modifiées",
+    "Nouveaux",
+    "Supprimés",
+    "Présents",
+    "Inchangés"};
 
 const QCollator& frenchOrder() {
     static const QCollator collator = [] {
@@ -53,6 +61,12 @@ bool stateMatches(unsigned state, StateFilter filter) {
         return state & TariffChanged;
     case StateFilter::ConditionsChanged:
         return state & ConditionsChanged;
+    case StateFilter::LabelChanged:
+        return state & LabelChanged;
+    case StateFilter::NotesChanged:
+        return state & NotesChanged;
+    case StateFilter::Present:
+        return state & Present;
     case StateFilter::NewActs:
         return state & NewAct;
     case StateFilter::Removed:
@@ -180,9 +194,9 @@ QString filterDescription(StateFilter filter, const QString& text) {
     if (filter != StateFilter::All)
         parts << stateFilterName(filter);
     if (!text.trimmed().isEmpty())
-        parts << QStringLiteral("texte « %1 »").arg(text.trimmed());
+        parts << QStringLiteral("texte «\u00A0%1\u00A0»").arg(text.trimmed());
     return parts.isEmpty() ? QString()
-                           : QStringLiteral("Filtre : ") + parts.join(QStringLiteral(", "));
+                           : QStringLiteral("Filtre\u00A0: ") + parts.join(QStringLiteral(", "));
 }
 
 } // namespace compare

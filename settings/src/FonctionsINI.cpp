@@ -147,6 +147,15 @@ QString chooseIniFile(const QString& executablePath, const QString& configFolder
     return configFolder.isEmpty() ? QString() : configFolder + u'/' + info.fileName();
 }
 
+QString settingsPlaceNotice(const QString& executablePath, const QString& iniPath) {
+    const QString beside = iniFileOf(executablePath);
+    if (iniPath.isEmpty() || beside.isEmpty() || isInstalledCopy(executablePath) ||
+        QFileInfo(iniPath).absoluteFilePath() == QFileInfo(beside).absoluteFilePath())
+        return {};
+    return QStringLiteral("Dossier du programme en lecture seule : réglages enregistrés dans %1")
+        .arg(QDir::toNativeSeparators(iniPath));
+}
+
 QString NomProgramme() {
     return programNameOf(executablePath());
 }

@@ -77,7 +77,19 @@ int errorNumberOf(unsigned long windowsError, const QString& path) {
 }
 
 QString systemName(const QString& fileName) {
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    const QString name = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    // Past 247 characters (the limit of a folder's name, 12 short of MAX_PATH) the system calls
+    // take the path only with \\?\ before it, which also stops them from cleaning it: the
+    // name is cleaned here first. A long path then works whether or not the system lets every
+    // program use long paths.
+    constexpr qsizetype kLongest = 247;
+    if (name.size() <= kLongest || name.startsWith(QLatin1String("\\\\?\\")))
+        return name;
+    const QString clean =
+        QDir::toNativeSeparators(QDir::cleanPath(QDir::fromNativeSeparators(name)));
+    if (clean.startsWith(QLatin1String("\\\\")))
+        return QStringLiteral("\\\\?\\UNC\\") + clean.mid(2);
+    return QStringLiteral("\\\\?\\") + clean;
 }
 
 InputFile::InputFile(const QString& fileName) {

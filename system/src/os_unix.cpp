@@ -72,6 +72,21 @@ bool canWrite(const QString& path) {
     return ::access(QFile::encodeName(path).constData(), mode) == 0;
 }
 
+void markRunningCopy() {
+    // No installer of a Unix system asks whether the program runs: the package manager
+    // replaces files that are in use.
+}
+
+QString documentsFolder() {
+    return {};
+}
+
+QString storablePath(const QString& path) {
+    // The settings text is in the file-name encoding itself (UTF-8): it holds every path the
+    // system gave a name to.
+    return QFile::decodeName(QFile::encodeName(path)) == path ? path : QString();
+}
+
 void prepareSessionBus() {
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;

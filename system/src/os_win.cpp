@@ -259,6 +259,45 @@ qint64 currentProcess() {
 
 void prepareSessionBus() {}
 
+void markRunningCopy() {
+    // Held until the process ends (the system closes it then). Local\ is the session's own name
+    // space: the per-user installer of the same session sees it, another user's copy is no
+    // concern of his.
+    static const HANDLE mark = CreateMutexW(nullptr, FALSE, L"Local\\Vantori");
+    Q_UNUSED(mark);
+}
+
+QString documentsFolder() {
+    PWSTR known = nullptr;
+    QString folder;
+    if (SHGetKnownFolderPath(FOLDERID_Documents, 0, nullptr, &known) == S_OK)
+        folder = QDir::cleanPath(QDir::fromNativeSeparators(QString::fromWCharArray(known)));
+    CoTaskMemFree(known);
+    return folder;
+}
+
+QString storablePath(const QString& path) {
+    // The settings text is in the ANSI code page (Windows-1252 in western Europe): a Greek or
+    // Polish name would come back as question marks. The volume's short 8.3 name of the file,
+    // when it has one, is plain ASCII and opens the same file.
+    const auto held = [](const QString& name) {
+        return !name.isEmpty() && QFile::decodeName(QFile::encodeName(name)) == name;
+    };
+    if (held(path))
+        return path;
+    const std::wstring name = nativeOf(path);
+    std::wstring shortName(32768, L'\0');
+    const DWORD n = GetShortPathNameW(name.c_str(), shortName.data(), DWORD(shortName.size()));
+    if (n == 0 || n >= shortName.size())
+        return {};
+    QString found = QString::fromWCharArray(shortName.data(), int(n));
+    if (found.startsWith(QStringLiteral("\\\\?\\UNC\\")))
+        found = QStringLiteral("\\\\") + found.mid(8);
+    else if (found.startsWith(QStringLiteral("\\\\?\\")))
+        found = found.mid(4);
+    return held(found) ? QDir::toNativeSeparators(found) : QString();
+}
+
 bool systemBeep(unsigned soundType) {
     return MessageBeep(UINT(soundType)) != 0;
 }

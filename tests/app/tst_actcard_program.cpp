@@ -143,6 +143,25 @@ private slots:
         return false;
     }
 
+    // The card as « Copier la fiche » from its own menu puts it on the clipboard, once it
+    // starts with `title`: a right-click in the band above the status bar, Down, Enter.
+    QString copiedCard(const QString& title) {
+        const QSize size = windowSize();
+        if (size.height() <= 300)
+            return {};
+        // A busy display may take the keys before the menu is up: the choice is made again.
+        QString card;
+        for (int attempt = 0; attempt < 5 && !card.startsWith(title); ++attempt) {
+            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(size.width() / 2),
+                     QString::number(size.height() - 19 - 60), u"click"_s, u"3"_s});
+            QTest::qWait(300);
+            xdotool({u"key"_s, u"Down"_s, u"Return"_s});
+            if (QTest::qWaitFor([&] { return (card = clipboard()).startsWith(title); }, 2000))
+                break;
+        }
+        return card;
+    }
+
     void cardCopiedAndActReviewed() {
         QVERIFY(start());
         xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
@@ -152,26 +171,42 @@ private slots:
         xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"JKQX015"_s});
         for (int i = 0; i < 3; ++i)
             xdotool({u"key"_s, u"Return"_s});
-        // The card's menu, by a right-click in the band above the status bar.
-        const QSize size = windowSize();
-        QVERIFY(size.height() > 300);
-        // A busy display may take the keys before the menu is up: the choice is made again.
-        QString card;
-        for (int attempt = 0; attempt < 5 && !card.startsWith(u"JKQX015 "_s); ++attempt) {
-            xdotool({u"mousemove"_s, u"--window"_s, m_window, QString::number(size.width() / 2),
-                     QString::number(size.height() - 19 - 60), u"click"_s, u"3"_s});
-            QTest::qWait(300);
-            xdotool({u"key"_s, u"Down"_s, u"Return"_s});
-            if (QTest::qWaitFor([&] { return (card = clipboard()).startsWith(u"JKQX015 "_s); },
-                                2000))
-                break;
-        }
+        QString card = copiedCard(u"JKQX015 "_s);
         QVERIFY2(card.startsWith(u"JKQX015 "_s), qPrintable(card));
-        QVERIFY2(card.contains(u"Activité 1, phase 0\t23,00 € (avant : 19,00 €)\t23,00 € (avant : "
-                               u"19,00 €)\n"_s),
+        QVERIFY2(card.contains(u"Activité 1, phase 0\t23,00\u00A0€ (avant\u00A0: 19,00\u00A0€)\t"
+                               u"23,00\u00A0€ (avant\u00A0: 19,00\u00A0€)\n"_s),
                  qPrintable(card));
         QVERIFY2(card.contains(u"\nIndication : selon les recommandations de bonnes pratiques"_s),
                  qPrintable(card));
+
+        // BHNL001: each phase named beside its tariffs, the modifiers' meanings from the
+        // appendix at the export's end.
+        xdotool({u"key"_s, u"Escape"_s});
+        xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"BHNL001"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        card = copiedCard(u"BHNL001 "_s);
+        QVERIFY2(card.contains(u"\nActivité 1, phase 2\t125,40\u00A0€\t125,40\u00A0€\tPhase 2 : "
+                               u"implantation sur la sclère"_s),
+                 qPrintable(card));
+        QVERIFY2(
+            card.contains(u"\nActivité 4, phase 2\t83,60\u00A0€\t83,60\u00A0€\tanesthésie\n"_s),
+            qPrintable(card));
+        QVERIFY2(card.contains(u"\nSens des modificateurs\u00A0: A (Réalisation d'une anesthésie "
+                               u"générale ou locorégionale chez un patient…), 7 (Majoration pour "
+                               u"présence permanente du médecin anesthésiste durant…)"_s),
+                 qPrintable(card));
+
+        // The appendix's last modifier, at the export's end: its own card, no chapter.
+        xdotool({u"key"_s, u"Escape"_s});
+        xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"radiothérapie, niveau 4"_s});
+        xdotool({u"key"_s, u"Return"_s});
+        card = copiedCard(u"Modificateur W "_s);
+        QVERIFY2(card.startsWith(u"Modificateur W Modificateur numérique pour radiothérapie, "
+                                 u"niveau 4\n"_s),
+                 qPrintable(card));
+        QVERIFY2(card.contains(u"› 19.03 MODIFICATEURS › 19.03.04 Autres modificateurs\n"_s),
+                 qPrintable(card));
+        QVERIFY2(!card.contains(u"niveau 3"_s), qPrintable(card));
 
         // The old list's first line, a few pixels into the code: JKQX015's whole block goes;
         // the next double-click there meets JKQX426's row, not a note of JKQX015.

@@ -11,11 +11,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
+#include <QRect>
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <unistd.h>
 
@@ -62,9 +66,13 @@ private slots:
     void cleanupTestCase();
     void exportsFromTheReport_data();
     void exportsFromTheReport();
+    void refusedExportKeepsTheOldFile_data();
     void refusedExportKeepsTheOldFile();
     void filtersAndPdfThroughTheProgram();
     void enterOnALineWithAWindowManager();
+    void reportStaysAboveItsOwner();
+    void typedListAndNewFilters_data();
+    void typedListAndNewFilters();
 
 private:
     QProcess m_xvfb;
@@ -105,6 +113,9 @@ public:
             if (!testsupport::writeBytes(folder.filePath(QLatin1String(sample)),
                                          testsupport::readExample(sample)))
                 return false;
+        if (!oldList.isEmpty() &&
+            !testsupport::writeBytes(folder.filePath(u"GYNECO.TXT"_s), oldList))
+            return false;
         QFile::setPermissions(folder.filePath(u"runtime"_s), QFileDevice::ReadOwner |
                                                                  QFileDevice::WriteOwner |
                                                                  QFileDevice::ExeOwner);
@@ -130,7 +141,53 @@ public:
 
     QTemporaryDir folder;
     QProcess process;
+    /// The old list's bytes, instead of the sample's, when given.
+    QByteArray oldList;
 };
+
+// openbox on `display` for one run; stopped with the returned guard.
+std::unique_ptr<QProcess> startOpenbox(const QString& display) {
+    auto manager = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display);
+    manager->setProcessEnvironment(env);
+    manager->start(u"openbox"_s, {u"--sm-disable"_s});
+    if (!manager->waitForStarted())
+        return nullptr;
+    QTest::qWait(500); // openbox holds the display before the program maps its windows
+    return manager;
+}
+
+void stopOpenbox(QProcess& manager) {
+    manager.terminate();
+    if (!manager.waitForFinished(5000))
+        manager.kill();
+}
+
+// The client windows in the manager's stacking order, bottom first (decimal ids, as xdotool).
+QStringList stacking(const QString& display) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"DISPLAY"_s, display);
+    p.setProcessEnvironment(env);
+    p.start(u"xprop"_s, {u"-root"_s, u"_NET_CLIENT_LIST_STACKING"_s});
+    if (!p.waitForFinished(10000))
+        return {};
+    QStringList ids;
+    const QString out = QString::fromLatin1(p.readAllStandardOutput());
+    for (const QString& id : out.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        ids << QString::number(id.trimmed().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// A window's place and size on the screen, from xdotool.
+QRect windowRect(const QString& display, const QString& window) {
+    const QString out = xdotool(display, {u"getwindowgeometry"_s, u"--shell"_s, window});
+    QMap<QString, int> v;
+    for (const QString& line : out.split(u'\n'))
+        v[line.section(u'=', 0, 0)] = line.section(u'=', 1).toInt();
+    return {v[u"X"_s], v[u"Y"_s], v[u"WIDTH"_s], v[u"HEIGHT"_s]};
+}
 
 // Ctrl+R in the main window, Ctrl+S in the report, `name` typed in the save dialog and Enter.
 bool exportWithKeys(const QString& display, const QString& main, const QString& name) {
@@ -186,7 +243,14 @@ void TestCompareProgram::exportsFromTheReport() {
     QCOMPARE(run.process.exitCode(), 0);
 }
 
+void TestCompareProgram::refusedExportKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("CSV: refused at its write") << u"rapport.csv"_s;
+    QTest::newRow("PDF: refused before it is built") << u"rapport.pdf"_s;
+}
+
 void TestCompareProgram::refusedExportKeepsTheOldFile() {
+    QFETCH(QString, name);
     // The program runs in a mount namespace of its own where the folder of an earlier export is
     // read-only: refused even to root. As root directly, else as root of a user namespace.
     QString why;
@@ -195,7 +259,7 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
         QSKIP(qPrintable(why));
     Run run;
     QVERIFY(QDir(run.folder.path()).mkdir(u"partage"_s));
-    const QString old = run.folder.filePath(u"partage/rapport.csv"_s);
+    const QString old = run.folder.filePath(u"partage/"_s + name);
     QVERIFY(testsupport::writeBytes(old, "ancien rapport"));
     const QString shared = run.folder.filePath(u"partage"_s);
     QVERIFY(run.start(m_display,
@@ -219,7 +283,7 @@ void TestCompareProgram::refusedExportKeepsTheOldFile() {
     QVERIFY2(!box.isEmpty(), "no error box");
     keys(m_display, box, {u"Return"_s});
     QCOMPARE(testsupport::readBytes(old), QByteArray("ancien rapport"));
-    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{u"rapport.csv"_s});
+    QCOMPARE(QDir(shared).entryList(QDir::Files | QDir::Hidden), QStringList{name});
     keys(m_display, main, {u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
     QCOMPARE(run.process.exitCode(), 0);
@@ -295,6 +359,116 @@ void TestCompareProgram::enterOnALineWithAWindowManager() {
                         u"Return"_s});
     QTRY_COMPARE_WITH_TIMEOUT(xdotool(m_display, {u"getactivewindow"_s}), main, 10000);
     xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
+    QVERIFY(run.process.waitForFinished(20000));
+}
+
+void TestCompareProgram::reportStaysAboveItsOwner() {
+    // On a 1600 × 1000 screen the report opens at the main window's side, never over all of it;
+    // a click on the main window leaves the report above it (openbox keeps the order).
+    if (QStandardPaths::findExecutable(u"openbox"_s).isEmpty() ||
+        QStandardPaths::findExecutable(u"xprop"_s).isEmpty())
+        QSKIP("openbox and xprop are needed (scripts/deps.sh test installs them)");
+    const std::unique_ptr<QProcess> manager = startOpenbox(m_display);
+    QVERIFY(manager);
+    const auto stop = qScopeGuard([&manager] { stopOpenbox(*manager); });
+    Run run;
+    QVERIFY(run.start(m_display));
+    const QString main = windowNamed(m_display, u"^Vantori"_s);
+    QVERIFY2(!main.isEmpty(), "the main window did not appear");
+    xdotool(m_display, {u"windowactivate"_s, u"--sync"_s, main});
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+r"_s});
+    const QString report = windowNamed(m_display, u"^Comparaison de l'ancienne liste"_s);
+    QVERIFY(!report.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(xdotool(m_display, {u"getactivewindow"_s}), report, 10000);
+    const QRect mainRect = windowRect(m_display, main);
+    const QRect reportRect = windowRect(m_display, report);
+    QVERIFY2(!reportRect.contains(mainRect),
+             qPrintable(u"main %1,%2 %3×%4 under the report %5,%6 %7×%8"_s.arg(mainRect.x())
+                            .arg(mainRect.y())
+                            .arg(mainRect.width())
+                            .arg(mainRect.height())
+                            .arg(reportRect.x())
+                            .arg(reportRect.y())
+                            .arg(reportRect.width())
+                            .arg(reportRect.height())));
+    // The report, too wide for the room beside, overlaps the main window's side at most: a
+    // third of the main window or more stays bare.
+    const int bare = std::max(0, reportRect.left() - mainRect.left()) +
+                     std::max(0, mainRect.right() - reportRect.right());
+    QVERIFY2(bare * 3 + 12 >= mainRect.width(), qPrintable(QString::number(bare))); // frames
+    for (int round = 0; round < 2; ++round) {
+        // A click inside the main window's client area, then its activation as the manager
+        // sees it.
+        xdotool(m_display,
+                {u"mousemove"_s, u"--window"_s, main, u"40"_s, u"120"_s, u"click"_s, u"1"_s});
+        QTRY_COMPARE_WITH_TIMEOUT(xdotool(m_display, {u"getactivewindow"_s}), main, 10000);
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stacking(m_display).indexOf(report) > stacking(m_display).indexOf(main), 5000);
+        xdotool(m_display, {u"windowactivate"_s, u"--sync"_s, main});
+        QTest::qWait(300);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            stacking(m_display).indexOf(report) > stacking(m_display).indexOf(main), 5000);
+    }
+    xdotool(m_display, {u"key"_s, u"--clearmodifiers"_s, u"ctrl+q"_s});
+    QVERIFY(run.process.waitForFinished(20000));
+}
+
+void TestCompareProgram::typedListAndNewFilters_data() {
+    QTest::addColumn<bool>("typed");     // the typed list, else the sample list
+    QTest::addColumn<QString>("letter"); // the state box's item chosen by its first letter
+    QTest::addColumn<QString>("state");  // what every exported line's state holds
+    QTest::addColumn<int>("lines");
+    QTest::newRow("Présents: the typed codes") << true << u"p"_s << u"Présent"_s << 6;
+    QTest::newRow("Libellé modifié: none") << true << u"l"_s << u"Libellé modifié"_s << 0;
+    QTest::newRow("Supprimés: the code the edition lacks") << true << u"s"_s << u"Supprimé"_s << 1;
+    QTest::newRow("Notes modifiées: the sample list's one act")
+        << false << u"n"_s << u"Notes modifiées"_s << 1;
+}
+
+void TestCompareProgram::typedListAndNewFilters() {
+    // A list typed by hand as the old list: codes in small letters, followed by `;`, `,`, a tab
+    // or a label, lines that are no code; the report reads every code, and its CSV writes the
+    // amount `248, 15` (ADGA724, edition 78) as the number 248,15.
+    QFETCH(bool, typed);
+    QFETCH(QString, letter);
+    QFETCH(QString, state);
+    QFETCH(int, lines);
+    Run run;
+    if (typed)
+        run.oldList =
+            "Mes actes\r\njkqj001\r\nJKQE001;\r\nadga724, ablation\r\n"
+            "JKHD001\tPr\xE9l\xE8vement\r\nJKQX015 examen\r\nZZZZ999\r\n\r\nvoir aussi\r\n";
+    QVERIFY(run.start(m_display));
+    const QString again = windowNamed(m_display, u"^Vantori"_s);
+    QVERIFY2(!again.isEmpty(), "the main window did not appear");
+    keys(m_display, again, {u"ctrl+r"_s});
+    const QString report = windowNamed(m_display, u"^Comparaison de l'ancienne liste"_s);
+    QVERIFY(!report.isEmpty());
+    keys(m_display, report, {u"ctrl+f"_s, u"shift+Tab"_s, letter, u"ctrl+s"_s});
+    const QString dialog = windowNamed(m_display, u"^Exporter le rapport de comparaison"_s);
+    QVERIFY(!dialog.isEmpty());
+    keys(m_display, dialog, {u"ctrl+a"_s});
+    xdotool(m_display, {u"type"_s, u"--delay"_s, u"20"_s, u"liste.csv"_s});
+    xdotool(m_display, {u"key"_s, u"Return"_s});
+    const QString csv = run.folder.filePath(u"liste.csv"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 20000);
+    const QStringList rows =
+        QString::fromUtf8(testsupport::readBytes(csv).mid(3)).split(u"\r\n"_s, Qt::SkipEmptyParts);
+    QCOMPARE(rows.size(), 1 + lines);
+    for (const QString& row : rows.mid(1))
+        QVERIFY2(row.section(u';', 12, 12).contains(state), qPrintable(row));
+    if (letter == u"p"_s) {
+        QStringList codes;
+        for (const QString& row : rows.mid(1))
+            codes << row.section(u';', 0, 0);
+        QCOMPARE(codes, (QStringList{u"JKQJ001"_s, u"JKQE001"_s, u"JKQE001"_s, u"ADGA724"_s,
+                                     u"JKHD001"_s, u"JKQX015"_s}));
+        QVERIFY2(rows[4].contains(u";1;0;;248,15;;;;248,15;;;Présent;"_s), qPrintable(rows[4]));
+    }
+    if (letter == u"n"_s)
+        QVERIFY2(rows[1].section(u';', 13).contains(u"Notes\u00A0: "_s), qPrintable(rows[1]));
+    keys(m_display, again, {u"ctrl+q"_s});
     QVERIFY(run.process.waitForFinished(20000));
 }
 

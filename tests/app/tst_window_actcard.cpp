@@ -146,8 +146,9 @@ void TestWindowActCard::cardOfTheFoundAct() {
         u"JKQX015 Examen cytopathologique de contrôle en phase liquide [technique monocouche] de "
         u"prélèvement [frottis] du col de l'utérus"_s,
         u"Activité, phase\tSecteur 1\tHors secteur 1"_s,
-        u"Activité 1, phase 0\t23,00 € (avant : 19,00 €)\t23,00 € (avant : 19,00 €)"_s,
-        u"Activité 1 — Exonération TM : 5-7 ; Regroupement : ATM"_s,
+        u"Activité 1, phase 0\t23,00\u00A0€ (avant\u00A0: 19,00\u00A0€)\t23,00\u00A0€ "
+        u"(avant\u00A0: 19,00\u00A0€)"_s,
+        u"Activité 1 — Exonération TM\u00A0: 5-7\u00A0; Regroupement\u00A0: ATM"_s,
         u"Indication : selon les recommandations de bonnes pratiques en vigueur, relatives\n"
         u"- aux anomalies du test de dépistage de première intention\n"
         u"- aux situations relevant d'un suivi spécifique"_s,
@@ -156,8 +157,8 @@ void TestWindowActCard::cardOfTheFoundAct() {
              qPrintable(card));
     QVERIFY2(card.contains(u"› 08.01.09.01 Examen cytopathologique du col de l'utérus\n"_s),
              qPrintable(card));
-    QVERIFY2(card.endsWith(u"CCAM version 78 applicable 01/02/2025 ; avant : CCAM version 67 "
-                           u"applicable 26/04/2021\n"_s),
+    QVERIFY2(card.endsWith(u"CCAM version 78 applicable 01/02/2025\u00A0; avant\u00A0: CCAM "
+                           u"version 67 applicable 26/04/2021\n"_s),
              qPrintable(card));
 
     // The notes end inside the band as it opens, nothing scrolled.
@@ -249,8 +250,15 @@ void TestWindowActCard::copyAndAccessibleText() {
     TForm1& w = *b.window;
     search(w, u"JFQC001"_s, 1);
     QTRY_VERIFY2(cardTitle(w).startsWith(u"JFQC001 "_s), qPrintable(cardText(w)));
+    QTRY_VERIFY(cardText(w).contains(u"Sens des modificateurs"_s));
     const QString card = cardText(w);
-    QVERIFY(card.contains(u"Activité 1 — Modificateurs : A, F, J, K, T, P, S, U, O, 7, 3"_s));
+    QVERIFY(card.contains(u"Activité 1 — Modificateurs\u00A0: A, F, J, K, T, P, S, U, O, 7, 3"_s));
+    // Each modifier's meaning, from the export's appendix, once the whole export is indexed.
+    QTRY_VERIFY2(
+        cardText(w).contains(u"\nSens des modificateurs\u00A0: A (Réalisation d'une "
+                             u"anesthésie générale ou locorégionale chez un patient…), "
+                             u"F (Acte réalisé en urgence un dimanche ou un jour férié)"_s),
+        qPrintable(cardText(w)));
 
     QMenu* menu = w.Fiche->cardMenu();
     QStringList seen;

@@ -71,13 +71,15 @@ void TestWindowCompare::opensOnTheSampleFiles() {
     QVERIFY(!report->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(report->editionsLabel->text(), u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
-    QCOMPARE(report->summaryLabel->text(),
-             u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
-             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53 — 333 lignes affichées"_s);
+    QCOMPARE(testsupport::nbspShown(report->summaryLabel->text()),
+             u"206 actes — Tarif modifié~: 144, Conditions modifiées~: 109, Libellé modifié~: 0, "
+             u"Notes modifiées~: 1, Supprimé~: 0, Nouvel acte~: 0, Inchangé~: 53 — 333 lignes "
+             u"affichées"_s);
+    QCOMPARE(report->summaryLabel->toolTip(), QString()); // every line of the list read
     QCOMPARE(rows(*report), 333);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKQJ001"_s);
-    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,82 €"_s);
-    QCOMPARE(cell(*report, 0, compare::PercentSector1Column), u"+1,2 %"_s);
+    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,82\u00A0€"_s);
+    QCOMPARE(cell(*report, 0, compare::PercentSector1Column), u"+1,2\u00A0%"_s);
 
     // The main window stays usable: typing in its search box works with the report open.
     w.activateWindow();
@@ -110,8 +112,11 @@ void TestWindowCompare::filtersAndSort() {
     } states[] = {{CompareWindow::ChangedActs, 275, "Modifiés"},
                   {CompareWindow::TariffActs, 257, "Tarif modifié"},
                   {CompareWindow::ConditionsActs, 219, "Conditions modifiées"},
+                  {CompareWindow::LabelActs, 0, "Libellé modifié"},
+                  {CompareWindow::NotesActs, 1, "Notes modifiées"},
                   {CompareWindow::NewActs, 0, "Nouveaux"},
                   {CompareWindow::RemovedActs, 0, "Supprimés"},
+                  {CompareWindow::PresentActs, 0, "Présents"},
                   {CompareWindow::UnchangedActs, 58, "Inchangés"},
                   {CompareWindow::AllActs, 333, "Tous"}};
     for (const auto& s : states) {
@@ -148,12 +153,12 @@ void TestWindowCompare::filtersAndSort() {
     report->table->scrollTo(report->table->model()->index(0, diff));
     clickTitle(diff);
     // Rows whose amounts stayed show no difference.
-    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,27 €"_s);
+    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+0,27\u00A0€"_s);
     // Lines without a difference (texts such as "Non pris en charge") come after the numbers.
     QCOMPARE(cell(*report, 332, compare::DifferenceSector1Column), QString());
     clickTitle(diff);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKFA020"_s);
-    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+10,50 €"_s);
+    QCOMPARE(cell(*report, 0, compare::DifferenceSector1Column), u"+10,50\u00A0€"_s);
     clickTitle(diff);
     QCOMPARE(cell(*report, 0, compare::CodeColumn), u"JKQJ001"_s);
     QCOMPARE(cell(*report, 1, compare::CodeColumn), u"JKQJ350"_s);
@@ -308,10 +313,11 @@ void TestWindowCompare::csvQuotesWhatNeedsIt() {
     const QStringList lines =
         QString::fromUtf8(testsupport::readBytes(csv).mid(3)).split(u"\r\n"_s);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], u"MBFA001;\"Résection \"\"en bloc\"\"; humérus\";1;0;370,00;380,82;10,82;"
-                       u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Conditions modifiées, Libellé "
-                       u"modifié;\"Ancien "
-                       u"libellé : Résection de l'humérus; Accord préalable : non → oui\""_s);
+    QCOMPARE(testsupport::nbspShown(lines[1]),
+             u"MBFA001;\"Résection \"\"en bloc\"\"; humérus\";1;0;370,00;380,82;10,82;"
+             u"2,9;291,10;291,10;0,00;0,0;Tarif modifié, Conditions modifiées, Libellé "
+             u"modifié;\"Ancien "
+             u"libellé~: Résection de l'humérus~; Accord préalable~: non → oui\""_s);
 }
 
 void TestWindowCompare::refusedExportKeepsTheOldFile() {

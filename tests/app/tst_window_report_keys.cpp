@@ -2,6 +2,7 @@
 // the text filter without accents, the act's line in view, « Toujours en Avant », the place
 // beside the main window, the export's proposed name, a wrong new file, a long PDF stopped.
 
+#include "comparepdf.h"
 #include "comparewindow.h"
 #include "reportbench.h"
 #include "testsupport.h"
@@ -35,6 +36,9 @@ private slots:
     void exportProposesWhatWasCompared();
     void newFileWithoutActs();
     void longPdfCanBeStopped();
+    void pdfRefusedBeforeItIsBuilt();
+    void unreadLinesInTheSummary();
+    void pdfColumnsByWhatTheyHold();
 };
 
 void TestReportKeys::keysOfTheReport() {
@@ -205,6 +209,89 @@ void TestReportKeys::longPdfCanBeStopped() {
     QCOMPARE(seen, u"Création du document PDF…"_s);
     QVERIFY(!QFileInfo::exists(pdf));
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
+}
+
+void TestReportKeys::pdfRefusedBeforeItIsBuilt() {
+    // A folder no one can write in (under a plain file, root neither) is told at once: the
+    // 13,416 lines' document is never built, its progress box never shown.
+    WindowBench b(testsupport::readExample("CCAM.TXT"), testsupport::readExample("CCAM.TXT"));
+    QVERIFY(b.show());
+    CompareWindow* report = openReport(b);
+    QVERIFY(report);
+    QVERIFY(size_t(rows(*report)) >= CompareWindow::kProgressLines);
+    QVERIFY(b.write(u"plain"_s, "x"));
+    bool progressShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            progressShown = true;
+            box->cancel();
+        }
+    });
+    watch.start(5);
+    const QString under = b.path(u"plain/entier.pdf"_s);
+    b.platform.dialogAnswers.push_back(under);
+    report->exportButton->click();
+    watch.stop();
+    QVERIFY(!progressShown);
+    QCOMPARE(b.platform.texts(u"error"_s),
+             QStringList{u"Impossible d'enregistrer le fichier \"%1\". Un élément du chemin n'est "
+                         u"pas un dossier."_s.arg(QDir::toNativeSeparators(under))});
+    QCOMPARE(testsupport::readBytes(b.path(u"plain"_s)), QByteArray("x"));
+}
+
+void TestReportKeys::unreadLinesInTheSummary() {
+    // A list typed by hand: what is no code is counted in the summary, the first in its tip.
+    WindowBench b(testsupport::readExample("CCAM.TXT"),
+                  "Mes actes\r\njkqj001\r\nJKQE001;\r\nvoir plus tard\r\n2 fois\r\n");
+    QVERIFY(b.show());
+    CompareWindow* report = openReport(b);
+    QVERIFY(report);
+    QCOMPARE(testsupport::nbspShown(report->summaryLabel->text()),
+             u"2 actes — Tarif modifié~: 0, Conditions modifiées~: 0, Libellé modifié~: 0, Notes "
+             u"modifiées~: 0, Supprimé~: 0, Nouvel acte~: 0, Inchangé~: 0, Présent~: 2 — 3 lignes "
+             u"ignorées — 3 lignes affichées"_s);
+    QCOMPARE(report->summaryLabel->toolTip(), u"Première ligne ignorée\u00A0: Mes actes"_s);
+    report->stateFilter->setCurrentIndex(CompareWindow::PresentActs);
+    QCOMPARE(rows(*report), 3);
+}
+
+void TestReportKeys::pdfColumnsByWhatTheyHold() {
+    // The whole edition against itself: no line has « Autres changements », whose column takes
+    // no width; a label takes three lines at most, cut where the page ends it (the CSV holds it
+    // whole). JKQE001 given a new condition: the column takes the width its text needs.
+    const QByteArray ccam = testsupport::readExample("CCAM.TXT");
+    const std::string_view text(ccam.constData(), std::size_t(ccam.size()));
+    const compare::Report same = compare::compareLists(text, text, text);
+    const std::vector<compare::TableLine> lines = compare::tableLines(same);
+    const comparepdf::Laid laid = comparepdf::layOut(same, lines);
+    QCOMPARE(laid.columnShares[compare::OtherChangesColumn], 0.0);
+    QVERIFY(laid.columnShares[compare::LabelColumn] > 0.4);
+    int cut = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString label =
+            compare::cellText(same, lines[i], compare::LabelColumn, compare::CellStyle::Display);
+        const QString& shown = laid.labels[qsizetype(i)];
+        if (shown != label) {
+            ++cut;
+            QVERIFY2(shown.endsWith(u'…') && label.startsWith(shown.chopped(1)), qPrintable(shown));
+        }
+    }
+    QVERIFY(cut > 0);
+    qInfo("whole edition against itself: %zu lines on %d pages, %d labels cut", lines.size(),
+          laid.pages, cut);
+    QVERIFY(laid.pages * 25 < int(lines.size()));
+
+    QByteArray changed = ccam;
+    const QByteArray before = "\r\n[A, F, P, S, U, 7, 3]\t\tanesth\xE9sie\t4\t0\t56,94";
+    QVERIFY(changed.count(before) == 1);
+    changed.replace(before, "\r\n[A, F, P, S, U, 7]\t\tanesth\xE9sie\t4\t0\t56,94");
+    const std::string_view old(changed.constData(), std::size_t(changed.size()));
+    const compare::Report one = compare::compareLists(old, old, text);
+    const comparepdf::Laid withChange = comparepdf::layOut(one, compare::tableLines(one));
+    // One line of 13,416 holds a change: its column no wider than a fifth of the label's room.
+    const double others = withChange.columnShares[compare::OtherChangesColumn];
+    QVERIFY2(others > 0.03 && others < 0.15, qPrintable(QString::number(others)));
 }
 
 VANTORI_WINDOW_TEST_MAIN(TestReportKeys)

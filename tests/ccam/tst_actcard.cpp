@@ -102,8 +102,8 @@ private slots:
             << urinary << u"JMHA001"_s
             << u"JMHA001 Biopsie de la vulve\n"
                u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t25,45 €\t18,79 €\n"
-               u"Activité 1 — Exonération TM : 2 ; Regroupement : ADC\n"
+               u"Activité 1, phase 0\t25,45~€\t18,79~€\n"
+               u"Activité 1 — Exonération TM~: 2~; Regroupement~: ADC\n"
                u"(ZZLP025)\n"_s +
                    kPlace080107 +
                    u" › 08.01.07.04 Ponction, biopsie et prélèvement de l'appareil génital "
@@ -113,8 +113,8 @@ private slots:
             << urinary << u"\t\tPrélèvement cervico-utérin"_s
             << u"JKHD001 Prélèvement cervicovaginal\n"
                u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t12,73 €\t9,80 €\n"
-               u"Activité 1 — Exonération TM : 2 ; Regroupement : ATM\n"
+               u"Activité 1, phase 0\t12,73~€\t9,80~€\n"
+               u"Activité 1 — Exonération TM~: 2~; Regroupement~: ATM\n"
                u"Prélèvement cervico-utérin\n"_s +
                    kPlace080107 +
                    u" › 08.01.07.04 Ponction, biopsie et prélèvement de l'appareil génital "
@@ -124,12 +124,12 @@ private slots:
             << urinary << u"(GELE001)"_s
             << u"JFQC001 Exploration de l'espace rétropéritonéal et de son contenu, par "
                u"rétropéritonéoscopie [Rétropéritonéoscopie exploratrice]\n"
-               u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t339,56 €\t252,93 €\n"
-               u"Activité 4, phase 0\t125,56 €\t125,56 €\n"
-               u"Activité 1 — Modificateurs : A, F, J, K, T, P, S, U, O, 7, 3 ; Exonération TM : "
-               u"1 ; Regroupement : ADC\n"
-               u"Activité 4 — Exonération TM : 1 ; Regroupement : ADA\n"
+               u"Activité, phase\tSecteur 1\tHors secteur 1\tLigne\n"
+               u"Activité 1, phase 0\t339,56~€\t252,93~€\n"
+               u"Activité 4, phase 0\t125,56~€\t125,56~€\tanesthésie\n"
+               u"Activité 1 — Modificateurs~: A, F, J, K, T, P, S, U, O, 7, 3~; Exonération TM~: "
+               u"1~; Regroupement~: ADC\n"
+               u"Activité 4 — Exonération TM~: 1~; Regroupement~: ADA\n"
                u"Avec ou sans :\n- biopsie et/ou prélèvement\n- section d'adhérences "
                u"péritonéales\n"
                u"À l'exclusion de : biopsie du rein, par cœlioscopie ou par rétropéritonéoscopie "
@@ -155,8 +155,8 @@ private slots:
             << u"AJLH019 Infiltration thérapeutique du ganglion ptérygopalatin, avec guidage "
                u"radiologique\n"
                u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t28,80 €\t28,80 €\n"
-               u"Activité 1 — Exonération TM : 1 ; Regroupement : ATM\n"
+               u"Activité 1, phase 0\t28,80~€\t28,80~€\n"
+               u"Activité 1 — Exonération TM~: 1~; Regroupement~: ATM\n"
                u"1 SYSTÈME NERVEUX CENTRAL, PÉRIPHÉRIQUE ET AUTONOME › 1.06 ACTES THÉRAPEUTIQUES "
                u"SUR LE SYSTÈME NERVEUX AUTONOME › 01.06.01 Infiltration thérapeutique du système "
                u"nerveux autonome\n"_s +
@@ -166,22 +166,22 @@ private slots:
             << u"DGKA268 Remplacement de l'aorte thoracique ascendante et de l'aorte horizontale, "
                u"avec montage en trompe d'éléphant renforcé, sans remplacement de la valve "
                u"aortique, sans réimplantation des artères coronaires, par thoracotomie avec CEC\n"
-               u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t2451,00 €\t2451,00 €\n"
-               u"Activité 4, phase 0\t1019,00 €\t1019,00 €\n"
-               u"Activité 5, phase 0\t313,50 €\t313,50 €\n"
-               u"Activité 1 — Modificateurs : A, F, J, K, T, P, S, U, O ; Exonération TM : 1 ; "
-               u"Regroupement : ADC\n"
-               u"Activité 4 — Exonération TM : 1 ; Regroupement : ADA\n"
-               u"Activité 5 — Exonération TM : 1 ; Regroupement : ATM\n"
+               u"Activité, phase\tSecteur 1\tHors secteur 1\tLigne\n"
+               u"Activité 1, phase 0\t2451,00~€\t2451,00~€\n"
+               u"Activité 4, phase 0\t1019,00~€\t1019,00~€\tanesthésie\n"
+               u"Activité 5, phase 0\t313,50~€\t313,50~€\tcirculation extracorporelle [CEC]\n"
+               u"Activité 1 — Modificateurs~: A, F, J, K, T, P, S, U, O~; Exonération TM~: 1~; "
+               u"Regroupement~: ADC\n"
+               u"Activité 4 — Exonération TM~: 1~; Regroupement~: ADA\n"
+               u"Activité 5 — Exonération TM~: 1~; Regroupement~: ATM\n"
                u"Inclut la réimplantation en palette ou séparée des troncs supra aortiques\n"_s +
                    kEdition78 + u'\n';
         QTest::newRow("an extract without headings, its last act without a final line break")
             << kTitle67 + kJKHD001v67 + kJKQJ001v67 << u"69,72\t69,72"_s
             << u"JKQJ001 Hystérosonographie\n"
                u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t69,72 €\t69,72 €\n"
-               u"Activité 1 — Exonération TM : 2 ; Regroupement : ADE\n"
+               u"Activité 1, phase 0\t69,72~€\t69,72~€\n"
+               u"Activité 1 — Exonération TM~: 2~; Regroupement~: ADE\n"
                u"CCAM version 67 applicable 26/04/2021\n"_s;
         QTest::newRow("before the first act or heading: the edition alone")
             << kTitle78 + kEmptyRow + kJMHA001 << u"\t\t\t"_s << kEdition78 + u'\n';
@@ -195,7 +195,8 @@ private slots:
         const QByteArray bytes = cp(text);
         const ccam::ActIndex index = wholeIndex(view(bytes));
         const auto pos = std::size_t(text.indexOf(caret));
-        QCOMPARE(actcard::cardAt(view(bytes), index, pos).plainText(), card);
+        QCOMPARE(testsupport::nbspShown(actcard::cardAt(view(bytes), index, pos).plainText()),
+                 card);
     }
 
     // A label or a note of megabytes (a broken file) is cut short, and so are a thousand notes.
@@ -209,8 +210,93 @@ private slots:
         const actcard::Card card = actcard::cardAt(view(act), index, 200);
         QCOMPARE(card.lines.front().text, u"JKHD001 "_s + QString(2000, u'x') + u'…');
         QVERIFY(card.plainText().size() < 10'000);
-        QVERIFY(card.plainText().contains(u"\nNote 59\n"_s));
+        QVERIFY(card.plainText().contains(u"\nNote 59\n… et 941 autres lignes\n"_s));
         QVERIFY(!card.plainText().contains(u"\nNote 60\n"_s));
+    }
+
+    // On the real export: each tariff row's own text, the modifiers' meanings from the appendix
+    // at the export's end, and the appendix's rows as modifiers (not chapters, not each other's
+    // notes).
+    void cardsOfTheExport_data() {
+        QTest::addColumn<QString>("caret");     // a text the caret is put on (its first line)
+        QTest::addColumn<QStringList>("lines"); // lines the card holds, in order
+        QTest::addColumn<QString>("absent");    // a text it must not hold
+        QTest::newRow("phases named (DEQA001)")
+            << u"DEQA001\t"_s
+            << QStringList{u"Activité, phase\tSecteur 1\tHors secteur 1\tLigne"_s,
+                           u"Activité 1, phase 1\t56,53~€\t56,53~€\tPhase 1 : implantation sous "
+                           u"cutanée du dispositif"_s,
+                           u"Activité 1, phase 2\t28,27~€\t28,27~€\tPhase 2 : ablation du "
+                           u"dispositif"_s}
+            << u"Sens des modificateurs"_s;
+        QTest::newRow("anaesthesia named among phases (HHQD900)")
+            << u"HHQD900\t"_s << QStringList{u"Activité 4, phase 1\t\t\tanesthésie"_s} << QString();
+        QTest::newRow("the meanings of the modifiers named (BHNL001)")
+            << u"BHNL001\t"_s
+            << QStringList{u"Modificateurs~: A, 7, 3"_s,
+                           u"Sens des modificateurs~: A (Réalisation d'une anesthésie générale ou "
+                           u"locorégionale chez un patient…), 7 (Majoration pour présence "
+                           u"permanente du médecin anesthésiste durant…), 3 (Majoration pour les "
+                           u"actes d'anesthésie réalisés par les anesthésistes…)"_s}
+            << QString();
+        QTest::newRow("a modifier of the appendix, its note its own (7)")
+            << u"7\t\tMajoration pour présence"_s
+            << QStringList{u"Modificateur 7 Majoration pour présence permanente du médecin "
+                           u"anesthésiste durant toute l'intervention"_s,
+                           u"Cas\tSecteur 1\tHors secteur 1"_s, u"Modificateur 7\t+6%\t+6%"_s,
+                           u"19 ADAPTATIONS POUR LA CCAM TRANSITOIRE › 19.03 MODIFICATEURS › "
+                           u"19.03.04 Autres "
+                           u"modificateurs"_s}
+            << u"Par dérogation"_s;
+        QTest::newRow("the appendix's last row (W)")
+            << u"W\t\tModificateur numérique pour radiothérapie, niveau 4"_s
+            << QStringList{u"Modificateur W Modificateur numérique pour radiothérapie, niveau 4"_s,
+                           u"Modificateur W\t+400%\t+400%"_s}
+            << u"niveau 3"_s;
+        QTest::newRow("a modifier written with a trailing blank (N)")
+            << u"N \t\tMajoration"_s << QStringList{u"Cas\tSecteur 1\tHors secteur 1"_s}
+            << u"Modificateur 9"_s;
+    }
+    void cardsOfTheExport() {
+        QFETCH(QString, caret);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, absent);
+        static const QByteArray bytes = testsupport::readExample("CCAM.TXT");
+        static const ccam::ActIndex index = wholeIndex(view(bytes));
+        const qsizetype at = bytes.indexOf("\n" + cp(caret));
+        QVERIFY(at > 0);
+        const QString card = testsupport::nbspShown(
+            actcard::cardAt(view(bytes), index, std::size_t(at + 1)).plainText());
+        qsizetype from = 0;
+        for (const QString& line : lines) {
+            const qsizetype found =
+                card.indexOf(u'\n' + line + u'\n', std::max<qsizetype>(from - 1, 0));
+            QVERIFY2(found >= 0 || (from == 0 && card.startsWith(line + u'\n')),
+                     qPrintable(line + u"\n---\n"_s + card));
+            from = std::max(found, qsizetype(0)) + 1;
+        }
+        if (!absent.isEmpty())
+            QVERIFY2(!card.contains(absent), qPrintable(card));
+    }
+
+    // An act of 100,000 tariff rows and notes (a hostile file): the card shows the first of each
+    // and says how many it left out.
+    void hostileActCapped() {
+        QByteArray act =
+            cp(kTitle78) + "JKHD001\t\tPr\xE9l\xE8vement\t1\t0\t12,73\t9,80\t\t\t2\tATM\r\n";
+        for (int i = 1; i < 100'000; ++i)
+            act += "\t\tLigne " + QByteArray::number(i) + "\t1\t" + QByteArray::number(i) +
+                   "\t1,00\t1,00\t\t\t2\tATM\r\n";
+        for (int i = 0; i < 1000; ++i)
+            act += "\t\tNote " + QByteArray::number(i) + "\r\n";
+        const ccam::ActIndex index = wholeIndex(view(act));
+        const actcard::Card card = actcard::cardAt(view(act), index, 200);
+        const QString text = card.plainText();
+        QVERIFY(card.lines.size() < 120);
+        QVERIFY(text.contains(u"\nActivité 1, phase 39\t1,00\u00A0€\t1,00\u00A0€\tLigne 39\n"_s));
+        QVERIFY(!text.contains(u"\tLigne 40\n"_s));
+        QVERIFY2(text.contains(u"\n… et 99960 autres lignes\n"_s), qPrintable(text.left(4000)));
+        QVERIFY(text.contains(u"\nNote 59\n… et 940 autres lignes\n"_s));
     }
 
     // The old list's tariffs beside the new ones, the old edition named (or the list's name).
@@ -230,14 +316,15 @@ private slots:
         const ccam::ActIndex oldIndex = wholeIndex(view(oldBytes));
         const actcard::OldList old{view(oldBytes), &oldIndex, u"GYNECO.TXT"_s};
         const auto at = [&](const char* code) {
-            return actcard::cardAt(view(bytes), index, std::size_t(bytes.indexOf(code)), &old)
-                .plainText();
+            return testsupport::nbspShown(
+                actcard::cardAt(view(bytes), index, std::size_t(bytes.indexOf(code)), &old)
+                    .plainText());
         };
         const QString jkhd = at("JKHD001");
-        QVERIFY2(jkhd.contains(u"Activité 1, phase 0\t12,73 € (avant : 12,46 €)\t9,80 € (avant : "
-                               u"9,64 €)\n"_s),
+        QVERIFY2(jkhd.contains(u"Activité 1, phase 0\t12,73~€ (avant~: 12,46~€)\t9,80~€ (avant~: "
+                               u"9,64~€)\n"_s),
                  qPrintable(jkhd));
-        QVERIFY2(jkhd.endsWith(kEdition78 + u" ; avant : "_s + named + u'\n'), qPrintable(jkhd));
+        QVERIFY2(jkhd.endsWith(kEdition78 + u"~; avant~: "_s + named + u'\n'), qPrintable(jkhd));
         // An act the list does not hold: no old tariff, no old edition.
         const QString jmha = at("JMHA001");
         QVERIFY2(!jmha.contains(u"avant"_s), qPrintable(jmha));
@@ -286,8 +373,11 @@ private slots:
         while (!index.advance(std::size_t(part)))
             QVERIFY(index.readUpTo() < text.size());
         const ccam::TextIndex whole = ccam::indexText(text);
-        QCOMPARE(index.unitCount(), whole.acts.size() + whole.headings.size());
-        for (const auto* list : {&whole.acts, &whole.headings})
+        QCOMPARE(index.unitCount(),
+                 whole.acts.size() + whole.headings.size() + whole.modifiers.size());
+        // The appendix at the export's end: its rows are modifiers, not chapters.
+        QCOMPARE(whole.modifiers.size(), std::size_t(30));
+        for (const auto* list : {&whole.acts, &whole.headings, &whole.modifiers})
             for (const ccam::ActBlock& b : *list) {
                 const std::optional<ccam::ActIndex::Unit> unit = index.unitAt(b.end - 1);
                 QVERIFY(unit);
@@ -295,6 +385,7 @@ private slots:
                 QCOMPARE(unit->block.end, b.end);
                 QCOMPARE(unit->block.codeOffset, b.codeOffset);
                 QCOMPARE(unit->heading, list == &whole.headings);
+                QCOMPARE(unit->modifier, list == &whole.modifiers);
             }
         const std::optional<ccam::ActIndex::Unit> act = index.findAct("JKQX015");
         QVERIFY(act);

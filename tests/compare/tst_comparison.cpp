@@ -1,8 +1,4 @@
-#include "compare/comparison.h"
-#include "compare/reporttable.h"
-#include "testsupport.h"
-#include "text/cp1252.h"
-#include "text/textload.h"
+#include "comparecases.h"
 
 #include <QFile>
 #include <QTest>
@@ -11,59 +7,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray cp(const QString& text) {
-    return cp1252::encodeLossy(text);
-}
-
-std::string_view view(const QByteArray& bytes) {
-    return {bytes.constData(), size_t(bytes.size())};
-}
-
-QByteArray readExample(const char* name) {
-    return textload::normalizeText(testsupport::readExample(name));
-}
-
-// The old list as the pane holds it once loaded: the same text as its file, with LF breaks.
-QByteArray asPaneList(const QByteArray& loaded) {
-    QByteArray current = loaded;
-    current.replace("\r\n", "\n");
-    return current;
-}
-
-compare::Report compareTexts(const QString& oldList, const QString& newText) {
-    static QByteArray loaded, current, fresh; // the report's acts point into the texts
-    loaded = cp(oldList);
-    current = asPaneList(loaded);
-    fresh = cp(newText);
-    return compare::compareLists(view(loaded), view(current), view(fresh));
-}
-
-// One item per act: "CODE | state | other changes of its first row".
-QStringList describe(const compare::Report& report) {
-    QStringList out;
-    for (const compare::ActComparison& act : report.acts) {
-        const compare::RowComparison* first = act.rows.empty() ? nullptr : &act.rows.front();
-        out << cp1252::decode(act.code.data(), qsizetype(act.code.size())) + u" | "_s +
-                   compare::stateText(act.state) + u" | "_s + compare::otherChangesText(act, first);
-    }
-    return out;
-}
-
-// The display cells of one table line, from the old tariffs to the state.
-QString displayCells(const compare::Report& report, const compare::TableLine& line) {
-    QStringList cells;
-    for (int c = compare::OldSector1Column; c <= compare::StateColumn; ++c)
-        cells << compare::cellText(report, line, compare::Column(c), compare::CellStyle::Display);
-    return cells.join(u'|');
-}
-
-const QString kJKQJ001 = u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s;
-const QString kJKQE001 = u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
-                         u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"
-                         u"[A, F, P, S, U, 7]\t\tanesthésie\t4\t0\t56,08\t56,08\t\t\t1\tADA\r\n"
-                         u"\t\t(GELE001)\t\t\t\t\t\t\t\t\r\n"_s;
-const QString kJKQE002 = u"JKQE002\t\tHystéroscopie\t1\t0\t69,20\t66,48\t\t\t2\tATM\r\n"
-                         u"[F, P, S, U]\t\t(ZZLP025)\t\t\t\t\t\t\t\t\r\n"_s;
+using namespace comparecases;
 
 // Rows of the states table about how the export is read (hand-made after the real exports).
 void statesOfTheReader() {
@@ -114,25 +58,60 @@ void statesOfConditions() {
         u"JKQH001\t\tHystérosalpingographie\t1\t0\t73,15\t73,15\t\t\t2\tADI\r\n"_s;
     QTest::newRow("modifier added to the act line's row")
         << jkqh001 + u"[Y, Z]\t\t(YYYY415)\r\n"_s << jkqh001 + u"[Y, Z, 3]\t\t(YYYY415)\r\n"_s
-        << QStringList{u"JKQH001 | Conditions modifiées | Modificateurs activité 1 : + 3"_s};
+        << QStringList{u"JKQH001 | Conditions modifiées | Modificateurs activité 1~: + 3"_s};
     QTest::newRow("modifier lists the same once spacing and no-break spaces are trimmed")
         << jkqh001 + u"[J,K,T]\t\t\r\n"_s << jkqh001 + u"[T\u00a0, K, J ]\t\t\r\n"_s
         << QStringList{u"JKQH001 | Inchangé | "_s};
     QTest::newRow("modifiers added and removed")
         << jkqh001 + u"[Y, Z]\t\t\r\n"_s << jkqh001 + u"[3, Z, 7]\t\t\r\n"_s
         << QStringList{
-               u"JKQH001 | Conditions modifiées | Modificateurs activité 1 : + 3, + 7, − Y"_s};
+               u"JKQH001 | Conditions modifiées | Modificateurs activité 1~: + 3, + 7, − Y"_s};
     const QString bdla003 = u"BDLA003\t\tPose de kératoprothèse\t\t\t\t\t\t\t\t\r\n"_s;
     const QString phase1 = u"\t\tPhase 1\t1\t1\t296,36\t296,36\t\t\t1\tADC\r\n"_s;
     QTest::newRow("the act's own modifier list, and a row's with its phase")
         << bdla003 + u"[A, 6, 7, 8]\t\tIndication\r\n"_s + phase1 + u"[A]\t\t\r\n"_s
         << bdla003 + u"[A, 6, 7, 8, 3]\t\tIndication\r\n"_s + phase1 + u"[A, 3]\t\t\r\n"_s
-        << QStringList{u"BDLA003 | Conditions modifiées | Modificateurs de l'acte : + 3; "
-                       u"Modificateurs activité 1 phase 1 : + 3"_s};
+        << QStringList{u"BDLA003 | Conditions modifiées | Modificateurs de l'acte~: + 3~; "
+                       u"Modificateurs activité 1 phase 1~: + 3"_s};
     QTest::newRow("tariff, conditions and label: three states")
         << jkqh001 << u"JKQH001\t\tHystérographie\t1\t0\t74,00\t73,15\t\tAP\t2\tADI\r\n"_s
         << QStringList{u"JKQH001 | Tarif modifié, Conditions modifiées, Libellé modifié | Ancien "
-                       u"libellé : Hystérosalpingographie; Accord préalable : non → oui"_s};
+                       u"libellé~: Hystérosalpingographie~; Accord préalable~: non → oui"_s};
+}
+
+// Rows of the states table about notes and stray quotes.
+void statesOfNotes() {
+    const QString jfqc = u"JFQC001\t\tExploration\t1\t0\t339,56\t252,93\t\t\t1\tADC\r\n"_s;
+    const QString avec = u"\t\t\"Avec ou sans : \n- biopsie\"\t\t\t\t\t\t\t\t\r\n"_s;
+    const QString exclusion = u"\t\tÀ l'exclusion de : biopsie du rein (JAHC001)\r\n"_s;
+    QTest::newRow("a note gained: Notes modifiées, its lines")
+        << jfqc + exclusion << jfqc + avec + exclusion
+        << QStringList{u"JFQC001 | Notes modifiées | Notes~: + «~Avec ou sans :~»~; + «~- "
+                       u"biopsie~»"_s};
+    QTest::newRow("a cited code gone with its line")
+        << jfqc + exclusion + u"\t\t(GELE001)\r\n"_s << jfqc + exclusion
+        << QStringList{u"JFQC001 | Notes modifiées | Notes~: − «~(GELE001)~»~; code cité "
+                       u"retiré~: GELE001"_s};
+    QTest::newRow("a code replaced inside a note")
+        << jfqc + exclusion << jfqc + u"\t\tÀ l'exclusion de : biopsie du rein (JAHC002)\r\n"_s
+        << QStringList{u"JFQC001 | Notes modifiées | Notes~: + «~À l'exclusion de : biopsie du "
+                       u"rein (JAHC002)~»~; − «~À l'exclusion de : biopsie du rein (JAHC001)~»"
+                       u"~; code cité ajouté~: JAHC002~; code cité retiré~: JAHC001"_s};
+    QTest::newRow("notes the same but for blanks, no-break spaces, quotes and order of rows")
+        << jfqc + avec + exclusion
+        << jfqc + u"\t\tÀ l'exclusion de\u00a0: biopsie du  rein (JAHC001) \r\n"_s +
+               u"\t\t\"Avec ou sans :\n - biopsie \"\r\n"_s
+        << QStringList{u"JFQC001 | Inchangé | "_s};
+    QTest::newRow("a list of act rows alone states no note: none compared")
+        << jfqc << jfqc + avec << QStringList{u"JFQC001 | Inchangé | "_s};
+    QTest::newRow("a stray quote before a field is no change of value")
+        << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t\"2-7\tADE\r\n"_s
+        << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2-7\tADE\r\n"_s
+        << QStringList{u"JKQJ001 | Inchangé | "_s};
+    QTest::newRow("a stray quote and a real change: the value shown clean")
+        << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t\"2-7\tADE\r\n"_s
+        << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s
+        << QStringList{u"JKQJ001 | Conditions modifiées | Exonération~: 2-7 → 2"_s};
 }
 
 } // namespace
@@ -150,7 +129,6 @@ private slots:
     void editedActLineReadFromTheList();
     void newActs_data();
     void newActs();
-    void bareCodes();
     void newFileWithoutActs();
     void amounts_data();
     void amounts();
@@ -184,9 +162,10 @@ void TestComparison::fixturesSummary() {
     QCOMPARE(describe(same), describe(report));
     QCOMPARE(compare::tableLines(same).size(), compare::tableLines(report).size());
     QCOMPARE(compare::tableLines(report).size(), size_t(333));
-    QCOMPARE(compare::summaryText(report.summary),
-             u"206 actes — Tarif modifié : 144, Conditions modifiées : 109, Libellé modifié : 0, "
-             u"Supprimé : 0, Nouvel acte : 0, Inchangé : 53"_s);
+    QCOMPARE(report.summary.notesChanged, size_t(1));
+    QCOMPARE(testsupport::nbspShown(compare::summaryText(report.summary)),
+             u"206 actes — Tarif modifié~: 144, Conditions modifiées~: 109, Libellé modifié~: 0, "
+             u"Notes modifiées~: 1, Supprimé~: 0, Nouvel acte~: 0, Inchangé~: 53"_s);
     QCOMPARE(compare::editionsText(report, u"GYNECO.TXT"_s, u"CCAM.TXT"_s),
              u"V67 (26/04/2021) → V78 (01/02/2025)"_s);
     QCOMPARE(report.acts.front().code, std::string_view("JKQJ001"));
@@ -204,36 +183,36 @@ void TestComparison::fixturesRows_data() {
     // Rows from the same script's output; display cells old|new|difference|percent for each
     // sector, then the act's state.
     QTest::newRow("JKQJ001") << u"JKQJ001"_s << u"1"_s
-                             << u"69,72|70,54|+0,82 €|+1,2 %|69,72|70,54|+0,82 €|+1,2 %|"
+                             << u"69,72|70,54|+0,82~€|+1,2~%|69,72|70,54|+0,82~€|+1,2~%|"
                                 u"Tarif modifié"_s;
     QTest::newRow("JKQJ350") << u"JKQJ350"_s << u"1"_s
-                             << u"105,25|107,13|+1,88 €|+1,8 %|105,25|107,13|+1,88 €|+1,8 %|"
+                             << u"105,25|107,13|+1,88~€|+1,8~%|105,25|107,13|+1,88~€|+1,8~%|"
                                 u"Tarif modifié"_s;
     QTest::newRow("JKQE001 activity 1") << u"JKQE001"_s << u"1"_s
-                                        << u"85,81|87,67|+1,86 €|+2,2 %|76,11|77,18|+1,07 €|"
-                                           u"+1,4 %|Tarif modifié, Conditions modifiées"_s;
+                                        << u"85,81|87,67|+1,86~€|+2,2~%|76,11|77,18|+1,07~€|"
+                                           u"+1,4~%|Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JKQE001 anaesthesia behind a modifier list")
         << u"JKQE001"_s << u"4"_s
-        << u"56,08|56,94|+0,86 €|+1,5 %|56,08|56,94|+0,86 €|+1,5 %|Tarif modifié, Conditions "
+        << u"56,08|56,94|+0,86~€|+1,5~%|56,08|56,94|+0,86~€|+1,5~%|Tarif modifié, Conditions "
            u"modifiées"_s;
     QTest::newRow("JKGD003 activity 1 unchanged: no difference shown")
         << u"JKGD003"_s << u"1"_s
         << u"62,70|62,70|||62,70|62,70|||Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JKGD003 anaesthesia changed") << u"JKGD003"_s << u"4"_s
-                                                 << u"49,85|50,56|+0,71 €|+1,4 %|49,85|50,56|"
-                                                    u"+0,71 €|+1,4 %|Tarif modifié, Conditions "
+                                                 << u"49,85|50,56|+0,71~€|+1,4~%|49,85|50,56|"
+                                                    u"+0,71~€|+1,4~%|Tarif modifié, Conditions "
                                                     u"modifiées"_s;
     QTest::newRow("JKHD001") << u"JKHD001"_s << u"1"_s
-                             << u"12,46|12,73|+0,27 €|+2,2 %|9,64|9,80|+0,16 €|+1,7 %|"
+                             << u"12,46|12,73|+0,27~€|+2,2~%|9,64|9,80|+0,16~€|+1,7~%|"
                                 u"Tarif modifié"_s;
     QTest::newRow("JQGD013") << u"JQGD013"_s << u"1"_s
-                             << u"477,48|487,83|+10,35 €|+2,2 %|408,61|414,61|+6,00 €|+1,5 %|"
+                             << u"477,48|487,83|+10,35~€|+2,2~%|408,61|414,61|+6,00~€|+1,5~%|"
                                 u"Tarif modifié"_s;
     QTest::newRow("JKND003") << u"JKND003"_s << u"1"_s
-                             << u"51,21|52,32|+1,11 €|+2,2 %|47,25|47,90|+0,65 €|+1,4 %|"
+                             << u"51,21|52,32|+1,11~€|+2,2~%|47,25|47,90|+0,65~€|+1,4~%|"
                                 u"Tarif modifié"_s;
     QTest::newRow("JLFD001") << u"JLFD001"_s << u"1"_s
-                             << u"65,05|66,46|+1,41 €|+2,2 %|50,89|51,71|+0,82 €|+1,6 %|"
+                             << u"65,05|66,46|+1,41~€|+2,2~%|50,89|51,71|+0,82~€|+1,6~%|"
                                 u"Tarif modifié, Conditions modifiées"_s;
     QTest::newRow("JLQE001 without tariffs") << u"JLQE001"_s << u"1"_s << u"||||||||Inchangé"_s;
     QTest::newRow("JKFA033 not covered")
@@ -281,24 +260,26 @@ void TestComparison::states_data() {
         << kJKQE001
         << u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
            u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n"
-           u"[A, F, P, S, U, 7, 3]\t\tanesthésie\t4\t0\t56,94\t56,94\t\t\t1\tADA\r\n"_s
-        << QStringList{u"JKQE001 | Tarif modifié, Conditions modifiées | Modificateurs activité 1 "
-                       u": + 3"_s};
+           u"[A, F, P, S, U, 7, 3]\t\tanesthésie\t4\t0\t56,94\t56,94\t\t\t1\tADA\r\n"
+           u"\t\t(GELE001)\t\t\t\t\t\t\t\t\r\n"_s
+        << QStringList{
+               u"JKQE001 | Tarif modifié, Conditions modifiées | Modificateurs activité 1~: "
+               u"+ 3"_s};
     QTest::newRow("a new anaesthesia row")
         << kJKQJ001 << kJKQJ001 + u"\t\tanesthésie\t4\t0\t40,00\t40,00\t\t\t1\tADA\r\n"_s
         << QStringList{u"JKQJ001 | Tarif modifié | "_s};
     QTest::newRow("the anaesthesia row is gone")
         << kJKQE001
         << u"JKQE001\t\tHystéroscopie avec curetage de la cavité de "
-           u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n[A, F, P, S, U, 7]\t\t\r\n"_s
+           u"l'utérus\t1\t0\t85,81\t76,11\t\t\t1\tATM\r\n[A, F, P, S, U, 7]\t\t(GELE001)\r\n"_s
         << QStringList{u"JKQE001 | Tarif modifié | "_s};
     QTest::newRow("label changed")
         << kJKQJ001 << u"JKQJ001\t\tÉchographie de l'utérus\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s
-        << QStringList{u"JKQJ001 | Libellé modifié | Ancien libellé : Hystérosonographie"_s};
+        << QStringList{u"JKQJ001 | Libellé modifié | Ancien libellé~: Hystérosonographie"_s};
     QTest::newRow("tariff and label changed")
         << kJKQJ001 << u"JKQJ001\t\tÉchographie\t1\t0\t70,00\t69,72\t\t\t2\tADE\r\n"_s
         << QStringList{
-               u"JKQJ001 | Tarif modifié, Libellé modifié | Ancien libellé : Hystérosonographie"_s};
+               u"JKQJ001 | Tarif modifié, Libellé modifié | Ancien libellé~: Hystérosonographie"_s};
     QTest::newRow("removed act") << kJKQJ001 + kJKQE001 << kJKQE001
                                  << QStringList{u"JKQJ001 | Supprimé | "_s,
                                                 u"JKQE001 | Inchangé | "_s};
@@ -313,18 +294,18 @@ void TestComparison::states_data() {
         << QStringList{u"JKQJ001 | Inchangé | "_s};
     QTest::newRow("blank inside the label counts")
         << kJKQJ001 << u"JKQJ001\t\tHystéro sonographie\t1\t0\t69,72\t69,72\t\t\t2\tADE\r\n"_s
-        << QStringList{u"JKQJ001 | Libellé modifié | Ancien libellé : Hystérosonographie"_s};
+        << QStringList{u"JKQJ001 | Libellé modifié | Ancien libellé~: Hystérosonographie"_s};
     QTest::newRow("not covered, then an amount")
         << u"JKQJ001\t\tHystérosonographie\t1\t0\tNon pris en charge\tNon pris en "
            u"charge\t\t\t2\tADE\r\n"_s
         << kJKQJ001 << QStringList{u"JKQJ001 | Tarif modifié | "_s};
     QTest::newRow("prior agreement now required")
         << kJKQJ001 << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\t\tAP\t2\tADE\r\n"_s
-        << QStringList{u"JKQJ001 | Conditions modifiées | Accord préalable : non → oui"_s};
+        << QStringList{u"JKQJ001 | Conditions modifiées | Accord préalable~: non → oui"_s};
     QTest::newRow("refund, exemption and grouping changed")
         << kJKQJ001 << u"JKQJ001\t\tHystérosonographie\t1\t0\t69,72\t69,72\tRC\t\t\tATM\r\n"_s
-        << QStringList{u"JKQJ001 | Conditions modifiées | Remboursement sous conditions : non → "
-                       u"oui; Exonération : 2 → aucune; Regroupement : ADE → ATM"_s};
+        << QStringList{u"JKQJ001 | Conditions modifiées | Remboursement sous conditions~: non → "
+                       u"oui~; Exonération~: 2 → aucune~; Regroupement~: ADE → ATM"_s};
     QTest::newRow("the list's order, not the new text's")
         << kJKQE001 + kJKQJ001 << kJKQJ001 + kJKQE001
         << QStringList{u"JKQE001 | Inchangé | "_s, u"JKQJ001 | Inchangé | "_s};
@@ -342,6 +323,7 @@ void TestComparison::states_data() {
         << kJKQJ001 << u"Code\t\tTexte\r\n\t\t(JKQJ001)\r\n"_s << QStringList();
     statesOfTheReader();
     statesOfConditions();
+    statesOfNotes();
 }
 
 void TestComparison::states() {
@@ -424,26 +406,6 @@ void TestComparison::newActs() {
     QVERIFY(fresh.mid(qsizetype(*report.acts[1].newOffset)).startsWith("JKQJ002"));
 }
 
-void TestComparison::bareCodes() {
-    // A practice's list of the codes it bills: today's labels and tariffs, « Présent ».
-    const compare::Report report =
-        compareTexts(u"JKQJ001\r\n  JKQE001 \r\nZZZZ999\r\n"_s, kJKQJ001 + kJKQE001);
-    QCOMPARE(describe(report), (QStringList{u"JKQJ001 | Présent | "_s, u"JKQE001 | Présent | "_s,
-                                            u"ZZZZ999 | Supprimé | "_s}));
-    QCOMPARE(report.summary.present, size_t(2));
-    QStringList shown;
-    for (const compare::TableLine& line : compare::tableLines(report))
-        shown << compare::cellText(report, line, compare::LabelColumn, compare::CellStyle::Plain) +
-                     u'|' + displayCells(report, line);
-    QCOMPARE(shown, (QStringList{u"Hystérosonographie||69,72||||69,72|||Présent"_s,
-                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||85,81||||"
-                                 u"76,11|||Présent"_s,
-                                 u"Hystéroscopie avec curetage de la cavité de l'utérus||56,08||||"
-                                 u"56,08|||Présent"_s,
-                                 u"|||||||||Supprimé"_s}));
-    QVERIFY(compare::summaryText(report.summary).endsWith(u", Présent : 2"_s));
-}
-
 void TestComparison::newFileWithoutActs() {
     // A wrong file chosen as the new nomenclature: nothing compared, and the report says why.
     const compare::Report report = compareTexts(kJKQJ001, u"Liste de courses\r\n\t\tpain\r\n"_s);
@@ -490,20 +452,20 @@ void TestComparison::formats_data() {
     QTest::addColumn<QString>("newTariff");
     QTest::addColumn<QString>("expected"); // euros|percent|plain euros|plain percent
 
-    QTest::newRow("rise") << u"69,72"_s << u"71,36"_s << u"+1,64 €|+2,4 %|1,64|2,4"_s;
-    QTest::newRow("fall") << u"10,00"_s << u"9,50"_s << u"-0,50 €|-5,0 %|-0,50|-5,0"_s;
+    QTest::newRow("rise") << u"69,72"_s << u"71,36"_s << u"+1,64~€|+2,4~%|1,64|2,4"_s;
+    QTest::newRow("fall") << u"10,00"_s << u"9,50"_s << u"-0,50~€|-5,0~%|-0,50|-5,0"_s;
     QTest::newRow("same amount: no difference shown") << u"10,00"_s << u"10"_s << u"|||"_s;
     QTest::newRow("empty for 0,00: no difference shown") << QString() << u"0,00"_s << u"|||"_s;
     QTest::newRow("empty, then an amount: from 0,00")
-        << QString() << u"12,00"_s << u"+12,00 €||12,00|"_s;
+        << QString() << u"12,00"_s << u"+12,00~€||12,00|"_s;
     QTest::newRow("blank inside an amount") << u"248, 15"_s << u"248,15"_s << u"|||"_s;
     QTest::newRow("half a tenth rounds away from zero")
-        << u"20,00"_s << u"20,01"_s << u"+0,01 €|+0,1 %|0,01|0,1"_s;
+        << u"20,00"_s << u"20,01"_s << u"+0,01~€|+0,1~%|0,01|0,1"_s;
     QTest::newRow("falling half a tenth")
-        << u"20,00"_s << u"19,99"_s << u"-0,01 €|-0,1 %|-0,01|-0,1"_s;
-    QTest::newRow("from zero: no percent") << u"0,00"_s << u"12,00"_s << u"+12,00 €||12,00|"_s;
+        << u"20,00"_s << u"19,99"_s << u"-0,01~€|-0,1~%|-0,01|-0,1"_s;
+    QTest::newRow("from zero: no percent") << u"0,00"_s << u"12,00"_s << u"+12,00~€||12,00|"_s;
     QTest::newRow("large") << u"1 234,56"_s << u"2469,12"_s
-                           << u"+1234,56 €|+100,0 %|1234,56|100,0"_s;
+                           << u"+1234,56~€|+100,0~%|1234,56|100,0"_s;
     QTest::newRow("text on one side: no difference")
         << u"Non pris en charge"_s << u"12,00"_s << u"|||"_s;
 }
@@ -520,7 +482,7 @@ void TestComparison::formats() {
     for (compare::CellStyle style : {compare::CellStyle::Display, compare::CellStyle::Plain})
         for (compare::Column c : {compare::DifferenceSector1Column, compare::PercentSector1Column})
             cells << compare::cellText(report, line, c, style);
-    QCOMPARE(cells.join(u'|'), expected);
+    QCOMPARE(testsupport::nbspShown(cells.join(u'|')), expected);
 }
 
 void TestComparison::editions() {
@@ -544,6 +506,7 @@ void TestComparison::csvOfASmallReport() {
         u"\t\tAP\t1\tATM\r\n"
         u"\t\tanesthésie\t4\t0\t56,94\t56,94\t\t\t1\tADA\r\n"
         u"\t\tanesthésie\t4\t1\t1,00\t1,00\t\t\t1\tADA\r\n"
+        u"\t\t(GELE001)\r\n"
         u"JLQE001\t\tVaginoscopie\t1\t0\t\t\t\t\t2\tATM\r\n"_s);
     const QByteArray csv = compare::reportCsv(report);
     const QString expected =
@@ -551,20 +514,21 @@ void TestComparison::csvOfASmallReport() {
         u"Écart secteur 1;Écart % secteur 1;Ancien tarif hors secteur 1;Nouveau tarif hors "
         u"secteur 1;Écart hors secteur 1;Écart % hors secteur 1;État;Autres changements\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";1;0;85,81;87,67;1,86;2,2;76,11;"
-        u"77,18;1,07;1,4;Tarif modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé : "
-        u"Hystéroscopie avec curetage de la cavité de l'utérus; Accord préalable : non → oui; "
-        u"Modificateurs activité 1 : − 7, − A, − F, − P, − S, − U\"\r\n"
+        u"77,18;1,07;1,4;Tarif modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé~: "
+        u"Hystéroscopie avec curetage de la cavité de l'utérus~; Accord préalable~: non → oui~; "
+        u"Modificateurs activité 1~: − 7, − A, − F, − P, − S, − U\"\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";4;0;56,08;56,94;0,86;1,5;56,08;"
-        u"56,94;0,86;1,5;Tarif modifié, Conditions modifiées, Libellé modifié;Ancien libellé : "
+        u"56,94;0,86;1,5;Tarif modifié, Conditions modifiées, Libellé modifié;Ancien libellé~: "
         u"Hystéroscopie avec curetage de la cavité de l'utérus\r\n"
         u"JKQE001;\"Hystéroscopie; \"\"curetage\"\"\nde l'utérus\";4;1;;1,00;;;;1,00;;;Tarif "
-        u"modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé : Hystéroscopie avec "
-        u"curetage de la cavité de l'utérus; Nouvelle ligne\"\r\n"
+        u"modifié, Conditions modifiées, Libellé modifié;\"Ancien libellé~: Hystéroscopie avec "
+        u"curetage de la cavité de l'utérus~; Nouvelle ligne\"\r\n"
         u"JKQJ001;Hystérosonographie;1;0;69,72;;;;69,72;;;;Supprimé;\r\n"
         u"JLQE001;Vaginoscopie;1;0;;;;;;;;;Inchangé;\r\n"_s;
     QVERIFY(csv.startsWith("\xEF\xBB\xBF"
                            "Code;"));
-    QCOMPARE(QString::fromUtf8(csv.mid(3)).split(u"\r\n"_s), expected.split(u"\r\n"_s));
+    QCOMPARE(testsupport::nbspShown(QString::fromUtf8(csv.mid(3))).split(u"\r\n"_s),
+             expected.split(u"\r\n"_s));
     QVERIFY(csv.contains("Libell\xC3\xA9")); // UTF-8, not Windows-1252
 }
 

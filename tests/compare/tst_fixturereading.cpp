@@ -71,7 +71,18 @@ struct PlainAct {
     QString label;
     QList<Row> rows;
     QSet<QString> modifiers;
+    QStringList notes; // each line of the notes without blanks or quotes, sorted at the end
 };
+
+// A note's lines as compared: every blank (no-break spaces too) and quote taken out.
+QStringList noteKeys(const QString& note) {
+    static const QRegularExpression noise(u"[\\s\u00a0\"]"_s);
+    QStringList keys;
+    for (QString line : note.split(u'\n'))
+        if (!(line = line.remove(noise)).isEmpty())
+            keys << line;
+    return keys;
+}
 
 QString cellOf(const Record& r, int i) {
     return i < r.size() ? r[i].trimmed() : QString();
@@ -108,7 +119,7 @@ std::vector<std::pair<QString, PlainAct>> plainActs(const QString& text) {
             if (seen.contains(first))
                 continue;
             seen << first;
-            acts.push_back({first, PlainAct{cellOf(r, 2), {}, {}}});
+            acts.push_back({first, PlainAct{cellOf(r, 2), {}, {}, {}}});
             act = &acts.back().second;
             if (digit.match(cellOf(r, 3)).hasMatch())
                 act->rows << row;
@@ -131,7 +142,11 @@ std::vector<std::pair<QString, PlainAct>> plainActs(const QString& text) {
             repeat |= earlier.key == row.key;
         if (tariffRow && !(repeat && row.sectors[0].isEmpty() && row.sectors[1].isEmpty()))
             act->rows << row;
+        else
+            act->notes << noteKeys(cellOf(r, 2));
     }
+    for (auto& [code, act] : acts)
+        act.notes.sort();
     return acts;
 }
 
@@ -184,6 +199,8 @@ std::map<QString, QString> plainStates(const QString& oldText, const QString& ne
             names << u"Conditions modifiées"_s;
         if (old.label != it->second.label)
             names << u"Libellé modifié"_s;
+        if (old.notes != it->second.notes)
+            names << u"Notes modifiées"_s;
         states[code] = names.isEmpty() ? u"Inchangé"_s : names.join(u", "_s);
     }
     return states;
@@ -233,6 +250,7 @@ void TestFixtureReading::oldListAgainstEdition78() {
     QCOMPARE(counts.value(u"Tarif modifié"_s), 144);
     QCOMPARE(counts.value(u"Conditions modifiées"_s), 109);
     QCOMPARE(counts.value(u"Inchangé"_s), 53);
+    QCOMPARE(counts.value(u"Notes modifiées"_s), 1);
     QCOMPARE(counts.value(u"Supprimé"_s) + counts.value(u"Libellé modifié"_s), 0);
     // Act by act, the report says the same.
     QVERIFY(reportStates(old, fresh) == plain);

@@ -1,4 +1,5 @@
 #include "compare/reportview.h"
+#include "testsupport.h"
 #include "text/cp1252.h"
 
 #include <QTest>
@@ -64,8 +65,12 @@ void TestReportView::stateFilters_data() {
     QTest::addColumn<QString>("shownUnder"); // the filters that keep the act, by their names
     QTest::newRow("unchanged") << unsigned(compare::Unchanged) << u"Tous,Inchangés"_s;
     QTest::newRow("tariff") << unsigned(compare::TariffChanged) << u"Tous,Modifiés,Tarif modifié"_s;
-    QTest::newRow("label only is a change")
-        << unsigned(compare::LabelChanged) << u"Tous,Modifiés"_s;
+    QTest::newRow("label only is a change, with a filter of its own")
+        << unsigned(compare::LabelChanged) << u"Tous,Modifiés,Libellé modifié"_s;
+    QTest::newRow("notes only are a change, with a filter of their own")
+        << unsigned(compare::NotesChanged) << u"Tous,Modifiés,Notes modifiées"_s;
+    QTest::newRow("label and notes") << unsigned(compare::LabelChanged | compare::NotesChanged)
+                                     << u"Tous,Modifiés,Libellé modifié,Notes modifiées"_s;
     QTest::newRow("conditions") << unsigned(compare::ConditionsChanged)
                                 << u"Tous,Modifiés,Conditions modifiées"_s;
     QTest::newRow("tariff and conditions")
@@ -73,7 +78,7 @@ void TestReportView::stateFilters_data() {
         << u"Tous,Modifiés,Tarif modifié,Conditions modifiées"_s;
     QTest::newRow("removed") << unsigned(compare::Removed) << u"Tous,Supprimés"_s;
     QTest::newRow("new act") << unsigned(compare::NewAct) << u"Tous,Nouveaux"_s;
-    QTest::newRow("present code") << unsigned(compare::Present) << u"Tous"_s;
+    QTest::newRow("present code") << unsigned(compare::Present) << u"Tous,Présents"_s;
 }
 
 void TestReportView::stateFilters() {
@@ -167,9 +172,10 @@ void TestReportView::copyKeepsOneCellPerCell() {
         u"MBFA001\t\t\"Résection\tdu\r\nbras\"\t1\t0\t380,82\t291,10\t\t\t1\tADC\r\n"_s,
         u"MBFA001\t\tRésection\t1\t0\t380,82\t291,10\t\tAP\t1\tADC\r\n"_s);
     const QString text = compare::copiedText(report, compare::tableLines(report));
-    QCOMPARE(text, u"MBFA001\tRésection\t1\t0\t380,82\t380,82\t\t\t291,10\t291,10\t\t\t"
-                   u"Conditions modifiées, Libellé modifié\tAncien libellé : Résection du bras; "
-                   u"Accord préalable : non → oui\n"_s);
+    QCOMPARE(testsupport::nbspShown(text),
+             u"MBFA001\tRésection\t1\t0\t380,82\t380,82\t\t\t291,10\t291,10\t\t\t"
+             u"Conditions modifiées, Libellé modifié\tAncien libellé~: Résection du bras~; "
+             u"Accord préalable~: non → oui\n"_s);
     QCOMPARE(text.count(u'\t'), compare::ColumnCount - 1);
 }
 
@@ -223,10 +229,13 @@ void TestReportView::exportNameAndFilterDescription() {
                                          u"/b/ccam.v81.txt"_s),
              u"comparaison GYNECO-ccam.v81.csv"_s);
     QCOMPARE(compare::filterDescription(compare::StateFilter::All, u" "_s), QString());
-    QCOMPARE(compare::filterDescription(compare::StateFilter::Changed, u" hystéro "_s),
-             u"Filtre : Modifiés, texte « hystéro »"_s);
-    QCOMPARE(compare::filterDescription(compare::StateFilter::All, u"JK"_s),
-             u"Filtre : texte « JK »"_s);
+    QCOMPARE(testsupport::nbspShown(
+                 compare::filterDescription(compare::StateFilter::Changed, u" hystéro "_s)),
+             u"Filtre~: Modifiés, texte «~hystéro~»"_s);
+    QCOMPARE(testsupport::nbspShown(compare::filterDescription(compare::StateFilter::All, u"JK"_s)),
+             u"Filtre~: texte «~JK~»"_s);
+    QCOMPARE(compare::filterDescription(compare::StateFilter::NotesChanged, {}),
+             u"Filtre\u00A0: Notes modifiées"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReportView)

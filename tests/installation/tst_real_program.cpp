@@ -134,6 +134,14 @@ void TestRealProgram::firstRunAndRestart() {
         // Restart: everything comes back from the settings file, no box, no dialog.
         Run run(program, arguments, env, base.filePath(QStringLiteral("cwd")));
         QCOMPARE(run.next(), optionsLine(!seeded));
+        // A copy kept from its read-only folder says in the status bar where its settings go.
+        run.send(QStringLiteral("status"));
+        QCOMPARE(run.next(),
+                 QStringLiteral("status ") +
+                     (readOnly ? QStringLiteral("Dossier du programme en lecture seule : réglages "
+                                                "enregistrés dans ") +
+                                     base.filePath(settings)
+                               : QString()));
         run.send(QStringLiteral("close"));
         QCOMPARE(run.next(), QStringLiteral("closing"));
         QCOMPARE(run.finish(), 0);

@@ -4,15 +4,18 @@
 // (OK, a typed file name, a click on a check box, the window's close request).
 //
 // Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing",
-// "state <counter>|<caret readout>|<window title>".
-// Commands: "ok", "choose <path>", "cancel", "click <check box>", "trigger <action>", "close",
-// "search <text>" (typed into the search box, then Chercher), "key <keys>" (a key combination
-// such as Ctrl+End, pressed on the widget that has the focus), "state".
+// "state <counter>|<caret readout>|<window title>", "status <the status bar's settings panel>",
+// "folder <the file dialog's folder>", "pressed <button>" or "no button <button>".
+// Commands: "ok", "choose <path, %XX escapes of UTF-8 decoded>", "cancel", "click <check box>",
+// "trigger <action>", "press <button of any window>", "close", "search <text>" (typed into the
+// search box, then Chercher), "key <keys>" (a key combination such as Ctrl+End, pressed on the
+// widget that has the focus), "state", "status", "folder".
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGenericPlugin>
 #include <QKeyEvent>
@@ -23,6 +26,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <iostream>
@@ -34,6 +38,9 @@ namespace {
 class Driver : public QObject {
 public:
     Driver() {
+        // The file dialogs are Qt's own on every system, whose name box the driver fills (on
+        // Windows the system's dialog would stand in their place).
+        QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
         // The application object is still being made: start once its event loop runs. The
         // commands are read by a thread of their own (on every system, where a notifier on the
         // standard input works on Unix only), each run from the event loop, since it may open a
@@ -101,7 +108,8 @@ private:
             auto* name =
                 dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
             if (name) {
-                name->setText(command.mid(7));
+                // %XX escapes stand for bytes of UTF-8, for a test that keeps its commands ASCII.
+                name->setText(QUrl::fromPercentEncoding(command.mid(7).toLatin1()));
                 static_cast<QDialog*>(dialog)->accept();
             }
         } else if (command == QLatin1String("cancel")) {
@@ -143,6 +151,26 @@ private:
                 report(QStringLiteral("state ") + text("StatusCounter") + u'|' +
                        text("StatusPanel") + u'|' + w->windowTitle());
             }
+        } else if (command.startsWith(QLatin1String("press "))) {
+            // A button of any window (the report's Exporter...), pressed once it is shown.
+            QAbstractButton* found = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* b = top->findChild<QAbstractButton*>(command.mid(6));
+                    b && b->isVisible() && b->isEnabled())
+                    found = b;
+            report(found ? QStringLiteral("pressed ") + command.mid(6)
+                         : QStringLiteral("no button ") + command.mid(6));
+            if (found)
+                found->click();
+        } else if (command == QLatin1String("status")) {
+            if (QMainWindow* w = mainWindow()) {
+                auto* label = w->findChild<QLabel*>(QStringLiteral("StatusSettings"));
+                report(QStringLiteral("status ") + (label ? label->text() : QString()));
+            }
+        } else if (command == QLatin1String("folder")) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                report(QStringLiteral("folder ") +
+                       QDir::toNativeSeparators(dialog->directory().absolutePath()));
         } else if (command == QLatin1String("close")) {
             // The window system's close request: the window's own close handling runs.
             if (QMainWindow* w = mainWindow()) {

@@ -200,4 +200,10 @@ inline QStringList mountNamespace(QString* why = nullptr) {
 }
 #endif
 
+/// A French text with its no-break spaces shown as `~`, so that a test's expected text says
+/// where each one stands (`23,00~€`, `Modificateurs~: A`).
+inline QString nbspShown(QString text) {
+    return text.replace(QChar(0x00A0), QLatin1Char('~'));
+}
+
 } // namespace testsupport

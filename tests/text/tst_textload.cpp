@@ -373,6 +373,19 @@ void TestTextLoad::systemName_data() {
     QTest::newRow("network share with slashes")
         << QStringLiteral("//serveur/partage/CCAM V81.txt")
         << QStringLiteral("\\\\serveur\\partage\\CCAM V81.txt");
+    // Past 247 characters, the long-path forms, cleaned first (the system cleans them no more).
+    const QString deep = QStringLiteral("Dossier des nomenclatures/").repeated(11);
+    QTest::newRow("long path on a drive")
+        << QStringLiteral("C:/CCAM/../") + deep + QStringLiteral("CCAM.TXT")
+        << QStringLiteral("\\\\?\\C:\\") + QDir::toNativeSeparators(deep) +
+               QStringLiteral("CCAM.TXT");
+    QTest::newRow("long path on a share")
+        << QStringLiteral("//serveur/partage/") + deep + QStringLiteral("CCAM.TXT")
+        << QStringLiteral("\\\\?\\UNC\\serveur\\partage\\") + QDir::toNativeSeparators(deep) +
+               QStringLiteral("CCAM.TXT");
+    QTest::newRow("247 characters stay as they are")
+        << QStringLiteral("C:/") + QString(240, u'a') + QStringLiteral(".TXT")
+        << QStringLiteral("C:\\") + QString(240, u'a') + QStringLiteral(".TXT");
 #else
     // Unix takes the name as it is: a backslash is a character of a file name there.
     QTest::newRow("accents, blanks") << QStringLiteral("/home/hélène/CCAM V81.txt")

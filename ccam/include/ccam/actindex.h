@@ -38,13 +38,15 @@ public:
     /// False for a text taken for no CCAM export.
     bool isExport() const { return m_isExport; }
 
-    /// The acts and headings read so far.
+    /// The acts, headings and modifiers read so far.
     std::size_t unitCount() const { return m_starts.size(); }
-    /// What a position of the text lies in: an act, a heading or neither (before the first).
+    /// What a position of the text lies in: an act, a heading, a modifier of the appendix, or
+    /// neither (before the first).
     struct Unit {
         std::size_t index = 0; // in [0, unitCount())
-        ActBlock block;        // from its line to the next act or heading (or what is read)
+        ActBlock block;        // from its line to the next unit (or what is read)
         bool heading = false;
+        bool modifier = false;
     };
     std::optional<Unit> unitAt(std::size_t pos) const;
     /// The unit at `index`.
@@ -54,6 +56,8 @@ public:
     std::vector<Unit> headingsAbove(std::size_t index) const;
     /// The first act whose code is `code`, or nothing.
     std::optional<Unit> findAct(std::string_view code) const;
+    /// The first row of the modifiers appendix for `letter` (`7`, `F`), or nothing.
+    std::optional<Unit> findModifier(std::string_view letter) const;
 
     /// The edition the text names on its first line.
     const std::optional<Edition>& edition() const { return m_edition; }
@@ -62,6 +66,9 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    enum Kind : std::uint64_t { kAct = 0, kHeading = 1, kModifier = 2 };
+    std::size_t startOf(std::size_t index) const { return std::size_t(m_starts[index] >> 2); }
+    Kind kindOf(std::size_t index) const { return Kind(m_starts[index] & 3); }
     void addPart(std::size_t from, std::size_t to);
     std::size_t partEnd(std::size_t from, std::size_t bytes) const;
     std::size_t unitEnd(std::size_t index) const;
@@ -73,18 +80,17 @@ private:
     bool m_done = false;
     bool m_isExport = true;
     std::optional<Edition> m_edition;
-    /// Each unit's start times 2, plus 1 for a heading: sorted, as the units follow each other.
+    /// Each unit's start times 4, plus its kind (kAct, kHeading, kModifier): sorted, as the
+    /// units follow each other.
     std::vector<std::uint64_t> m_starts;
+    /// The modifiers' units: the appendix holds a few dozen.
+    std::vector<std::uint32_t> m_modifiers;
+    /// Where the line scan stood at the end of what is read.
+    ScanState m_scan;
     /// Each unit's enclosing heading (its parent for a heading), kNone for none.
     std::vector<std::uint32_t> m_parent;
     /// The headings open at the end of what is read, the outermost first: (unit, level).
     std::vector<std::pair<std::uint32_t, int>> m_open;
 };
-
-/// Nesting level of a heading number: its groups of digits (`08.01.07` is 3, `1` is 1). A
-/// spreadsheet's `1.0600000000000001` stands for `1.06`, level 2.
-int headingLevel(std::string_view number);
-/// The number as the publisher writes it: `1.0600000000000001` gives `1.06`, others unchanged.
-std::string headingNumberShown(std::string_view number);
 
 } // namespace ccam

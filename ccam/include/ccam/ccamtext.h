@@ -32,6 +32,9 @@ struct TariffRow {
     std::string_view sector1;     // secteur 1 / adhérent OPTAM
     std::string_view otherSector; // hors secteur 1 / hors adhérent OPTAM
     std::array<std::string_view, OtherFieldCount> others;
+    /// The row's own text (its label cell: `anesthésie`, `Phase 1 : …`); empty for the tariff
+    /// the act row itself holds, whose label cell is the act's.
+    std::string_view text;
     /// The row's modifier list as written (`[A, F, P, S, U, 7]`): the first cell of the row that
     /// follows it. Empty when none follows; see modifierSet().
     std::string_view modifiers;
@@ -68,6 +71,9 @@ struct Act {
     std::string_view modifiers;
     /// The act's notes, in order (ReadMode::WithNotes only).
     std::vector<Note> notes;
+    /// Tariff rows and notes past readAct()'s `keep`, counted only.
+    std::size_t rowsLeft = 0;
+    std::size_t notesLeft = 0;
     /// The decoded text of the act's quoted cells.
     std::list<std::string> quotedCells;
     /// Byte offset of the act row's first character in the text (the start of its line).
@@ -93,10 +99,41 @@ struct ActBlock {
     std::size_t endLine = 0;
 };
 
-/// Every act and numbered heading of a text, each list in the text's order.
+/// Every act, numbered heading and modifier of a text, each list in the text's order.
 struct TextIndex {
     std::vector<ActBlock> acts;
     std::vector<ActBlock> headings;
+    /// The rows of the modifiers appendix (see ScanState), each up to the next unit.
+    std::vector<ActBlock> modifiers;
+};
+
+/// Where a line scan stands, carried from one part of a text to the next. The export ends with
+/// an appendix under a heading titled `MODIFICATEURS`, whose rows start with a modifier (`7`,
+/// `F`, `N `) and its label: there a first cell of one letter or digit starts a modifier, not a
+/// chapter. The appendix runs to a heading of its own level or above.
+struct ScanState {
+    /// The appendix heading's level while the scan is inside it, else 0.
+    int modifiersLevel = 0;
+};
+
+/// One modifier of the appendix: its letter or digit, its label, its two amounts (`+20%`,
+/// `23,00`) and its notes, quotes undone; valid as long as the text and the object.
+struct Modifier {
+    Modifier() = default;
+    Modifier(Modifier&&) = default;
+    Modifier& operator=(Modifier&&) = default;
+    std::string_view letter;
+    std::string_view label;
+    std::string_view sector1;
+    std::string_view otherSector;
+    /// The rows after its own: further cases with their amounts, and notes.
+    struct Line {
+        std::string_view text;
+        std::string_view sector1;
+        std::string_view otherSector;
+    };
+    std::vector<Line> lines;
+    std::list<std::string> quotedCells;
 };
 
 /// A numbered heading: its number and its title, quotes undone (`10.01`, `Actes diagnostiques`).
@@ -129,8 +166,18 @@ std::vector<std::string_view> modifierSet(std::string_view list);
 /// The edition named by the first line (`CNAM - CCAM version 67 applicable au 26/04/2021`).
 std::optional<Edition> editionOf(std::string_view text);
 
-/// Every act and heading of the text (one linear scan of the line starts).
-TextIndex indexText(std::string_view text);
+/// Every act, heading and modifier of the text (one linear scan of the line starts); `state`
+/// says where a scan of the text before stood and is left where this one ends.
+TextIndex indexText(std::string_view text, ScanState* state = nullptr);
+
+/// The modifier whose row starts the block (a block of TextIndex::modifiers).
+Modifier readModifier(std::string_view text, const ActBlock& block);
+
+/// Nesting level of a heading number: its groups of digits (`08.01.07` is 3, `1` is 1). A
+/// spreadsheet's `1.0600000000000001` stands for `1.06`, level 2.
+int headingLevel(std::string_view number);
+/// The number as the publisher writes it: `1.0600000000000001` gives `1.06`, others unchanged.
+std::string headingNumberShown(std::string_view number);
 
 /// The block of every act of the text, in order: indexText(text).acts.
 std::vector<ActBlock> findActBlocks(std::string_view text);
@@ -140,8 +187,11 @@ inline std::string_view blockCode(std::string_view text, const ActBlock& block) 
     return text.substr(block.codeOffset, 7);
 }
 
-/// The act whose act row starts the block, with its tariff rows and modifier lists.
-Act readAct(std::string_view text, const ActBlock& block, ReadMode mode = ReadMode::RowsOnly);
+/// The act whose act row starts the block, with its tariff rows and modifier lists. At most
+/// `keep` tariff rows and `keep` notes are kept; the others are only counted (Act::rowsLeft,
+/// Act::notesLeft), so that a reader showing the first few reads a huge act at little cost.
+Act readAct(std::string_view text, const ActBlock& block, ReadMode mode = ReadMode::RowsOnly,
+            std::size_t keep = std::size_t(-1));
 
 /// The heading whose line starts the block.
 Heading readHeading(std::string_view text, const ActBlock& block);

@@ -31,10 +31,12 @@ enum State : unsigned {
     NewAct = 16,
     /// A bare code of the list (no label, no tariff): nothing to compare, the act is there.
     Present = 32,
+    /// The act's notes gained or lost a line (compared when the list holds notes at all).
+    NotesChanged = 64,
 };
 
 /// Every state that counts as a change (the filter « Modifiés »).
-constexpr unsigned kChangedStates = TariffChanged | LabelChanged | ConditionsChanged;
+constexpr unsigned kChangedStates = TariffChanged | LabelChanged | ConditionsChanged | NotesChanged;
 
 /// The two tariffs of a row: secteur 1 and hors secteur 1.
 enum Sector { Sector1, OtherSector, SectorCount };
@@ -74,6 +76,8 @@ struct ActComparison {
     std::vector<RowComparison> rows;
     /// The change of the act's own modifier list ("Modificateurs de l'acte : + 3").
     QString actChanges;
+    /// The change of its notes ("Notes : + « Avec ou sans : … » ; code cité retiré : GELE001").
+    QString notesChanges;
     /// Byte offsets of the act's own row in the new text, when it is there: its start and the
     /// start of the row after it.
     std::optional<std::size_t> newOffset;
@@ -86,10 +90,13 @@ struct Summary {
     std::size_t tariffChanged = 0;
     std::size_t conditionsChanged = 0;
     std::size_t labelChanged = 0;
+    std::size_t notesChanged = 0;
     std::size_t removed = 0;
     std::size_t newActs = 0;
     std::size_t present = 0;
     std::size_t unchanged = 0;
+    /// Lines of a list naming no edition that were read as no act.
+    std::size_t unreadLines = 0;
 };
 
 /// The whole comparison, in the old list's order. Its texts point into the acts it keeps and
@@ -104,12 +111,28 @@ struct Report {
     std::optional<ccam::Edition> newEdition;
     /// False when the new text holds no act at all (a wrong file): then no act is compared.
     bool newTextHasActs = true;
+    /// The first of the list's lines read as no act (Summary::unreadLines), trimmed.
+    std::string firstUnreadLine;
 };
 
-/// The acts still in the old list `current`, in its order, each code once. An act whose act
-/// line is found unchanged in `loaded` (the list as it was read from its file) takes its rows
-/// from there, so that rows a review left behind never fall to the act above; any other act
-/// line is read from `current` itself.
+/// The lines of a list naming no edition (a list typed by hand) that hold text but no act: how
+/// many, and the first of them trimmed. None for an export or an extract naming its edition.
+struct UnreadLines {
+    std::size_t count = 0;
+    std::string first;
+};
+UnreadLines unreadLines(std::string_view list);
+
+/// The change between two acts' notes, as « Autres changements » writes it: the lines added,
+/// then removed (blanks and quotes aside), then the codes they cite added or gone; empty when
+/// the notes say the same.
+QString notesChange(const ccam::Act& oldAct, const ccam::Act& newAct);
+
+/// The acts still in the old list `current`, in its order, each code once, with their notes. An
+/// act whose act line is found unchanged in `loaded` (the list as it was read from its file)
+/// takes its rows from there, so that rows a review left behind never fall to the act above;
+/// any other act line is read from `current` itself. A line of a code typed by hand (small
+/// letters, `CODE;`, `CODE,`, `CODE libellé`) is a bare code.
 std::vector<ccam::Act> listedActs(std::string_view loaded, std::string_view current);
 
 /// Compares the acts still in the old list with the new nomenclature text. When the loaded list
@@ -125,8 +148,12 @@ using ccam::parseAmount;
 /// not an amount (« Non pris en charge »).
 std::optional<long long> tariffCents(std::string_view cell);
 
+/// A cell as compared and shown: trimmed, without the stray quotes an export leaves at its ends
+/// (`"2-7`).
+std::string_view cleanCell(std::string_view cell);
+
 /// True when two tariff cells state the same tariff: amounts by value, other texts as written
-/// (trimmed); an amount and a text always differ.
+/// (cleaned); an amount and a text always differ.
 bool sameTariff(std::string_view a, std::string_view b);
 
 /// The change from one modifier list to another, items added then removed
@@ -143,13 +170,14 @@ QString plainAmount(long long cents);
 QString plainPercent(long long tenths);
 
 /// The "Autres changements" of one row of an act (none for an act without rows): the old
-/// label first when it changed, then the act's own changes, then the row's.
+/// label first when it changed, then the act's own changes and its notes', then the row's.
 QString otherChangesText(const ActComparison& act, const RowComparison* row);
 
 /// The state as the user reads it: "Supprimé", "Tarif modifié, Conditions modifiées",
 /// "Nouvel acte", "Présent", "Inchangé".
 QString stateText(unsigned state);
-/// The summary line: "206 actes — Tarif modifié : 144, Conditions modifiées : 109, ...".
+/// The summary line: "206 actes — Tarif modifié : 144, Conditions modifiées : 109, ...", then
+/// the lines read as no act ("3 lignes ignorées").
 QString summaryText(const Summary& summary);
 /// What the table shows of the report's lines: "333 lignes affichées", "12 lignes affichées
 /// sur 333".

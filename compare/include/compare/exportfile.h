@@ -11,4 +11,9 @@ namespace compare {
 /// Raises UserError "Impossible d'enregistrer le fichier "%s". %s" with the system's reason.
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+/// Checks, before a long export is built, that the folder of `path` exists and may be written
+/// in, as the system tells (a read-only mount refuses even a superuser); nothing is made. Raises
+/// the same UserError as writeFileAtomically() when it may not.
+void checkWritable(const QString& path);
+
 } // namespace compare

@@ -22,19 +22,23 @@ enum class StateFilter {
     Changed,
     TariffChanged,
     ConditionsChanged,
+    LabelChanged,
+    NotesChanged,
     NewActs,
     Removed,
+    Present,
     Unchanged,
     Count
 };
 
 /// The filter's name in its box, which the settings store: "Tous", "Modifiés", "Tarif modifié",
-/// "Conditions modifiées", "Nouveaux", "Supprimés", "Inchangés".
+/// "Conditions modifiées", "Libellé modifié", "Notes modifiées", "Nouveaux", "Supprimés",
+/// "Présents", "Inchangés".
 QString stateFilterName(StateFilter filter);
 /// The filter a stored name stands for (blanks around it ignored), or nothing.
 std::optional<StateFilter> stateFilterNamed(const QString& name);
 /// True when an act in `state` is shown under `filter`. « Modifiés » keeps every change: tariff,
-/// conditions or label.
+/// conditions, label or notes.
 bool stateMatches(unsigned state, StateFilter filter);
 
 /// The text filter's form of a text: small letters, without accents, ligatures written out

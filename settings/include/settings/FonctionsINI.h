@@ -79,6 +79,11 @@ bool isInstalledCopy(const QString& executablePath);
 /// writes are then refused, naming the configuration folder as the user knows it.
 QString chooseIniFile(const QString& executablePath, const QString& configFolder);
 
+/// What the window says of a copy that is not installed but keeps its settings at `iniPath`,
+/// away from its own folder (a portable copy in a folder that refuses files): where its
+/// settings go and why; empty when they lie beside the executable or the copy is installed.
+QString settingsPlaceNotice(const QString& executablePath, const QString& iniPath);
+
 /// The value of an integer text (leading spaces, sign, decimal or $/x/X/0x/0X hexadecimal,
 /// 32 bits), or nothing when the text is not one.
 std::optional<qint32> parseInteger(const QString& text);

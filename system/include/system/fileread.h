@@ -36,8 +36,8 @@ private:
 };
 
 /// The name the system is handed to open `fileName`: made absolute, with backslashes, on Windows
-/// (C:\Users\Hélène\..., \\serveur\partage\...), where it goes in UTF-16; the name itself on
-/// Unix systems.
+/// (C:\Users\Hélène\..., \\serveur\partage\...), where it goes in UTF-16, and past 247 characters
+/// with the long-path prefix (\\?\C:\..., \\?\UNC\serveur\...); the name itself on Unix systems.
 QString systemName(const QString& fileName);
 
 /// The memory the system can still give the program, in bytes, or -1 when it does not say.

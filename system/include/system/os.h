@@ -71,6 +71,22 @@ qint64 currentProcess();
 /// has no such bus.
 void prepareSessionBus();
 
+/// Marks this process as a running copy of the program until it ends, where the system's
+/// installers look for one (Windows: the named mutex Local\Vantori, which the installer and the
+/// uninstaller check before they replace or remove a file). It never stops another copy from
+/// starting; nothing to do where no installer asks.
+void markRunningCopy();
+
+/// The user's Documents folder where the system gives programs one to start in (Windows:
+/// FOLDERID_Documents); empty on systems whose programs start in the folder they are given.
+QString documentsFolder();
+
+/// A form of the existing file's path that the settings file's 8-bit text holds and that
+/// names the same file when read back: the path itself when that text can hold it, else the
+/// system's short name of the file when it has one that the text holds (Windows' 8.3 names);
+/// empty when there is none.
+QString storablePath(const QString& path);
+
 /// Plays the system's alert sound of the given type (Windows: MessageBeep); false where the
 /// system has none to play, or when the call fails.
 bool systemBeep(unsigned soundType);
