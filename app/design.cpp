@@ -223,6 +223,7 @@ void TForm1::showSettingsPlace(const QString& executable, const QString& ini) {
     auto* place = new QLabel(notice);
     place->setObjectName(QStringLiteral("StatusSettings"));
     place->setToolTip(notice);
+    place->setAccessibleDescription(QStringLiteral("Emplacement des réglages"));
     // The panel takes the room the bar has and never widens the window: the tooltip keeps the
     // whole text.
     place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
