@@ -4,6 +4,7 @@
 #include "actcardview.h"
 #include "comparewindow.h"
 #include "errorguard.h"
+#include "filedrop.h"
 
 #include "ccam/actindex.h"
 #include "constants.h"
@@ -14,6 +15,7 @@
 #include "search/counter.h"
 #include "search/search.h"
 #include "settings/FonctionsINI.h"
+#include "sheets/paneload.h"
 #include "system/os.h"
 #include "text/inputrules.h"
 #include "text/textload.h"
@@ -88,6 +90,10 @@ void TForm1::connectEvents() {
     RichEdit1->setSelectionChangedHandler(
         [this] { guard([this] { RichEdit1SelectionChange(nullptr); }); });
     Memo1->setDoubleClickHandler([this] { guard([this] { Memo1DblClick(Memo1); }); });
+    // A file dropped on the old list opens there, anywhere else in the nomenclature pane.
+    new FileDrop(this, Memo1->viewport(), [this](const QString& file, bool oldList) {
+        guard([&] { oldList ? openOldList(file) : openNomenclature(file); });
+    });
     // A box set to a state other than the action's counts as a click on it.
     for (const auto& [box, action] :
          {std::pair{chk_ligne, LigneMot}, std::pair{chk_accents, SansAccents},
@@ -209,9 +215,12 @@ void TForm1::FormCreate(QObject*) {
     const QString oldList =
         LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), constants::kDefaultOldList, ini);
     if (fileExists(oldList)) {
-        Memo1->replaceText(loadOldList(oldList));
+        // Read once: a workbook's list is decoded once, and the pane and its undo snapshot
+        // hold the same text even if the file changes meanwhile.
+        const QString list = loadOldList(oldList);
+        Memo1->replaceText(list);
         keepLoadedOldList(oldList);
-        Memo2 = review::linesOf(loadOldList(oldList));
+        Memo2 = review::linesOf(list);
     } else {
         m_platform.notice(this, oldList + QStringLiteral(" non trouvé!"));
         FileOPEN_oldExecute(nullptr);
@@ -239,7 +248,7 @@ bool TForm1::FormClose(QObject*) {
 }
 
 void TForm1::loadNomenclature(const QString& name) {
-    TextBuffer text = textload::loadText(name);
+    TextBuffer text = sheets::loadPaneText(name);
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
@@ -251,7 +260,7 @@ QString TForm1::loadOldList(const QString& name) const {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
     const TextBuffer lines =
-        textload::loadText(name, {constants::kMemoCapacity, constants::kMemoLines});
+        sheets::loadPaneText(name, {constants::kMemoCapacity, constants::kMemoLines});
     const QByteArray& bytes = lines.bytes();
     if (bytes.size() > constants::kMemoCapacity ||
         lines.longestLine() > constants::kMemoLineCapacity)
@@ -265,16 +274,22 @@ void TForm1::FileOpenExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir un fichier CCAM");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString name = OpenDialog1.fileName;
-    loadNomenclature(name);
-    rememberFile(QStringLiteral("FICHIER"), name);
+    openNomenclature(OpenDialog1.fileName);
 }
 
 void TForm1::FileOPEN_oldExecute(QObject*) {
     OpenDialog1.title = QStringLiteral("Ouvrir l'ancien fichier CCAM à comparer");
     if (!m_platform.openFile(this, OpenDialog1))
         return;
-    const QString name = OpenDialog1.fileName;
+    openOldList(OpenDialog1.fileName);
+}
+
+void TForm1::openNomenclature(const QString& name) {
+    loadNomenclature(name);
+    rememberFile(QStringLiteral("FICHIER"), name);
+}
+
+void TForm1::openOldList(const QString& name) {
     Memo1->replaceText(loadOldList(name));
     keepLoadedOldList(name);
     rememberFile(QStringLiteral("LISTE"), name);

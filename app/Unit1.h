@@ -175,6 +175,9 @@ private:
     /// Runs a handler's body; an error ends it and is shown in the error box.
     bool guard(const std::function<void()>& body);
     void loadNomenclature(const QString& name);
+    /// Opens a file in the pane and stores its path: the open commands and a dropped file.
+    void openNomenclature(const QString& name);
+    void openOldList(const QString& name);
     QString loadOldList(const QString& name) const;
     /// Keeps the old list just loaded for the comparison report (formcompare.cpp).
     void keepLoadedOldList(const QString& name);

@@ -15,6 +15,7 @@
 //
 // Usage: bench_startup [--runs N] [--dir FOLDER] [ROW...]   (rows by name; all by default)
 #include "benchsupport.h"
+#include "sheets/ziparchive.h"
 #include "xframes.h"
 
 #include <QByteArray>
@@ -31,6 +32,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -211,8 +213,9 @@ struct Row {
     QString file;    // becomes CCAM.TXT
     QString oldList; // becomes GYNECO.TXT
     int runs;
-    bool wholeStartup = false; // also shown as a whole start-up against the empty window's
-    QByteArray ini = {};       // the settings file the run starts with (none when empty)
+    bool wholeStartup = false;     // also shown as a whole start-up against the empty window's
+    QByteArray ini = {};           // the settings file the run starts with (none when empty)
+    const char* against = nullptr; // a workbook: the row of its edition's text, measured before
 };
 
 // --- The program's runs ----------------------------------------------------------------------
@@ -379,7 +382,10 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The test files, written once per run of the bench.
+// The row the workbooks' rows are measured against: the same edition as tab-separated text.
+const char* const kTextRow = "sample 2.5 MB start-up";
+
+// The test files, written once per run of the bench; a table of rows, one line each.
 std::vector<Row> makeRows(const QString& dir) {
     const QString examples = QStringLiteral(VANTORI_EXAMPLES);
     const QByteArray ccam = readFile(examples + QStringLiteral("/CCAM.TXT"));
@@ -397,6 +403,11 @@ std::vector<Row> makeRows(const QString& dir) {
         line += piece;
     writeFile(path("line10"), line);
     const QString gyneco = examples + QStringLiteral("/GYNECO.TXT");
+    // The whole edition as the publisher's workbook: the .xls is the one inside the archive.
+    const QString workbooks = examples + QStringLiteral("/workbooks/");
+    const QByteArray archiveBytes = readFile(workbooks + QStringLiteral("CCAM.zip"));
+    const sheets::ZipArchive archive(archiveBytes);
+    writeFile(path("ccam.xls"), archive.read(archive.entries().front(), qint64(1) << 30));
     // The act's card shown from the start: its index is made after the first paint.
     const QByteArray card = "[OPTIONS]\r\nFICHE=1\r\n";
     return {
@@ -409,6 +420,23 @@ std::vector<Row> makeRows(const QString& dir) {
         {"LF-only 300 MB", path("lf300"), {}, 5},
         {"only LF 20 MB", path("breaks20"), {}, 7},
         {"one 10 MB line", path("line10"), {}, 7},
+        // Named CCAM.TXT like the others: recognised by their content.
+        {"edition 78 .xls", path("ccam.xls"), gyneco, 9, false, {}, kTextRow},
+        {"edition 78 .xlsx",
+         workbooks + QStringLiteral("CCAM.xlsx"),
+         gyneco,
+         9,
+         false,
+         {},
+         kTextRow},
+        {"edition 78 CCAMXLS.zip",
+         workbooks + QStringLiteral("CCAM.zip"),
+         gyneco,
+         9,
+         false,
+         {},
+         kTextRow},
+        {"edition 78 .ods", workbooks + QStringLiteral("CCAM.ods"), gyneco, 9, false, {}, kTextRow},
     };
 }
 
@@ -445,6 +473,18 @@ Measured measure(Launcher& launcher, const Row& row, int runs) {
 double medianPeak(const std::vector<long>& v) {
     std::vector<double> d(v.begin(), v.end());
     return median(d) / 1024.0;
+}
+
+// A workbook against its edition's text: launch to painted within 3 times the text's, peak
+// memory within the text's plus twice the workbook's size.
+void reportAgainst(const Measured& m, const Measured& text) {
+    const double ratio = median(m.ready) / median(text.ready);
+    const double extra = medianPeak(m.peak) - medianPeak(text.peak);
+    const double bound = 2.0 * double(m.bytes) / kMiB;
+    std::printf("%-24s against the text: launch x %.2f (goal <= 3) %s; peak %+.1f MiB (goal <= "
+                "2 x workbook = %.1f MiB) %s\n",
+                "", ratio, ratio <= 3 ? "ok" : "OVER", extra, bound,
+                extra <= bound ? "ok" : "OVER");
 }
 
 void report(const Row& row, const Measured& m) {
@@ -510,6 +550,7 @@ int main(int argc, char** argv) {
     std::printf("%-24s %7s %9s %8s %7s %8s | %6s %6s %6s %6s %7s %6s | %7s %7s %6s | %s\n", "row",
                 "MiB", "lines", "launch", "empty", "ready", "cat", "count", "x lnch", "x rdy",
                 "read+c", "x", "peak", "net", "x file", "load average before -> after");
+    std::map<std::string, Measured> measured;
     for (const Row& row : rows) {
         if (!options.rows.isEmpty()) {
             bool wanted = false;
@@ -518,8 +559,17 @@ int main(int argc, char** argv) {
             if (!wanted)
                 continue;
         }
-        const Measured m = measure(launcher, row, options.runs > 0 ? options.runs : row.runs);
+        const int runs = options.runs > 0 ? options.runs : row.runs;
+        // The text a workbook is measured against, in this run, when its own row was left out.
+        if (row.against && !measured.count(row.against))
+            for (const Row& text : rows)
+                if (text.name == row.against)
+                    measured[text.name] = measure(launcher, text, runs);
+        const Measured m = measure(launcher, row, runs);
         report(row, m);
+        if (row.against)
+            reportAgainst(m, measured[row.against]);
+        measured[row.name] = m;
         std::fflush(stdout);
     }
     return 0;

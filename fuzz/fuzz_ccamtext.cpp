@@ -48,6 +48,11 @@ bool code(const std::string& s) {
 }
 
 bool headingNumber(const std::string& s) {
+    // Two groups of digits around one decimal comma, a numeric cell shown in French.
+    const std::size_t comma = s.find(',');
+    if (comma != std::string::npos)
+        return comma > 0 && comma + 1 < s.size() && s.find(',', comma + 1) == std::string::npos &&
+               s.find_first_not_of("0123456789,") == std::string::npos;
     if (s.empty() || s.front() == '.' || s.back() == '.' || s.find("..") != std::string::npos)
         return false;
     return s.find_first_not_of("0123456789.") == std::string::npos;

@@ -21,10 +21,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://vantori.fr/")
 # The synopsis line comes from the summary; CPack indents these lines as debian/control wants.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "Vantori opens the CCAM (Classification commune des actes médicaux), saved as
-tab-separated text from the publisher's Excel edition, in a read-only pane and
-finds codes, parts of labels and tariffs, occurrence after occurrence,
-forwards or back (Occurrence précédente), with a counter in the status bar
+    "Vantori opens the CCAM (Classification commune des actes médicaux) as the
+publisher publishes it (the archive CCAMXLS.zip and its Excel 97-2003
+workbook), as a spreadsheet saves it (.xlsx, .ods, CSV) or as tab-separated
+text, in a read-only pane and finds codes, parts of labels and tariffs,
+occurrence after occurrence, forwards or back (Occurrence précédente),
+with a counter in the status bar
 (Occurrence k sur N): as a whole word (Mot Exact), matching case (Casse
 Exacte), accents ignored (Sans accents) or all words of a line in any order
 (Tous les mots). An older list can be reviewed entry by entry, or compared as

@@ -4,7 +4,8 @@
 # Run it as root, or as a user who may use sudo.
 set -euo pipefail
 
-base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev fonts-dejavu-core)
+# libminizip-dev: the ZIP archives of the workbooks (zlib's minizip).
+base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev libminizip-dev fonts-dejavu-core)
 case "${1:-test}" in
   run)  wanted=("${base[@]}") ;;
   # cpack's Debian generator lists the shared libraries with dpkg-shlibdeps and file.
@@ -20,12 +21,13 @@ case "${1:-test}" in
   # The Windows pass at the end of the tests needs what `deps.sh windows` lists.
   test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox x11-utils libxcb1-dev
                 dbus dbus-bin dbus-daemon at-spi2-core python3-pyatspi python3
-                g++-mingw-w64-x86-64-posix wine64 nsis wixl osslsigncode openssl xz-utils) ;;
+                g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis wixl osslsigncode openssl xz-utils) ;;
   # The Windows edition: the mingw-w64 cross compiler, Wine to run it and its tests (on an Xvfb
   # display), NSIS for the per-user installer, wixl for the per-machine MSI, osslsigncode to
   # sign and check signatures, openssl for the signing test's certificate, DejaVu Sans shipped
-  # in the program folder.
-  windows) wanted=(cmake make qt6-base-dev qt6-translations-l10n fonts-dejavu-core g++-mingw-w64-x86-64-posix wine64 nsis wixl osslsigncode openssl xz-utils xvfb xauth) ;;
+  # in the program folder; zlib for mingw-w64 and dpkg-dev (dpkg-source) for the minizip sources
+  # taken from Debian's zlib source package (windows-minizip.sh).
+  windows) wanted=(cmake make qt6-base-dev qt6-translations-l10n fonts-dejavu-core g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 nsis wixl osslsigncode openssl xz-utils xvfb xauth) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
   *) echo "usage: $0 run|package|test|windows|shot" >&2; exit 2 ;;
 esac

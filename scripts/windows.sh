@@ -7,6 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 step="${1:-all}"
 "$top/scripts/deps.sh" windows
 "$top/scripts/windows-qt.sh" >/dev/null
+"$top/scripts/windows-minizip.sh" >/dev/null
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 cd "$top"

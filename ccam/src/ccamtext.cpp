@@ -58,7 +58,7 @@ std::size_t headingNumberAt(std::string_view text, std::size_t pos) {
     const std::size_t number = p;
     // A heading number is short: the scan of a line that is not one stops at its first byte.
     while (p < text.size() && p - number < 40 &&
-           (isDigit(text[p]) || text[p] == '.' || isBlank(text[p])))
+           (isDigit(text[p]) || text[p] == '.' || text[p] == ',' || isBlank(text[p])))
         ++p;
     if (p >= text.size() || text[p] != '\t' || !isHeadingNumber(text.substr(number, p - number)))
         return npos;
@@ -246,6 +246,11 @@ bool isActCode(std::string_view field) {
 
 bool isHeadingNumber(std::string_view cell) {
     cell = trimmed(cell);
+    // A heading a spreadsheet shows as a French number: two groups joined by a comma (19,03).
+    if (const std::size_t comma = cell.find(','); comma != std::string_view::npos)
+        return comma > 0 && comma + 1 < cell.size() &&
+               std::all_of(cell.begin(), cell.end(),
+                           [&](const char& c) { return isDigit(c) || &c == &cell[comma]; });
     bool digitBefore = false;
     for (const char c : cell) {
         if (isDigit(c))

@@ -49,15 +49,35 @@ int headingLevel(std::string_view number) {
 }
 
 std::string headingNumberShown(std::string_view number) {
-    const std::size_t dot = number.find('.');
-    // Two groups whose second is longer than the publisher's two digits: a spreadsheet's
-    // rendering of a decimal number (1.0600000000000001 for 1.06).
-    if (dot == std::string_view::npos || number.find('.', dot + 1) != std::string_view::npos ||
-        number.size() - dot - 1 <= 2)
-        return std::string(number);
-    const double value = std::strtod(std::string(number).c_str(), nullptr);
-    char out[32];
-    std::snprintf(out, sizeof out, "%.2f", value);
+    // A heading written as a French number (19,03) has the publisher's dot.
+    std::string shown(number);
+    const std::size_t comma = shown.find(',');
+    if (comma != std::string::npos)
+        shown[comma] = '.';
+    const std::size_t dot = shown.find('.');
+    // Two groups whose second is not the publisher's two digits: a spreadsheet's rendering of a
+    // decimal number (1.0600000000000001 for 1.06, 1,1 for 1.10), rounded to two decimals in
+    // its digits (no locale's reading of numbers involved).
+    if (dot == std::string::npos || shown.find('.', dot + 1) != std::string::npos ||
+        shown.size() - dot - 1 == 2 || (comma == std::string::npos && shown.size() - dot - 1 < 2))
+        return shown;
+    std::string whole = shown.substr(0, dot);
+    std::string decimals = shown.substr(dot + 1) + "00";
+    const bool up = decimals[2] >= '5';
+    decimals.resize(2);
+    std::string digits = whole + decimals;
+    for (std::size_t i = digits.size(); up && i-- > 0;) {
+        if (digits[i] != '9') {
+            ++digits[i];
+            break;
+        }
+        digits[i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+    }
+    char out[48];
+    std::snprintf(out, sizeof out, "%s.%s", digits.substr(0, digits.size() - 2).c_str(),
+                  digits.substr(digits.size() - 2).c_str());
     return out;
 }
 

@@ -198,7 +198,9 @@ private slots:
 
         // The appendix's last modifier, at the export's end: its own card, no chapter.
         xdotool({u"key"_s, u"Escape"_s});
-        xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"radiothérapie, niveau 4"_s});
+        // ASCII only: xdotool types an accented letter by remapping a key, which a busy display can
+        // miss.
+        xdotool({u"type"_s, u"--delay"_s, u"20"_s, u"rapie, niveau 4"_s});
         xdotool({u"key"_s, u"Return"_s});
         card = copiedCard(u"Modificateur W "_s);
         QVERIFY2(card.startsWith(u"Modificateur W Modificateur numérique pour radiothérapie, "

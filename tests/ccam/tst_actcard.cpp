@@ -148,19 +148,27 @@ private slots:
                    u"prélèvement de l'appareil génital féminin ne peuvent pas être facturés "
                    u"ensemble\n"_s +
                    kEdition78 + u'\n';
-        QTest::newRow("a heading as a spreadsheet writes it (1.0600000000000001)")
-            << kTitle78 + kChapter1 + kSection106 + kEmptyRow + kHeading010601 + kEmptyRow +
-                   kAJLH019
-            << u"AJLH019"_s
-            << u"AJLH019 Infiltration thérapeutique du ganglion ptérygopalatin, avec guidage "
-               u"radiologique\n"
-               u"Activité, phase\tSecteur 1\tHors secteur 1\n"
-               u"Activité 1, phase 0\t28,80~€\t28,80~€\n"
-               u"Activité 1 — Exonération TM~: 1~; Regroupement~: ATM\n"
-               u"1 SYSTÈME NERVEUX CENTRAL, PÉRIPHÉRIQUE ET AUTONOME › 1.06 ACTES THÉRAPEUTIQUES "
-               u"SUR LE SYSTÈME NERVEUX AUTONOME › 01.06.01 Infiltration thérapeutique du système "
-               u"nerveux autonome\n"_s +
-                   kEdition78 + u'\n';
+        // A numbered heading reads the same however a spreadsheet wrote it: as text, as a raw
+        // number, as a number shown in French.
+        for (const QString& number : {u"1.06"_s, u"1.0600000000000001"_s, u"1,06"_s}) {
+            QString section = kSection106;
+            section.replace(u"1.0600000000000001"_s, number);
+            QTest::addRow("a heading written %s", qPrintable(number))
+                << kTitle78 + kChapter1 + section + kEmptyRow + kHeading010601 + kEmptyRow +
+                       kAJLH019
+                << u"AJLH019"_s
+                << u"AJLH019 Infiltration thérapeutique du ganglion ptérygopalatin, avec guidage "
+                   u"radiologique\n"
+                   u"Activité, phase\tSecteur 1\tHors secteur 1\n"
+                   u"Activité 1, phase 0\t28,80~€\t28,80~€\n"
+                   u"Activité 1 — Exonération TM~: 1~; Regroupement~: ATM\n"
+                   u"1 SYSTÈME NERVEUX CENTRAL, PÉRIPHÉRIQUE ET AUTONOME › 1.06 ACTES "
+                   u"THÉRAPEUTIQUES "
+                   u"SUR LE SYSTÈME NERVEUX AUTONOME › 01.06.01 Infiltration thérapeutique du "
+                   u"système "
+                   u"nerveux autonome\n"_s +
+                       kEdition78 + u'\n';
+        }
         QTest::newRow("a quoted code cell with line breaks inside, on its second line")
             << kTitle78 + kDGKA268 + kJMHA001 << u"\n\"\t\tRemplacement"_s
             << u"DGKA268 Remplacement de l'aorte thoracique ascendante et de l'aorte horizontale, "

@@ -404,7 +404,9 @@ void TestCcamText::firstCells_data() {
         << u"1.0600000000000001"_s << true << false;
     QTest::newRow("dot at the end") << u"1."_s << false << false;
     QTest::newRow("two dots") << u"1..2"_s << false << false;
-    QTest::newRow("decimal comma") << u"1,06"_s << false << false;
+    QTest::newRow("decimal comma, a numeric cell shown in French") << u"19,03"_s << true << false;
+    QTest::newRow("comma at the end") << u"1,"_s << false << false;
+    QTest::newRow("comma and dot") << u"1,06.01"_s << false << false;
     QTest::newRow("star") << u"*"_s << false << true;
     QTest::newRow("dash and bullet") << u"- •"_s << false << true;
     QTest::newRow("a modifier letter") << u"A"_s << false << false;

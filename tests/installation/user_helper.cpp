@@ -5,6 +5,9 @@
 //   user_helper grandir FICHIER MILLISECONDES
 //     makes the file grow by 64 MiB each time someone reads it (a sparse file: nothing on the
 //     disk), so that its reader always finds more, as with a log written faster than it is read.
+//     Where the system lets it (root: fanotify's permission events) each read waits until the
+//     file has grown, whatever the machine's load; elsewhere it answers the reads as soon as it
+//     hears of them (inotify), which a quick reader can outrun.
 // Each prints "pret" once it has begun, runs until the time has passed or the test closes its
 // input, then prints how many steps it made.
 
@@ -16,6 +19,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdio.h>
+#include <sys/fanotify.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,8 +46,14 @@ int main(int argc, char** argv) {
     const auto end = std::chrono::steady_clock::now() +
                      std::chrono::milliseconds(std::strtol(argv[argc - 1], nullptr, 10));
     const int fd = grow ? ::open(argv[2], O_WRONLY | O_CREAT | O_CLOEXEC, 0644) : -1;
-    const int reads = grow ? ::inotify_init1(IN_CLOEXEC) : -1;
-    if (grow && (fd < 0 || reads < 0 || ::inotify_add_watch(reads, argv[2], IN_ACCESS) < 0))
+    int held = grow ? ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY) : -1;
+    if (held >= 0 && ::fanotify_mark(held, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, argv[2]) < 0) {
+        ::close(held);
+        held = -1;
+    }
+    const int reads = grow && held < 0 ? ::inotify_init1(IN_CLOEXEC) : held;
+    if (grow &&
+        (fd < 0 || reads < 0 || (held < 0 && ::inotify_add_watch(reads, argv[2], IN_ACCESS) < 0)))
         return 1;
     struct stat st {};
     off_t size = grow && ::fstat(fd, &st) == 0 ? st.st_size : 0;
@@ -59,12 +69,22 @@ int main(int argc, char** argv) {
         struct pollfd read {
             reads, POLLIN, 0
         };
-        char events[4096];
+        alignas(fanotify_event_metadata) char events[4096];
+        ssize_t got = ::poll(&read, 1, 10) > 0 ? ::read(reads, events, sizeof events) : ssize_t(-1);
+        if (got <= 0)
+            continue;
         // Up to 1 TiB, which a sparse file holds on any file system the tests use.
-        if (::poll(&read, 1, 10) > 0 && ::read(reads, events, sizeof events) > 0 &&
-            size < (off_t(1) << 40) && ::ftruncate(fd, size + (off_t(64) << 20)) == 0) {
+        if (size < (off_t(1) << 40) && ::ftruncate(fd, size + (off_t(64) << 20)) == 0) {
             size += off_t(64) << 20;
             ++steps;
+        }
+        // A held read goes on once the file has grown.
+        for (auto* event = reinterpret_cast<fanotify_event_metadata*>(events);
+             held >= 0 && FAN_EVENT_OK(event, got); event = FAN_EVENT_NEXT(event, got)) {
+            const fanotify_response allow{event->fd, FAN_ALLOW};
+            if (::write(held, &allow, sizeof allow) < 0)
+                return 1;
+            ::close(event->fd);
         }
     }
     std::printf("%ld\n", steps);

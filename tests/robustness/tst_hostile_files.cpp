@@ -90,6 +90,10 @@ QByteArray needleOf(const QByteArray& text) {
 
 // Holds a named pipe open for writing, with as much written into it as it takes, and then
 // writes nothing more: a reader that waited for the end of that file would wait for ever.
+const char* const kDamagedXls =
+    "classeur:le classeur Excel est endommagé ou tronqué (fichier composé)";
+const char* const kDamagedZip = "classeur:l'archive ZIP est endommagée ou tronquée";
+
 class Writer {
 public:
     Writer(const QString& pipe, const QByteArray& fileBytes) {
@@ -126,7 +130,7 @@ void TestHostileFiles::opening_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("list"); // the old-list pane, else the nomenclature pane
     // "texte"; "capacite", "memoire" or "ordinaire" (refused with that message); "ouverture"
-    // with its errno.
+    // with its errno; "classeur:reason" (a workbook that cannot be read, and why).
     QTest::addColumn<QString>("expected");
     QTest::addColumn<int>("error");
 
@@ -138,8 +142,28 @@ void TestHostileFiles::opening_data() {
         int error;
     };
     const Row lines[] = {
-        {"tableur binaire OLE2 (.xls)", "ole2", "texte", "texte", 0},
-        {"classeur ZIP (.xlsx)", "zip", "texte", "texte", 0},
+        // A workbook or an archive is recognised by its first bytes, and refused when the rest
+        // is no such thing.
+        {"tableur binaire OLE2 (.xls)", "ole2", kDamagedXls, kDamagedXls, 0},
+        {"classeur ZIP (.xlsx)", "zip", kDamagedZip, kDamagedZip, 0},
+        {"classeur Excel tronqué", "bad/truncated.xls", kDamagedXls, kDamagedXls, 0},
+        {"classeur Excel protégé par un mot de passe", "bad/encrypted.xls",
+         "classeur:il est protégé par un mot de passe",
+         "classeur:il est protégé par un mot de passe", 0},
+        {"chaîne de secteurs en boucle", "bad/loop.xls", kDamagedXls, kDamagedXls, 0},
+        {"chaîne de secteurs hors du fichier", "bad/outside.xls", kDamagedXls, kDamagedXls, 0},
+        {"archive tronquée", "bad/truncated.zip", kDamagedZip, kDamagedZip, 0},
+        {"archive sans classeur", "bad/noworkbook.zip",
+         "classeur:l'archive ne contient aucun classeur (.xls, .xlsx, .ods)",
+         "classeur:l'archive ne contient aucun classeur (.xls, .xlsx, .ods)", 0},
+        {"bombe ZIP", "bad/bomb.zip", "memoire", "memoire", 0},
+        {"XML à entités", "bad/entities.xlsx",
+         "classeur:le classeur déclare des entités XML, refusées",
+         "classeur:le classeur déclare des entités XML, refusées", 0},
+        {"classeur sans feuille", "bad/nosheet.xlsx",
+         "classeur:le classeur ne contient aucune feuille",
+         "classeur:le classeur ne contient aucune feuille", 0},
+        {"une cellule en XFD1048576", "bad/corner.xlsx", "memoire", "capacite", 0},
         {"octets au hasard", "hasard", "texte", "texte", 0},
         {"octets NUL", "nul", "texte", "texte", 0},
         {"100 Mo sans saut de ligne", "long", "texte", "capacite", 0},
@@ -200,6 +224,8 @@ void TestHostileFiles::opening() {
         content = QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + atRandom(64 * 1024, 1);
     else if (kind == QLatin1String("zip"))
         content = QByteArray("PK\x03\x04", 4) + atRandom(64 * 1024, 2);
+    else if (kind.startsWith(QLatin1String("bad/")))
+        content = testsupport::readBytes(QStringLiteral(VANTORI_EXAMPLES "/workbooks/") + kind);
     else if (kind == QLatin1String("hasard"))
         content = atRandom(1024 * 1024, 3);
     else if (kind == QLatin1String("nul"))
@@ -267,7 +293,10 @@ void TestHostileFiles::opening() {
         QCOMPARE(bench.read(section, QStringLiteral("OUVRIR")), path);
     } else {
         const QString message =
-            expected == QLatin1String("capacite")
+            expected.startsWith(QLatin1String("classeur:"))
+                ? QStringLiteral("Impossible de lire le classeur \"%1\" : %2")
+                      .arg(path, expected.mid(9))
+            : expected == QLatin1String("capacite")
                 ? QStringLiteral("Le texte dépasse la capacité du mémo")
             : expected == QLatin1String("memoire") ? QStringLiteral("Mémoire insuffisante")
             : expected == QLatin1String("ordinaire")

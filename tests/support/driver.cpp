@@ -5,16 +5,22 @@
 //
 // Reports: "box <text>", "dialog <title>|<name shown>", "window <options>", "closing",
 // "state <counter>|<caret readout>|<window title>", "status <the status bar's settings panel>",
-// "folder <the file dialog's folder>", "pressed <button>" or "no button <button>".
+// "folder <the file dialog's folder>", "pressed <button>" or "no button <button>", "text <widget>
+// <characters> <MD5 of its UTF-8>" (a widget's text as a screen reader reads it; a table's cells,
+// tabs and line breaks).
 // Commands: "ok", "choose <path, %XX escapes of UTF-8 decoded>", "cancel", "click <check box>",
 // "trigger <action>", "press <button of any window>", "close", "search <text>" (typed into the
 // search box, then Chercher), "key <keys>" (a key combination such as Ctrl+End, pressed on the
-// widget that has the focus), "state", "status", "folder".
+// widget that has the focus), "state", "status", "folder", "text <object name>" (a widget of any
+// window).
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
 #include <QGenericPlugin>
@@ -98,6 +104,34 @@ private:
         m_last = line;
     }
 
+    // The text of a widget of any window: a table's cells, else what its accessible interface
+    // reads (the whole text of a text interface).
+    static QString widgetText(const QString& name) {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            QWidget* w = top->objectName() == name ? top : top->findChild<QWidget*>(name);
+            if (!w)
+                continue;
+            if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->model()) {
+                QString text;
+                const QAbstractItemModel* m = view->model();
+                for (int r = 0; r < m->rowCount(); ++r) {
+                    for (int c = 0; c < m->columnCount(); ++c)
+                        text += (c ? QStringLiteral("\t") : QString()) +
+                                m->index(r, c).data().toString();
+                    text += u'\n';
+                }
+                return text;
+            }
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            if (!a)
+                return {};
+            if (QAccessibleTextInterface* t = a->textInterface())
+                return t->text(0, t->characterCount());
+            return a->text(QAccessible::Value);
+        }
+        return {};
+    }
+
     static void run(const QString& command) {
         QWidget* modal = QApplication::activeModalWidget();
         if (command == QLatin1String("ok")) {
@@ -151,6 +185,14 @@ private:
                 report(QStringLiteral("state ") + text("StatusCounter") + u'|' +
                        text("StatusPanel") + u'|' + w->windowTitle());
             }
+        } else if (command.startsWith(QLatin1String("text "))) {
+            const QString text = widgetText(command.mid(5));
+            report(
+                QStringLiteral("text %1 %2 %3")
+                    .arg(command.mid(5))
+                    .arg(text.size())
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex())));
         } else if (command.startsWith(QLatin1String("press "))) {
             // A button of any window (the report's Exporter...), pressed once it is shown.
             QAbstractButton* found = nullptr;

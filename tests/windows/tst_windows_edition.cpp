@@ -134,6 +134,24 @@ void searchAndClose(const QString& program, const QString& folder, const QString
     QCOMPARE(run.finish(), 0);
 }
 
+// What the user sees of the panes and of a search, once the program has opened the files its
+// settings file names (the portable folder's own samples when it names none).
+QStringList seenOnStart(const QString& folder, const QString& plugins) {
+    Run run(folder + QStringLiteral("/vantori.exe"), folder, plugins);
+    QStringList seen{run.next(QStringLiteral("window")).left(6)};
+    for (const char* pane : {"RichEdit1", "Memo1"}) {
+        run.send(QStringLiteral("text ") + QLatin1String(pane));
+        seen << run.next(QStringLiteral("text "));
+    }
+    run.send(QStringLiteral("search JKHD001"));
+    run.send(QStringLiteral("state"));
+    seen << run.next(QStringLiteral("state"));
+    run.send(QStringLiteral("close"));
+    seen << run.next(QStringLiteral("closing"));
+    seen << QString::number(run.finish());
+    return seen;
+}
+
 QString userFolder(const char* variable) {
     return QDir::fromNativeSeparators(qEnvironmentVariable(variable));
 }
@@ -178,6 +196,7 @@ class TestWindowsEdition : public QObject {
 private slots:
     void initTestCase();
     void portableFolder();
+    void publisherFiles();
     void installerAndUninstaller();
     void runningCopy();
     void msiInstallUpgradeRemove_data();
@@ -187,6 +206,28 @@ private slots:
     void nonAnsiNames();
     void reportInDocuments();
 };
+
+// The publisher's archive and an Excel 97-2003 old list, named by the settings file, show what
+// the tab-separated samples show: the same panes, the same search.
+void TestWindowsEdition::publisherFiles() {
+    QTemporaryDir scratch;
+    QVERIFY(scratch.isValid());
+    const QString folder = scratch.filePath(QStringLiteral("Vantori"));
+    QVERIFY(copyTree(kStage, folder));
+    const QString plugins = pluginFolder(scratch);
+    const QStringList samples = seenOnStart(folder, plugins);
+    QCOMPARE(samples.value(0), QStringLiteral("window"));
+    QVERIFY2(samples.value(3).startsWith(QStringLiteral("state Ligne 1 sur 1|Ligne 17379")),
+             qPrintable(samples.join(u'\n')));
+    const QString workbooks = QStringLiteral(VANTORI_EXAMPLES "/workbooks/");
+    const QByteArray ini =
+        "[FICHIER]\r\nOUVRIR=" +
+        QDir::toNativeSeparators(workbooks + QStringLiteral("CCAM.zip")).toUtf8() +
+        "\r\n[LISTE]\r\nOUVRIR=" +
+        QDir::toNativeSeparators(workbooks + QStringLiteral("GYNECO.xls")).toUtf8() + "\r\n";
+    QVERIFY(testsupport::writeBytes(folder + QStringLiteral("/vantori.INI"), ini));
+    QCOMPARE(seenOnStart(folder, plugins), samples);
+}
 
 void TestWindowsEdition::initTestCase() {
     // The prefix's ANSI code page, the settings file's text, is Windows-1252 as in France.

@@ -232,6 +232,21 @@ QByteArray normalizeText(QByteArray raw) {
     return decodedText(assembler.finish()).bytes();
 }
 
+TextBuffer assembleText(const QByteArray& bytes, const Capacity& capacity) {
+    if (capacity.bytes >= 0 && bytes.size() > capacity.bytes)
+        throw UserError(kOverCapacity);
+    try {
+        TextAssembler assembler(bytes.size(), capacity.lines);
+        assembler.feed(bytes.constData(), bytes.size());
+        TextAssembler::Result text = assembler.finish();
+        return TextBuffer(std::move(text.bytes), std::move(text.index));
+    } catch (const TextAssembler::TooManyLines&) {
+        throw UserError(kOverCapacity);
+    } catch (const std::bad_alloc&) {
+        throw UserError(kOutOfMemory);
+    }
+}
+
 QByteArray loadTextFile(const QString& fileName) {
     return loadText(fileName).bytes();
 }

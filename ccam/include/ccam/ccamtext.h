@@ -152,7 +152,8 @@ struct Edition {
 bool isActCode(std::string_view field);
 
 /// True when a first cell, trimmed, numbers a heading: digits in groups joined by single dots
-/// (`1`, `10.01`, `01.01.01.01`, `1.0600000000000001` as a spreadsheet writes a number).
+/// (`1`, `10.01`, `01.01.01.01`, `1.0600000000000001` as a spreadsheet writes a number), or two
+/// groups joined by a decimal comma (`19,03`, a numeric cell shown in French).
 bool isHeadingNumber(std::string_view cell);
 
 /// True when a first cell, trimmed, is a stray mark a row of an act may start with instead of an
@@ -176,7 +177,8 @@ Modifier readModifier(std::string_view text, const ActBlock& block);
 /// Nesting level of a heading number: its groups of digits (`08.01.07` is 3, `1` is 1). A
 /// spreadsheet's `1.0600000000000001` stands for `1.06`, level 2.
 int headingLevel(std::string_view number);
-/// The number as the publisher writes it: `1.0600000000000001` gives `1.06`, others unchanged.
+/// The number as the publisher writes it: `1.0600000000000001` and `1,06` give `1.06`, `1,1`
+/// gives `1.10`, others unchanged.
 std::string headingNumberShown(std::string_view number);
 
 /// The block of every act of the text, in order: indexText(text).acts.

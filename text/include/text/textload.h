@@ -31,6 +31,10 @@ struct Capacity {
 /// The same load, with the lines indexed during the read.
 TextBuffer loadText(const QString& fileName, const Capacity& capacity = {});
 
+/// Text made by a reader of its own (Windows-1252 already) as a pane holds it: every line break
+/// CR LF, the lines indexed; the same capacity errors as the load.
+TextBuffer assembleText(const QByteArray& bytes, const Capacity& capacity = {});
+
 /// The same conversion on bytes already read (works in place when it can).
 QByteArray normalizeText(QByteArray raw);
 

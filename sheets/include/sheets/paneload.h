@@ -1,0 +1,22 @@
+#pragma once
+
+#include "text/textbuffer.h"
+#include "text/textload.h"
+
+#include <QString>
+
+/// What a pane shows of a file, whatever the publisher or a spreadsheet made of it.
+namespace sheets {
+
+/// The file's text for a pane, recognised by its content, not its name: a workbook (Excel 97–2003
+/// `.xls`, Excel 2007+ `.xlsx`, OpenDocument `.ods`) or a ZIP archive holding one is shown as a
+/// French spreadsheet's tab-separated export « as displayed »; a spreadsheet's CSV of the CCAM
+/// (semicolons or commas) as the same export; every other text exactly as textload reads it.
+/// Raises UserError with the French reason when the file cannot be read, and the load's own
+/// "Mémoire insuffisante" and "Le texte dépasse la capacité du mémo" past `capacity`.
+TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity = {});
+
+/// The export text as a pane holds it (line breaks CR LF, lines indexed), within `capacity`.
+TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capacity = {});
+
+} // namespace sheets

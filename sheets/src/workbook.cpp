@@ -1,0 +1,82 @@
+#include "sheets/workbook.h"
+
+#include "compoundfile.h"
+#include "sheets/sheeterror.h"
+#include "sheets/ziparchive.h"
+
+namespace sheets {
+
+namespace {
+
+enum class Kind { None, Xls, Xlsx, Ods, Archive };
+
+const QByteArray kOdsType = "application/vnd.oasis.opendocument.spreadsheet";
+
+Kind kindOfZip(const ZipArchive& archive, const Limits& limits) {
+    if (archive.find(QStringLiteral("xl/workbook.xml")))
+        return Kind::Xlsx;
+    if (const auto* mimetype = archive.find(QStringLiteral("mimetype"))) {
+        if (archive.read(*mimetype, limits.unpacked, 256).trimmed() == kOdsType &&
+            archive.find(QStringLiteral("content.xml")))
+            return Kind::Ods;
+    }
+    return Kind::Archive;
+}
+
+SheetText readZipDocument(const ZipArchive& archive, Kind kind, const Limits& limits) {
+    return kind == Kind::Xlsx ? readXlsx(archive, limits) : readOds(archive, limits);
+}
+
+// A workbook held in an archive: an `.xls`, or an `.xlsx`/`.ods` (itself a ZIP); anything else
+// in it (an archive inside, a notice) is no workbook.
+std::optional<SheetText> readEntry(const ZipArchive& archive, const ZipArchive::Entry& entry,
+                                   const Limits& limits) {
+    const QByteArray head = archive.read(entry, limits.unpacked, 8);
+    if (CompoundFile::looksLikeCompound(head))
+        return readXls(archive.read(entry, limits.unpacked), limits);
+    if (!ZipArchive::looksLikeZip(head))
+        return std::nullopt;
+    const QByteArray bytes = archive.read(entry, limits.unpacked);
+    const ZipArchive inner(bytes);
+    const Kind kind = kindOfZip(inner, limits);
+    if (kind == Kind::Archive)
+        return std::nullopt;
+    return readZipDocument(inner, kind, limits);
+}
+
+SheetText readArchive(const ZipArchive& archive, const Limits& limits) {
+    // The workbooks are read one at a time: the first whose sheet holds the CCAM header is
+    // taken, else the largest.
+    std::optional<SheetText> largest;
+    for (const ZipArchive::Entry& entry : archive.entries()) {
+        std::optional<SheetText> sheet = readEntry(archive, entry, limits);
+        if (!sheet)
+            continue;
+        if (sheet->hasCcamHeader())
+            return std::move(*sheet);
+        if (!largest || sheet->exportSize() > largest->exportSize())
+            largest = std::move(sheet);
+    }
+    if (!largest)
+        throw FormatError(QStringLiteral("l'archive ne contient aucun classeur (.xls, .xlsx, "
+                                         ".ods)"));
+    return std::move(*largest);
+}
+
+} // namespace
+
+bool isWorkbookStart(const QByteArray& head) {
+    return CompoundFile::looksLikeCompound(head) || ZipArchive::looksLikeZip(head);
+}
+
+SheetText readWorkbook(QByteArray bytes, const Limits& limits) {
+    if (CompoundFile::looksLikeCompound(bytes))
+        return readXls(std::move(bytes), limits);
+    const ZipArchive archive(bytes);
+    const Kind kind = kindOfZip(archive, limits);
+    if (kind == Kind::Archive)
+        return readArchive(archive, limits);
+    return readZipDocument(archive, kind, limits);
+}
+
+} // namespace sheets

@@ -1,0 +1,109 @@
+#include "sheets/numberformat.h"
+
+#include <QTest>
+
+// How a French spreadsheet's text export « as displayed » shows a number under its format.
+class TestNumberFormat : public QObject {
+    Q_OBJECT
+
+private slots:
+    void renderings_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("shown");
+        const QString nbsp(QChar(0x00A0));
+        QTest::newRow("tariff 0.00") << 12.456 << "0.00"
+                                     << "12,46";
+        QTest::newRow("tariff 0.00 whole") << 13.0 << "0.00"
+                                           << "13,00";
+        QTest::newRow("General heading") << 19.03 << "General"
+                                         << "19,03";
+        QTest::newRow("General binary noise kept") << 0.1 + 0.2 << "General"
+                                                   << "0,30000000000000004";
+        QTest::newRow("General integer") << 42.0 << "General"
+                                         << "42";
+        QTest::newRow("General negative") << -7.25 << "General"
+                                          << "-7,25";
+        QTest::newRow("General zero") << 0.0 << "General"
+                                      << "0";
+        QTest::newRow("General large") << 1e20 << "General"
+                                       << "1E+20";
+        QTest::newRow("General tiny") << 1.5e-12 << "General"
+                                      << "1,5E-12";
+        QTest::newRow("empty code is General") << 2.5 << ""
+                                               << "2,5";
+        QTest::newRow("grouped") << 1234567.891 << "#,##0.00"
+                                 << "1" + nbsp + "234" + nbsp + "567,89";
+        QTest::newRow("integer") << 2.5 << "0"
+                                 << "3";
+        QTest::newRow("one decimal negative") << -5.55 << "0.0"
+                                              << "-5,6";
+        QTest::newRow("optional decimals") << 3.1 << "0.##"
+                                           << "3,1";
+        QTest::newRow("leading zeros") << 7.0 << "000"
+                                       << "007";
+        QTest::newRow("percent") << 0.125 << "0%"
+                                 << "13%";
+        QTest::newRow("percent decimals") << 0.125 << "0.00%"
+                                          << "12,50%";
+        QTest::newRow("scientific") << 12345.678 << "0.00E+00"
+                                    << "1,23E+04";
+        QTest::newRow("negative section") << -3.0 << "0.00;(0.00)"
+                                          << "(3,00)";
+        QTest::newRow("zero section") << 0.0 << "0.00;-0.00;\"néant\""
+                                      << "néant";
+        QTest::newRow("quoted literal") << 7.5 << "0.00\" €\""
+                                        << "7,50 €";
+        QTest::newRow("currency bracket") << 7.5 << "#,##0.00 [$€-40C]"
+                                          << "7,50 €";
+        QTest::newRow("colour ignored") << -2.0 << "[Red]0.00"
+                                        << "-2,00";
+        QTest::newRow("rounds to zero unsigned") << -0.001 << "0.00"
+                                                 << "0,00";
+        QTest::newRow("date") << 45689.0 << "dd/mm/yyyy"
+                              << "01/02/2025";
+        QTest::newRow("date built-in 14")
+            << 45689.0 << numberformat::builtinCode(14) << "01/02/2025";
+        QTest::newRow("date and time") << 45689.75 << "dd/mm/yyyy hh:mm"
+                                       << "01/02/2025 18:00";
+        QTest::newRow("month name") << 45689.0 << "d mmmm yyyy"
+                                    << "1 février 2025";
+        QTest::newRow("short month") << 45689.0 << "dd-mmm-yy"
+                                     << "01-févr.-25";
+        QTest::newRow("time minutes not months") << 0.5 + 5.0 / 1440 << "h:mm"
+                                                 << "12:05";
+        QTest::newRow("elapsed hours") << 1.5 << "[h]:mm:ss"
+                                       << "36:00:00";
+        QTest::newRow("1900 leap day kept") << 60.0 << "dd/mm/yyyy"
+                                            << "28/02/1900";
+        QTest::newRow("before the leap day") << 59.0 << "dd/mm/yyyy"
+                                             << "28/02/1900";
+        QTest::newRow("after the leap day") << 61.0 << "dd/mm/yyyy"
+                                            << "01/03/1900";
+        QTest::newRow("text format shows General") << 12.5 << "@"
+                                                   << "12,5";
+    }
+    void renderings() {
+        QFETCH(double, value);
+        QFETCH(QString, code);
+        QFETCH(QString, shown);
+        QCOMPARE(numberformat::format(value, code), shown);
+    }
+
+    void dateSystem1904() {
+        QCOMPARE(numberformat::format(0.0, QStringLiteral("dd/mm/yyyy"), true),
+                 QStringLiteral("01/01/1904"));
+    }
+
+    void generalReadsBack() {
+        // The shortest form reads back the same number.
+        for (double v : {19.03, 19.030000000000001, 1.0 / 3, 123456.789, 1e-5, 2.5e14}) {
+            QString shown = numberformat::general(v);
+            shown.replace(u',', u'.');
+            QCOMPARE(shown.toDouble(), v);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNumberFormat)
+#include "tst_numberformat.moc"
