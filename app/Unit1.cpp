@@ -10,6 +10,7 @@
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
+#include "resultlistband.h"
 #include "review/review.h"
 #include "search/caretreadout.h"
 #include "search/counter.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
     : QMainWindow(parent), m_platform(platform), m_ini(std::move(ini)) {
     buildCommands();
     buildDesign();
+    m_results = new ResultListBand(*this, *this, m_platform);
     connectEvents();
     // The timer counts from the moment the window is built.
     Timer1->start();
@@ -107,6 +109,8 @@ void TForm1::connectEvents() {
     connect(Edit1, &QLineEdit::textChanged, this, [this] { forgetOccurrences(); });
     for (QCheckBox* c : {chk_word, chk_match, chk_ligne, chk_accents, chk_tousmots})
         connect(c, &QCheckBox::toggled, this, [this] { forgetOccurrences(); });
+    // After the card's own handler: the two bands share the space again.
+    connect(FicheActe, &QAction::triggered, this, [this] { m_results->cardChanged(); });
 
     m_controls = {Edit1,       chk_word,     chk_match,           chk_ligne, chk_clip,
                   chk_accents, chk_tousmots, RichEdit1->widget(), Memo1};
@@ -199,6 +203,10 @@ void TForm1::FormCreate(QObject*) {
         LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("REVUEACTE"), false, ini));
     if (FicheActe->isChecked())
         FicheActeExecute(nullptr);
+    ListeResultats->setChecked(
+        LireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("RESULTATS"), false, ini));
+    if (ListeResultats->isChecked())
+        ListeResultatsExecute(nullptr);
 
     if (m_ini.isEmpty())
         showSettingsPlace(QCoreApplication::applicationFilePath(), ini);
@@ -243,6 +251,8 @@ bool TForm1::FormClose(QObject*) {
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("FICHE"), FicheActe->isChecked(), ini);
     EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("REVUEACTE"), RevueParActe->isChecked(),
                   ini);
+    EcrireBoolINI(QStringLiteral("OPTIONS"), QStringLiteral("RESULTATS"),
+                  ListeResultats->isChecked(), ini);
     storeCompareSettings(ini);
     return true;
 }
@@ -252,6 +262,7 @@ void TForm1::loadNomenclature(const QString& name) {
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
     RichEdit1->setText(std::move(text));
+    m_results->textReplaced();
     nomenclatureName = name;
     startActIndex();
 }
@@ -359,22 +370,19 @@ void TForm1::searchStepFrom(bool backwards) {
     }
     const TextBuffer& pane = RichEdit1->text();
     auto session = std::make_shared<SearchSession>(pane, text, options);
-    // The counter's one pass over the text, once per search text and options: what a moment
-    // counts is shown with the step, the rest as the pass goes on between the window's events.
-    if (!m_counter || !m_counter->counts(pane, text, options))
-        m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
+    OccurrenceCounter& counter = currentCounter(text, options);
     std::optional<Selection> found;
     if (!backwards)
         found = session->next(current);
     else if (const auto known =
-                 m_counter->previousOf(std::clamp<qsizetype>(current.start, 0, pane.size())))
+                 counter.previousOf(std::clamp<qsizetype>(current.start, 0, pane.size())))
         found = *known; // from the counter's resting points: never a long walk back
     else
         found = session->previous(current);
     m_lastStep = found;
     m_lastStepBackwards = backwards;
     m_stepToAnnounce = true;
-    if (!m_counter->advance(QDeadlineTimer(kCountAtOnceMs)))
+    if (!counter.advance(QDeadlineTimer(kCountAtOnceMs)))
         m_countSlices->start();
     if (!found) {
         showStepCount();
@@ -384,6 +392,35 @@ void TForm1::searchStepFrom(bool backwards) {
     RichEdit1->giveFocus();
     RichEdit1->setSelection(found->start, found->length);
     showStepCount();
+    markOccurrences(session);
+}
+
+OccurrenceCounter& TForm1::currentCounter(const QString& text, SearchOptions options) {
+    // The counter's one pass over the text, once per search text and options: what a moment
+    // counts is shown with the step, the rest as the pass goes on between the window's events.
+    const TextBuffer& pane = RichEdit1->text();
+    if (!m_counter || !m_counter->counts(pane, text, options))
+        m_counter = std::make_unique<OccurrenceCounter>(pane, text, options);
+    return *m_counter;
+}
+
+// A step reached from the result list: as a search step that found it.
+void TForm1::showStep(const Selection& found, bool focusPane) {
+    const QString text = Edit1->text();
+    const SearchOptions options = searchOptions();
+    OccurrenceCounter& counter = currentCounter(text, options);
+    m_lastStep = found;
+    m_lastStepBackwards = false;
+    if (!counter.advance(QDeadlineTimer(kCountAtOnceMs)))
+        m_countSlices->start();
+    if (focusPane)
+        RichEdit1->giveFocus();
+    RichEdit1->setSelection(found.start, found.length);
+    showStepCount();
+    markOccurrences(std::make_shared<SearchSession>(RichEdit1->text(), text, options));
+}
+
+void TForm1::markOccurrences(const std::shared_ptr<SearchSession>& session) {
     if (m_marks)
         return; // the same search text and options: the marks stay
     m_marks = session;
@@ -424,6 +461,8 @@ void TForm1::showCounter(const QString& text) {
 }
 
 void TForm1::forgetOccurrences() {
+    if (m_results)
+        m_results->searchChanged();
     showCounter({});
     m_stepToAnnounce = false;
     m_countSlices->stop();

@@ -2,6 +2,7 @@
 
 #include "comparesource.h"
 #include "platform.h"
+#include "resultlisthost.h"
 #include "search/search.h"
 
 #include <QMainWindow>
@@ -27,6 +28,7 @@ class OldListMemo;
 class NomenclaturePane;
 class WindowPlacement;
 class PaneSplitter;
+class ResultListBand;
 class OccurrenceCounter;
 class SearchSession;
 struct SearchOptions;
@@ -36,7 +38,7 @@ class ActIndex;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
-class TForm1 : public QMainWindow, public CompareSource {
+class TForm1 : public QMainWindow, public CompareSource, public ResultListHost {
     Q_OBJECT
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
@@ -104,6 +106,12 @@ public:
     QAction* RevoirLigne = nullptr;
     /// "Tailles des volets par défaut": the old list and the nomenclature as designed.
     QAction* PanesParDefaut = nullptr;
+    /// "Liste des résultats": the band listing every line the search box's text is on.
+    QAction* ListeResultats = nullptr;
+    /// "Aller à la liste des résultats": the focus to the list, shown if hidden.
+    QAction* AllerListe = nullptr;
+    /// "Aller à l'acte": the pane to the own row of the act the search box names.
+    QAction* AllerActe = nullptr;
 
     // Handlers.
     void FormCreate(QObject* Sender);
@@ -123,6 +131,10 @@ public:
     void SansAccentsExecute(QObject* Sender);
     /// Shows or hides the act's card as the action's check state says (actcardwindow.cpp).
     void FicheActeExecute(QObject* Sender);
+    /// The result list's commands (the band is resultlistband.cpp's).
+    void ListeResultatsExecute(QObject* Sender);
+    void AllerListeExecute(QObject* Sender);
+    void AllerActeExecute(QObject* Sender);
     void CopierExecute(QObject* Sender);
     void CasseExacteExecute(QObject* Sender);
     void QuitterExecute(QObject* Sender);
@@ -156,6 +168,18 @@ public:
     void showInNomenclature(const QString& code) override;
     bool staysOnTop() const override;
 
+    // What the result list reads and asks of the window.
+    const TextBuffer& listedText() const override;
+    QString listedSearch() const override;
+    SearchOptions listedOptions() const override;
+    void showStep(const Selection& found, bool focusPane) override;
+    void showListStatus(const QString& text) override;
+    void previewKeysOf(QWidget* list) override;
+    void placeInTabOrder(QWidget* list) override;
+    QDockWidget* cardBand() const override { return FicheBand; }
+    /// The result list's band and its controller.
+    ResultListBand* resultList() const { return m_results; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -187,6 +211,10 @@ private:
     SearchOptions searchOptions() const;
     /// One step forwards or backwards, with the counter and the marks of the occurrences.
     void searchStepFrom(bool backwards);
+    /// The counter made for the search box's text and options, made anew when they changed.
+    OccurrenceCounter& currentCounter(const QString& text, SearchOptions options);
+    /// The pane's marks of the occurrences of `session`, unless they stand already.
+    void markOccurrences(const std::shared_ptr<SearchSession>& session);
     /// The counter's text for the last step, with what the count knows so far.
     void showStepCount();
     /// Counts on for a moment between the window's events.
@@ -229,6 +257,7 @@ private:
     std::optional<std::size_t> m_cardUnit;      // the start of what the card shows
     std::unique_ptr<ccam::ActIndex> m_oldIndex; // of m_oldIndexed
     QByteArray m_oldIndexed;                    // the loaded old list m_oldIndex reads
+    ResultListBand* m_results = nullptr;        // the result list, owned as a child
     // Check marks of the two menu items that no command ever sets.
     const bool m_casseExacteMark = false;
     const bool m_wholeWordMark = false;

@@ -95,11 +95,18 @@ struct CommandTable {
              &TForm1::SansAccentsExecute, true},
             {&TForm1::FicheActe, "FicheActe", QStringLiteral("Fiche de l'acte"), "F6", -1,
              &TForm1::FicheActeExecute, true},
+            {&TForm1::ListeResultats, "ListeResultats", QStringLiteral("Liste des résultats"), "F7",
+             -1, &TForm1::ListeResultatsExecute, true},
+            {&TForm1::AllerListe, "AllerListe", QStringLiteral("Aller à la liste des résultats"),
+             "Ctrl+L", -1, &TForm1::AllerListeExecute, false},
+            // Bound to Ctrl+G itself, never to the platform's « find next » (Ctrl+G on some).
+            {&TForm1::AllerActe, "AllerActe", QStringLiteral("Aller à l'acte"), "Ctrl+G", -1,
+             &TForm1::AllerActeExecute, false},
             // Read by the review when it runs: a change of its state does nothing by itself.
             {&TForm1::RevueParActe, "RevueParActe", QStringLiteral("Revue par acte"), "", -1,
              nullptr, true},
             // The keyboard's way to what a double-click in the old list does.
-            {&TForm1::RevoirLigne, "RevoirLigne", QStringLiteral("Revoir la ligne"), "Ctrl+L", -1,
+            {&TForm1::RevoirLigne, "RevoirLigne", QStringLiteral("Revoir la ligne"), "F8", -1,
              &TForm1::RevoirLigneExecute, false},
             {&TForm1::PanesParDefaut, "PanesParDefaut",
              QStringLiteral("Tailles des volets par défaut"), "Ctrl+0", -1,
@@ -153,12 +160,13 @@ struct CommandTable {
             {"Edition1",
              "&Edition",
              {&TForm1::Annuler1, &TForm1::RevoirLigne, &TForm1::RevueParActe, nullptr,
-              &TForm1::Chercher, &TForm1::OccurrencePrecedente, nullptr, &TForm1::CasseExacte,
-              &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents, &TForm1::TousLesMots,
-              nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
+              &TForm1::Chercher, &TForm1::OccurrencePrecedente, &TForm1::AllerActe, nullptr,
+              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents,
+              &TForm1::TousLesMots, nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
             {"Afficher1",
              "&Afficher",
-             {&TForm1::EnAvant, &TForm1::FicheActe, &TForm1::PanesParDefaut}},
+             {&TForm1::EnAvant, &TForm1::FicheActe, &TForm1::ListeResultats, &TForm1::AllerListe,
+              &TForm1::PanesParDefaut}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };
         for (const MenuDef& d : menus) {

@@ -37,9 +37,12 @@ list of codes typed by hand is read, its other lines counted (lignes
 ignorées). The card of the act under the caret (Fiche de l'acte) shows its
 tariffs with each row's text, its modifiers and their meaning (Sens des
 modificateurs), conditions and notes; a whole act can be
-reviewed at once (Revue par acte). A code copied in another program can be
-looked up at once. The window opens where it was closed, fitted to the screen
-when its stored size would not fit. The user interface is French.")
+reviewed at once (Revue par acte). Every line found is listed with its act
+and tariff (Liste des résultats), an act's own row first; Aller à l'acte
+goes to the act a code names, whatever notes cite it before. A code copied
+in another program can be looked up at once. The window opens where it was
+closed, fitted to the screen when its stored size would not fit. The user
+interface is French.")
 # The shared libraries come from dpkg-shlibdeps; these are read at run time, not linked:
 # the French texts of Qt's own dialogs and the font that stands in for the design's fonts.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

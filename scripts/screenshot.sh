@@ -5,6 +5,8 @@
 #                                  (Ctrl+R), with its frame (docs/compare.png)
 #   screenshot.sh --card [OUT]     the act's card (Afficher > Fiche de l'acte) under the pane,
 #                                  JKQX015's row found, in the window's design size (docs/card.png)
+#   screenshot.sh --list [OUT]     the result list (Afficher > Liste des résultats) beside the
+#                                  card, JKQX015 reached by Ctrl+G, in the design size (docs/results.png)
 # Jobs: CMAKE_BUILD_PARALLEL_LEVEL when set, else every processor.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,10 +14,12 @@ mode=main
 case "${1:-}" in
   --report) mode=report; shift ;;
   --card) mode=card; shift ;;
+  --list) mode=list; shift ;;
 esac
 case $mode in
   report) out="${1:-$top/docs/compare.png}"; screen=1560x820x24 ;;
   card) out="${1:-$top/docs/card.png}"; screen=1100x700x24 ;;
+  list) out="${1:-$top/docs/results.png}"; screen=1100x700x24 ;;
   *) out="${1:-$top/docs/screenshot.png}"; screen=1100x700x24 ;;
 esac
 build="${VANTORI_BUILD_DIR:-$top/build}"   # another build folder, if one is given
@@ -29,6 +33,8 @@ cp "$top/examples/CCAM.TXT" "$top/examples/GYNECO.TXT" "$work/"
 cp "$build/app/vantori" "$work/vantori"   # its own settings file, beside this copy
 if [ $mode = card ]; then
   printf '[OPTIONS]\r\nAUTOCLIP=0\r\nFICHE=1\r\n' > "$work/vantori.INI"
+elif [ $mode = list ]; then
+  printf '[OPTIONS]\r\nAUTOCLIP=0\r\nFICHE=1\r\nRESULTATS=1\r\n' > "$work/vantori.INI"
 fi
 export XDG_RUNTIME_DIR="$work/run"; mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Xvfb picks a free display and writes its number once it accepts clients.
@@ -58,6 +64,14 @@ elif [ $mode = card ]; then
   # JKQX015's first two occurrences are in notes of other acts: its own row is the third.
   xdotool type --delay 30 JKQX015
   xdotool key Return Return Return
+elif [ $mode = list ]; then
+  xdotool windowmove "$win" 20 20
+  xdotool windowactivate --sync "$win"
+  sleep 0.5
+  # The list follows the typing; Ctrl+G goes to the act's own row, the card follows.
+  xdotool type --delay 30 JKQX015
+  sleep 0.5
+  xdotool key --clearmodifiers ctrl+g
 else
   xdotool windowmove "$win" 20 20
   xdotool windowactivate --sync "$win"

@@ -162,11 +162,18 @@ ActIndex::Unit ActIndex::unit(std::size_t index) const {
     return u;
 }
 
-std::optional<ActIndex::Unit> ActIndex::unitAt(std::size_t pos) const {
+std::optional<std::size_t> ActIndex::unitIndexAt(std::size_t pos) const {
     const auto it = std::upper_bound(m_starts.begin(), m_starts.end(), std::uint64_t(pos) << 2 | 3);
     if (it == m_starts.begin())
         return std::nullopt;
-    return unit(std::size_t(it - m_starts.begin()) - 1);
+    return std::size_t(it - m_starts.begin()) - 1;
+}
+
+std::optional<ActIndex::Unit> ActIndex::unitAt(std::size_t pos) const {
+    const std::optional<std::size_t> index = unitIndexAt(pos);
+    if (!index)
+        return std::nullopt;
+    return unit(*index);
 }
 
 std::vector<ActIndex::Unit> ActIndex::headingsAbove(std::size_t index) const {

@@ -34,6 +34,8 @@ void OccurrenceCounter::step() {
     if (r.found) {
         ++m_total;
         m_from = r.found->start + r.found->length;
+        if (m_observer)
+            m_observer(*r.found);
     } else if (r.resume < 0) {
         m_done = true;
         return;

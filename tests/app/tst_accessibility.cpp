@@ -102,6 +102,7 @@ void TestAccessibility::namesAndRoles_data() {
     row("old list", "Memo1", u"Ancienne liste"_s, QAccessible::EditableText, false);
     row("tool bar", "ToolBar1", u"Barre de recherche"_s, QAccessible::ToolBar, false);
     row("status bar", "StatusBar1", u"Barre d'état"_s, QAccessible::StatusBar, false);
+    row("result list", "ListeResultats", u"Liste des résultats"_s, QAccessible::Table, false);
     row("card", "FicheActe", u"Fiche de l'acte"_s, QAccessible::EditableText, true);
     row("report", "CompareWindow", u"Comparaison de l'ancienne liste"_s, QAccessible::Window,
         false);
@@ -117,7 +118,7 @@ void TestAccessibility::namesAndRoles() {
     QFETCH(int, role);
     QFETCH(bool, readOnly);
     WindowBench b;
-    QVERIFY(startOnSamples(b, {u"FICHE=1"_s}));
+    QVERIFY(startOnSamples(b, {u"FICHE=1"_s, u"RESULTATS=1"_s}));
     QVERIFY(reporttest::openReport(b));
     auto* found = b.window->findChild<QWidget*>(object);
     QVERIFY2(found, qPrintable(object));
@@ -160,7 +161,7 @@ void TestAccessibility::relationsAndOrder() {
 
 void TestAccessibility::noUnnamedFocusable() {
     WindowBench b;
-    QVERIFY(startOnSamples(b, {u"FICHE=1"_s}));
+    QVERIFY(startOnSamples(b, {u"FICHE=1"_s, u"RESULTATS=1"_s}));
     searchFor(*b.window, u"JKHD001"_s);
     CompareWindow* report = reporttest::openReport(b);
     QVERIFY(report);
@@ -207,7 +208,7 @@ void TestAccessibility::searchStepsAnnounced() {
     QCOMPARE(description(w.Edit1), hint);
 }
 
-// Ctrl+L in the old list reviews the line at its caret as a double-click does; the review's
+// F8 in the old list reviews the line at its caret as a double-click does; the review's
 // title is read out with the search's count.
 void TestAccessibility::reviewAnnounced() {
     WindowBench b;
@@ -220,7 +221,7 @@ void TestAccessibility::reviewAnnounced() {
     QTextCursor c(w.Memo1->document());
     c.setPosition(int(at + 2));
     w.Memo1->setTextCursor(c);
-    QTest::keyClick(w.Memo1, Qt::Key_L, Qt::ControlModifier);
+    QTest::keyClick(w.Memo1, Qt::Key_F8);
     QCOMPARE(w.Edit1->text(), u"JKQJ001"_s);
     QVERIFY(w.windowTitle().startsWith(u"JKQJ001"_s));
     QVERIFY(!w.Memo1->rawText().contains(u"\nJKQJ001\t"_s));

@@ -28,10 +28,7 @@ namespace {
 
 // The sample files, the settings file holding `options` after AUTOCLIP=0, the window shown.
 bool startOnSamples(WindowBench& b, const QStringList& options) {
-    return b.write(u"CCAM.TXT"_s, testsupport::readExample("CCAM.TXT")) &&
-           b.write(u"GYNECO.TXT"_s, testsupport::readExample("GYNECO.TXT")) &&
-           b.writeIni(QStringList{u"[OPTIONS]"_s, u"AUTOCLIP=0"_s} + options) &&
-           (b.build(), true) && b.show();
+    return b.showOnSamples(options);
 }
 
 QString cardText(const TForm1& w) {

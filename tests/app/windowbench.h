@@ -223,6 +223,16 @@ public:
             QStringLiteral("JKQJ001 Hystéroscopie\r\nJKHD001 Colposcopie\r\n"));
     }
 
+    /// The sample files of examples/, the settings file holding [OPTIONS] AUTOCLIP=0 then
+    /// `options`, and the window built and shown on them.
+    [[nodiscard]] bool showOnSamples(const QStringList& options) {
+        return write(QStringLiteral("CCAM.TXT"), testsupport::readExample("CCAM.TXT")) &&
+               write(QStringLiteral("GYNECO.TXT"), testsupport::readExample("GYNECO.TXT")) &&
+               writeIni(QStringList{QStringLiteral("[OPTIONS]"), QStringLiteral("AUTOCLIP=0")} +
+                        options) &&
+               (build(), true) && show();
+    }
+
     /// The value the settings file holds for a key (empty default).
     QString read(const QString& section, const QString& key) const {
         return FonctionsINI::LireINI(section, key, QString(), ini);

@@ -305,7 +305,7 @@ def check_search(frame):
 
 
 def check_review(frame):
-    """Ctrl+L in the old list reviews the caret's line; its title and count are announced."""
+    """F8 in the old list reviews the caret's line; its title and count are announced."""
     old = find(frame, lambda x: named(x) == "Ancienne liste")[0]
     old.queryComponent().grabFocus()
     wait_for(lambda: states(old).contains(pyatspi.STATE_FOCUSED))
@@ -316,7 +316,7 @@ def check_review(frame):
     check(at >= 0, "the old list holds JKQJ001")
     text.setCaretOffset(at)
     events.clear()
-    key("ctrl+l")
+    key("F8")
     said = wait_for(lambda: event_seen("object:property-change:accessible-description",
                                        text=lambda t: "JKQJ001" in t and " sur " in t))
     check(said is not None, "the review's title and count are announced: %s"
@@ -373,6 +373,27 @@ def check_tree_names(window):
                    states(x).contains(pyatspi.STATE_SHOWING) and not named(x).strip())
     check(not unnamed, "the report has no unnamed focusable object: %s"
           % [role(u) for u in unnamed])
+
+
+def check_results(frame):
+    """Ctrl+L puts the keyboard in the result list, named « Liste des résultats »; F7 hides it."""
+    events.clear()
+    key("ctrl+l")
+    listed = wait_for(lambda: [x for x in find(frame, lambda x: named(x) == "Liste des résultats")
+                               if states(x).contains(pyatspi.STATE_SHOWING)])
+    if not check(bool(listed), "Ctrl+L shows the result list, named « Liste des résultats »"):
+        return
+    check(role(listed[0]) == "table", "the result list is a table: %s" % role(listed[0]))
+    inside = wait_for(lambda: event_seen("focus:", name="Liste des résultats") or
+                      (states(listed[0]).contains(pyatspi.STATE_FOCUSED) and ("", "")))
+    check(inside is not None, "the focus is in the result list: %s" % (inside,))
+    unnamed = find(frame, lambda x: states(x).contains(pyatspi.STATE_FOCUSABLE) and
+                   states(x).contains(pyatspi.STATE_SHOWING) and not named(x).strip())
+    check(not unnamed, "with the result list shown, no unnamed focusable object: %s"
+          % [role(u) for u in unnamed])
+    key("F7")
+    check(wait_for(lambda: not states(listed[0]).contains(pyatspi.STATE_SHOWING), 10)
+          is not None, "F7 hides the result list")
 
 
 def check_pane_sizes(frame):
@@ -474,6 +495,7 @@ def main():
         check_search(frame)
         check_review(frame)
         check_report(app, frame)
+        check_results(frame)
         check_pane_sizes(frame)
         check_card(frame)
     finally:

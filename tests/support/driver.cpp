@@ -7,12 +7,14 @@
 // "state <counter>|<caret readout>|<window title>", "status <the status bar's settings panel>",
 // "folder <the file dialog's folder>", "pressed <button>" or "no button <button>", "text <widget>
 // <characters> <MD5 of its UTF-8>" (a widget's text as a screen reader reads it; a table's cells,
-// tabs and line breaks).
+// tabs and line breaks), "list <summary>|<rows>|<focused control>|<current row>|<first row's
+// cells, tab-separated>", "clipboard <text, \n \t escaped>".
 // Commands: "ok", "choose <path, %XX escapes of UTF-8 decoded>", "cancel", "click <check box>",
 // "trigger <action>", "press <button of any window>", "close", "search <text>" (typed into the
-// search box, then Chercher), "key <keys>" (a key combination such as Ctrl+End, pressed on the
-// widget that has the focus), "state", "status", "folder", "text <object name>" (a widget of any
-// window).
+// search box, then Chercher), "type <text>" (the search box's text, as typed), "key <keys>" (a
+// key sequence in Qt's portable form such as Ctrl+End, pressed on the widget that has the
+// focus), "state", "status", "folder", "text <object name>" (a widget of any window), "list",
+// "listdone" (the list's report once its count is over), "clipboard".
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -20,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileDialog>
@@ -31,6 +34,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableView>
 #include <QTimer>
 #include <QUrl>
 
@@ -104,6 +108,63 @@ private:
         m_last = line;
     }
 
+    // The text a key gives: Enter, Escape, a letter or a digit, a control character with Ctrl.
+    static QString keyText(QKeyCombination k) {
+        const int key = k.key();
+        if (k.keyboardModifiers() & Qt::ControlModifier)
+            return key >= Qt::Key_A && key <= Qt::Key_Z ? QString(QChar(key - Qt::Key_A + 1))
+                                                        : QString();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return QStringLiteral("\r");
+        if (key == Qt::Key_Escape)
+            return QStringLiteral("\x1b");
+        if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+            return QString(QChar(key)).toLower();
+        return {};
+    }
+
+    // Presses and releases each key of `keys` in the focused control, shortcuts first, as a
+    // keyboard does.
+    static void press(const QString& keys) {
+        const QKeySequence sequence(keys, QKeySequence::PortableText);
+        for (int i = 0; i < sequence.count(); ++i) {
+            QWidget* target = QApplication::focusWidget();
+            if (!target)
+                target = mainWindow();
+            if (!target)
+                return;
+            const QKeyCombination k = sequence[i];
+            QKeyEvent down(QEvent::KeyPress, k.key(), k.keyboardModifiers(), keyText(k));
+            QApplication::sendEvent(target, &down);
+            QKeyEvent up(QEvent::KeyRelease, k.key(), k.keyboardModifiers(), keyText(k));
+            QApplication::sendEvent(
+                QApplication::focusWidget() ? QApplication::focusWidget() : target, &up);
+        }
+    }
+
+    // The result list's report; false, and no report, while its count goes on when `done`.
+    static bool reportList(bool done) {
+        QMainWindow* w = mainWindow();
+        auto* view = w ? w->findChild<QTableView*>(QStringLiteral("ListeResultats")) : nullptr;
+        auto* summary = w ? w->findChild<QLabel*>(QStringLiteral("ListeResume")) : nullptr;
+        const QString text = summary ? summary->text() : QString();
+        if (done && (text.isEmpty() || text.endsWith(u'…')))
+            return false;
+        QString first;
+        if (view && view->model()->rowCount() > 0)
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                first += (c ? QStringLiteral("\t") : QString()) +
+                         view->model()->index(0, c).data().toString();
+        QWidget* focus = QApplication::focusWidget();
+        report(QStringLiteral("list %1|%2|%3|%4|%5")
+                   .arg(text)
+                   .arg(view ? view->model()->rowCount() : -1)
+                   .arg(focus ? focus->objectName() : QString())
+                   .arg(view ? view->currentIndex().row() : -1)
+                   .arg(first));
+        return true;
+    }
+
     // The text of a widget of any window: a table's cells, else what its accessible interface
     // reads (the whole text of a text interface).
     static QString widgetText(const QString& name) {
@@ -166,16 +227,25 @@ private:
                     search->trigger();
                 }
             }
+        } else if (command.startsWith(QLatin1String("type "))) {
+            if (QMainWindow* w = mainWindow())
+                if (auto* box = w->findChild<QLineEdit*>(QStringLiteral("Edit1")))
+                    box->setText(command.mid(5));
         } else if (command.startsWith(QLatin1String("key "))) {
-            const QKeySequence keys(command.mid(4));
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && !keys.isEmpty()) {
-                const QKeyCombination k = keys[0];
-                QKeyEvent press(QEvent::KeyPress, k.key(), k.keyboardModifiers());
-                QKeyEvent release(QEvent::KeyRelease, k.key(), k.keyboardModifiers());
-                QApplication::sendEvent(focus, &press);
-                QApplication::sendEvent(focus, &release);
-            }
+            press(command.mid(4));
+        } else if (command == QLatin1String("list")) {
+            reportList(false);
+        } else if (command == QLatin1String("listdone")) {
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+                if (reportList(true))
+                    poll->deleteLater();
+            });
+            poll->start(20);
+        } else if (command == QLatin1String("clipboard")) {
+            QString text = QGuiApplication::clipboard()->text();
+            text.replace(u'\n', QStringLiteral("\\n")).replace(u'\t', QStringLiteral("\\t"));
+            report(QStringLiteral("clipboard ") + text);
         } else if (command == QLatin1String("state")) {
             if (QMainWindow* w = mainWindow()) {
                 const auto text = [w](const char* name) {

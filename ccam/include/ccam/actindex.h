@@ -49,6 +49,13 @@ public:
         bool modifier = false;
     };
     std::optional<Unit> unitAt(std::size_t pos) const;
+    /// The index of the unit that holds `pos`, or nothing before the first; reads no text.
+    std::optional<std::size_t> unitIndexAt(std::size_t pos) const;
+    /// Where unit `index` starts (its line's start), and whether it is an act or a heading;
+    /// reads no text.
+    std::size_t unitStart(std::size_t index) const { return startOf(index); }
+    bool isAct(std::size_t index) const { return kindOf(index) == kAct; }
+    bool isHeading(std::size_t index) const { return kindOf(index) == kHeading; }
     /// The unit at `index`.
     Unit unit(std::size_t index) const;
     /// The headings that hold the unit, the outermost first (a heading's own parents for a

@@ -5,6 +5,7 @@
 #include <QDeadlineTimer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -17,6 +18,11 @@ class OccurrenceCounter {
 public:
     /// Counts nothing yet; the text must outlive the counter.
     OccurrenceCounter(const TextBuffer& text, const QString& searchText, SearchOptions options);
+
+    /// Called with each occurrence (each line, when lines are counted) as the count reaches it,
+    /// in the text's order: what the result list is made of.
+    using StepObserver = std::function<void(const Selection&)>;
+    void observeSteps(StepObserver observer) { m_observer = std::move(observer); }
 
     /// Whether the counter was made for this search.
     bool counts(const TextBuffer& text, const QString& searchText, SearchOptions options) const;
@@ -60,4 +66,5 @@ private:
     qsizetype m_total = 0;
     bool m_done = false;
     std::vector<RestingPoint> m_points;
+    StepObserver m_observer;
 };
