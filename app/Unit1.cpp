@@ -10,6 +10,7 @@
 #include "constants.h"
 #include "controls.h"
 #include "panesplitter.h"
+#include "readnotice.h"
 #include "resultlistband.h"
 #include "review/review.h"
 #include "search/caretreadout.h"
@@ -258,6 +259,7 @@ bool TForm1::FormClose(QObject*) {
 }
 
 void TForm1::loadNomenclature(const QString& name) {
+    const ReadNotice notice(StatusPanel, name);
     TextBuffer text = sheets::loadPaneText(name);
     forgetOccurrences(); // they point into the text being replaced
     forgetActIndex();    // so does the act index
@@ -270,6 +272,7 @@ void TForm1::loadNomenclature(const QString& name) {
 QString TForm1::loadOldList(const QString& name) const {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
+    const ReadNotice notice(StatusPanel, name);
     const TextBuffer lines =
         sheets::loadPaneText(name, {constants::kMemoCapacity, constants::kMemoLines});
     const QByteArray& bytes = lines.bytes();

@@ -14,9 +14,9 @@ namespace {
 using xmlparts::next;
 using xmlparts::PartReader;
 
-// The paragraphs of a cell, one line each; spaces (text:s), tabs and line breaks as written.
-QString cellText(PartReader& xml, bool& hasText) {
-    QString text;
+// The paragraphs of a cell, one line each; spaces (text:s), tabs and line breaks as written;
+// appended to `text` in Windows-1252.
+void cellText(PartReader& xml, QByteArray& text, bool& hasText) {
     int depth = 1;
     int paragraphs = 0;
     while (depth > 0) {
@@ -28,7 +28,7 @@ QString cellText(PartReader& xml, bool& hasText) {
             continue;
         }
         if (token == QXmlStreamReader::Characters && depth >= 2) {
-            text += xml.text();
+            cp1252::appendLossy(text, xml.text());
             continue;
         }
         if (token != QXmlStreamReader::StartElement)
@@ -37,16 +37,16 @@ QString cellText(PartReader& xml, bool& hasText) {
         const auto name = xml.name();
         if (name == u"p" && depth == 2) {
             if (paragraphs++ > 0)
-                text += u'\n';
+                text += '\n';
             hasText = true;
         } else if (name == u"s") {
             const int n =
                 std::clamp(xml.attributes().value(QLatin1String("text:c")).toInt(), 1, 1 << 16);
-            text += QString(n, u' ');
+            text.append(n, ' ');
         } else if (name == u"tab") {
-            text += u'\t';
+            text += '\t';
         } else if (name == u"line-break") {
-            text += u'\n';
+            text += '\n';
         } else if (name == u"annotation") {
             // A comment is not shown in the cell.
             for (int inside = 1; inside > 0;) {
@@ -60,7 +60,6 @@ QString cellText(PartReader& xml, bool& hasText) {
             --depth;
         }
     }
-    return text;
 }
 
 int repeatOf(const QXmlStreamReader& xml, QLatin1String attribute, quint32 limit) {
@@ -111,9 +110,9 @@ void TableReader::readRow() {
         const quint32 end =
             quint32(std::min<quint64>(quint64(column) + quint64(repeat), SheetText::kMaxColumns));
         bool hasText = false;
-        const QString text = cellText(m_xml, hasText);
+        QByteArray bytes;
+        cellText(m_xml, bytes, hasText);
         if (hasText && !covered && end > column) {
-            const QByteArray bytes = cp1252::encodeLossy(text);
             for (quint32 c = column; c < end && !bytes.isEmpty(); ++c)
                 cells.push_back({c, bytes});
             used = std::max(used, end);

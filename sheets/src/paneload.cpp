@@ -1,9 +1,11 @@
 #include "sheets/paneload.h"
 
+#include "compoundfile.h"
 #include "sheets/csvtext.h"
 #include "sheets/sheeterror.h"
 #include "sheets/sheettext.h"
 #include "sheets/workbook.h"
+#include "sheets/ziparchive.h"
 #include "system/fileread.h"
 #include "text/usererror.h"
 
@@ -18,6 +20,9 @@ namespace {
 const QString kOutOfMemory = QStringLiteral("Mémoire insuffisante");
 const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du mémo");
 constexpr qint64 kGrowthMargin = qint64(64) << 20;
+// The sizes past which a workbook's read is expected to take about a third of a second.
+constexpr qint64 kSlowZip = qint64(512) << 10;
+constexpr qint64 kSlowCompound = qint64(16) << 20;
 
 QString shownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -141,6 +146,15 @@ TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capac
     QByteArray converted = csvtext::toTabSeparated(text.bytes(), *separator);
     text = TextBuffer();
     return paneText(converted, capacity);
+}
+
+bool isSlowToRead(const QString& fileName) {
+    const qint64 size = QFileInfo(fileName).size();
+    if (size <= kSlowZip)
+        return false;
+    const QByteArray head = leadingBytes(fileName, 8);
+    return ZipArchive::looksLikeZip(head) ||
+           (CompoundFile::looksLikeCompound(head) && size > kSlowCompound);
 }
 
 } // namespace sheets

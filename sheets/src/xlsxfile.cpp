@@ -23,9 +23,9 @@ struct Styles {
     std::vector<int> xfFormats;
 };
 
-// The text of the element the reader is on, its runs' texts joined (phonetic runs left out).
-QString elementText(PartReader& xml) {
-    QString text;
+// The text of the element the reader is on, its runs' texts joined (phonetic runs left out),
+// handed piece by piece to `append`.
+template <typename Append> void readRuns(PartReader& xml, Append append) {
     int depth = 1;
     bool phonetic = false;
     while (depth > 0) {
@@ -38,12 +38,11 @@ QString elementText(PartReader& xml) {
             if (xml.name() == u"rPh")
                 phonetic = false;
         } else if (token == QXmlStreamReader::Characters && !phonetic) {
-            text += xml.text();
+            append(xml.text());
         } else if (token == QXmlStreamReader::EndDocument) {
             throw FormatError(damaged());
         }
     }
-    return text;
 }
 
 std::vector<QByteArray> sharedStrings(PartReader&& xml, qint64 limit) {
@@ -51,7 +50,9 @@ std::vector<QByteArray> sharedStrings(PartReader&& xml, qint64 limit) {
     qint64 held = 0;
     while (next(xml) != QXmlStreamReader::EndDocument) {
         if (xml.isStartElement() && xml.name() == u"si") {
-            strings.push_back(cp1252::encodeLossy(elementText(xml)));
+            QByteArray text;
+            readRuns(xml, [&text](QStringView piece) { cp1252::appendLossy(text, piece); });
+            strings.push_back(std::move(text));
             held += strings.back().size() + 32;
             if (held > limit)
                 throw OutOfBudget();
@@ -107,18 +108,36 @@ QString frenchError(const QString& error) {
 struct Workbook {
     std::vector<QByteArray> strings;
     Styles styles;
+    std::vector<QString> codes; // the number format code of each cell style
+    QString defaultCode;        // that of a cell without a style or with an unknown one
     bool date1904 = false;
     numberformat::Formatter formatter;
+    QString value;   // the cell being read: its <v>, kept here for the capacity it grew to
+    QByteArray text; // its text as shown
 };
 
-// One <c> element: its value as the cell shows it.
-void readCell(PartReader& xml, Workbook& wb, SheetText& sheet, quint32 row, quint32 column) {
-    const QXmlStreamAttributes attributes = xml.attributes();
-    const QStringView type = attributes.value(QLatin1String("t"));
-    const int style = attributes.value(QLatin1String("s")).toInt();
-    QString value;
+enum class CellType { Number, Shared, Inline, Text, Boolean, Error };
+
+CellType cellType(QStringView t) {
+    if (t == u"s")
+        return CellType::Shared;
+    if (t == u"inlineStr")
+        return CellType::Inline;
+    if (t == u"str" || t == u"d")
+        return CellType::Text;
+    if (t == u"b")
+        return CellType::Boolean;
+    if (t == u"e")
+        return CellType::Error;
+    return CellType::Number;
+}
+
+// The <v> and <is> of the <c> the reader is on, into wb.value and wb.text; false when it has
+// neither.
+bool readCellValue(PartReader& xml, Workbook& wb) {
+    wb.value.truncate(0);
+    wb.text.truncate(0);
     bool hasValue = false;
-    QString inlineText;
     int depth = 1;
     while (depth > 0) {
         const auto token = next(xml);
@@ -128,44 +147,60 @@ void readCell(PartReader& xml, Workbook& wb, SheetText& sheet, quint32 row, quin
             --depth;
         } else if (token == QXmlStreamReader::StartElement) {
             if (xml.name() == u"v") {
-                value = elementText(xml);
+                readRuns(xml, [&wb](QStringView piece) { wb.value += piece; });
                 hasValue = true;
             } else if (xml.name() == u"is") {
-                inlineText = elementText(xml);
+                readRuns(xml, [&wb](QStringView piece) { cp1252::appendLossy(wb.text, piece); });
                 hasValue = true;
             } else {
                 ++depth;
             }
         }
     }
-    if (!hasValue) {
+    return hasValue;
+}
+
+// One <c> element: its value as the cell shows it.
+void readCell(PartReader& xml, Workbook& wb, SheetText& sheet, quint32 row, quint32 column,
+              CellType type, int style) {
+    if (!readCellValue(xml, wb)) {
         sheet.touch(row, column);
         return;
     }
-    if (type == u"s") {
-        const qint64 index = value.toLongLong();
+    QByteArray& text = wb.text;
+    switch (type) {
+    case CellType::Shared: {
+        const qint64 index = wb.value.toLongLong();
         if (index < 0 || quint64(index) >= wb.strings.size())
             throw FormatError(damaged());
         sheet.setCell(row, column, wb.strings[size_t(index)]);
-    } else if (type == u"inlineStr") {
-        sheet.setCell(row, column, cp1252::encodeLossy(inlineText));
-    } else if (type == u"str" || type == u"d") {
-        sheet.setCell(row, column, cp1252::encodeLossy(value));
-    } else if (type == u"b") {
-        sheet.setCell(row, column, value.trimmed() == u"1" ? "VRAI" : "FAUX");
-    } else if (type == u"e") {
-        sheet.setCell(row, column, cp1252::encodeLossy(frenchError(value)));
-    } else {
-        bool ok = false;
-        const double number = value.toDouble(&ok);
-        const int id = style >= 0 && size_t(style) < wb.styles.xfFormats.size()
-                           ? wb.styles.xfFormats[size_t(style)]
-                           : 0;
-        const QString code = wb.styles.formats.value(id, numberformat::builtinCode(id));
-        sheet.setCell(row, column,
-                      ok ? cp1252::encodeLossy(wb.formatter.format(number, code, wb.date1904))
-                         : cp1252::encodeLossy(value));
+        return;
     }
+    case CellType::Inline:
+        break;
+    case CellType::Text:
+        text.truncate(0);
+        cp1252::appendLossy(text, wb.value);
+        break;
+    case CellType::Boolean:
+        text = wb.value.trimmed() == u"1" ? "VRAI" : "FAUX";
+        break;
+    case CellType::Error:
+        text.truncate(0);
+        cp1252::appendLossy(text, frenchError(wb.value));
+        break;
+    case CellType::Number: {
+        bool ok = false;
+        const double number = wb.value.toDouble(&ok);
+        const QString& code = style >= 0 && size_t(style) < wb.codes.size()
+                                  ? wb.codes[size_t(style)]
+                                  : wb.defaultCode;
+        text.truncate(0);
+        cp1252::appendLossy(text, ok ? wb.formatter.format(number, code, wb.date1904) : wb.value);
+        break;
+    }
+    }
+    sheet.setCell(row, column, text);
 }
 
 SheetText readSheet(PartReader&& xml, Workbook& wb, qint64 limit) {
@@ -194,11 +229,21 @@ SheetText readSheet(PartReader&& xml, Workbook& wb, qint64 limit) {
         } else if (name == u"c" && inRow) {
             quint32 r = row;
             quint32 c = column;
+            CellType type = CellType::Number;
+            int style = 0;
+            // The attributes are read once, in one pass.
             const QXmlStreamAttributes attributes = xml.attributes();
-            const auto ref = attributes.value(QLatin1String("r"));
-            if (!ref.isEmpty() && !cellReference(ref, r, c))
-                throw FormatError(damaged());
-            readCell(xml, wb, sheet, r, c);
+            for (const QXmlStreamAttribute& attribute : attributes) {
+                const QStringView n = attribute.qualifiedName();
+                if (n == u"r" && !attribute.value().isEmpty() &&
+                    !cellReference(attribute.value(), r, c))
+                    throw FormatError(damaged());
+                else if (n == u"t")
+                    type = cellType(attribute.value());
+                else if (n == u"s")
+                    style = attribute.value().toInt();
+            }
+            readCell(xml, wb, sheet, r, c, type, style);
             column = c + 1;
             if (sheet.textBytes() > limit)
                 throw OutOfBudget();
@@ -253,6 +298,12 @@ SheetText readXlsx(const ZipArchive& archive, const Limits& limits) {
     wb.strings = sharedStrings(
         PartReader(archive, QStringLiteral("xl/sharedStrings.xml"), limits, true), limits.unpacked);
     wb.styles = styles(PartReader(archive, QStringLiteral("xl/styles.xml"), limits, true));
+    const auto codeOf = [&wb](int id) {
+        return wb.styles.formats.value(id, numberformat::builtinCode(id));
+    };
+    for (const int id : wb.styles.xfFormats)
+        wb.codes.push_back(codeOf(id));
+    wb.defaultCode = codeOf(0);
     std::optional<SheetText> first;
     for (const QString& name : parts) {
         SheetText sheet = readSheet(PartReader(archive, name, limits), wb, limits.unpacked);

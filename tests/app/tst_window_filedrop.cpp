@@ -1,11 +1,13 @@
 // Files dropped on the real window: on the upper pane the old list opens, anywhere else the
 // nomenclature, each recognised by its content (a workbook as its export) and its path stored;
 // a damaged workbook gives its error box and changes nothing; text dragged into the old list
-// is still text.
+// is still text; while a large workbook is read the status bar says so, painted before the
+// read.
 
 #include "sheets/paneload.h"
 #include "windowbench.h"
 
+#include <QLabel>
 #include <QMimeData>
 #include <QUrl>
 
@@ -24,6 +26,23 @@ bool dropOn(QWidget* target, const QMimeData& data) {
     QCoreApplication::sendEvent(target, &drop);
     return drop.isAccepted();
 }
+
+// The texts a label had each time it was painted.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label && event->type() == QEvent::Paint)
+            texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
 
 QString workbook(const char* name) {
     return QStringLiteral(VANTORI_EXAMPLES "/workbooks/") + QLatin1String(name);
@@ -82,6 +101,36 @@ private slots:
                                  .arg(QDir::toNativeSeparators(workbook("bad/encrypted.xls")))});
         QVERIFY(f.RichEdit1->text().bytes() == before);
         QCOMPARE(bench.read(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR")), QString());
+    }
+
+    void largeReadSaysSo_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<bool>("announced");
+        QTest::newRow("large .xlsx") << QStringLiteral("CCAM.xlsx") << false << true;
+        QTest::newRow("large .ods as old list") << QStringLiteral("CCAM.ods") << true << true;
+        QTest::newRow("small .xlsx") << QStringLiteral("GYNECO.xlsx") << false << false;
+    }
+    void largeReadSaysSo() {
+        QFETCH(QString, file);
+        QFETCH(bool, upper);
+        QFETCH(bool, announced);
+        WindowBench bench;
+        QVERIFY(bench.writeShortFiles());
+        TForm1& f = bench.build();
+        QVERIFY(bench.show());
+        const QString readoutBefore = f.StatusPanel->text();
+        const PaintedTexts painted(f.StatusPanel);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(workbook(file.toLatin1().constData()))});
+        QVERIFY(dropOn(upper ? f.Memo1->viewport() : f.RichEdit1->widget(), data));
+        QCOMPARE(bench.platform.texts(QStringLiteral("error")), QStringList());
+        const QString notice = QStringLiteral("Lecture de %1…").arg(file);
+        QCOMPARE(painted.texts.contains(notice), announced);
+        // Once read, the panel no longer says it is reading.
+        QVERIFY(f.StatusPanel->text() != notice);
+        if (upper)
+            QCOMPARE(f.StatusPanel->text(), readoutBefore);
     }
 
     void textDragStaysText() {

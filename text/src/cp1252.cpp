@@ -57,10 +57,22 @@ std::optional<QByteArray> encode(const QString& text) {
 }
 
 QByteArray encodeLossy(const QString& text) {
-    QByteArray out(text.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out[i] = static_cast<char>(fromUnicode(text[i]).value_or('?'));
+    QByteArray out;
+    appendLossy(out, text);
     return out;
+}
+
+void appendLossy(QByteArray& out, QStringView text) {
+    const qsizetype start = out.size();
+    out.resize(start + text.size());
+    char* dst = out.data() + start;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        // ASCII and Latin-1 are their own bytes; the rest goes through the table.
+        *dst++ = u < 0x80 || (u >= 0xA0 && u <= 0xFF)
+                     ? static_cast<char>(u)
+                     : static_cast<char>(fromUnicode(ch).value_or('?'));
+    }
 }
 
 } // namespace cp1252

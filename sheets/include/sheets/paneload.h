@@ -16,6 +16,12 @@ namespace sheets {
 /// "Mémoire insuffisante" and "Le texte dépasse la capacité du mémo" past `capacity`.
 TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity = {});
 
+/// Whether reading `fileName` for a pane is expected to take long enough (a third of a second
+/// on a slow machine) for the window to say it is reading: a workbook or archive in ZIP over
+/// 512 KiB (its XML inflates about tenfold and is parsed whole), a compound file over 16 MiB.
+/// Text files read fast enough at any size the pane takes.
+bool isSlowToRead(const QString& fileName);
+
 /// The export text as a pane holds it (line breaks CR LF, lines indexed), within `capacity`.
 TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capacity = {});
 

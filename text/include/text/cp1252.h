@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -24,5 +25,7 @@ inline QString decode(const QByteArray& bytes) {
 std::optional<QByteArray> encode(const QString& text);
 /// Encodes a text, each character Windows-1252 lacks replaced by `?`.
 QByteArray encodeLossy(const QString& text);
+/// Appends `text` encoded as encodeLossy() does.
+void appendLossy(QByteArray& out, QStringView text);
 
 } // namespace cp1252
