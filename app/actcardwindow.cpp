@@ -40,6 +40,7 @@ void TForm1::buildCardBand() {
     FicheBand->setFeatures(QDockWidget::NoDockWidgetFeatures);
     FicheBand->setAllowedAreas(Qt::BottomDockWidgetArea);
     FicheBand->setTitleBarWidget(new QWidget(FicheBand));
+    FicheBand->setAccessibleName(QStringLiteral("Bande de la fiche"));
     Fiche = new ActCardView(FicheBand);
     Fiche->cardMenu()->setFont(font());
     FicheBand->setWidget(Fiche);

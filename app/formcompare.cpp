@@ -57,6 +57,7 @@ void TForm1::ComparerExecute(QObject*) {
     compareWindow->show();
     compareWindow->raise();
     compareWindow->activateWindow();
+    compareWindow->focusTable();
 }
 
 void TForm1::keepLoadedOldList(const QString& name) {
