@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "accessibility.h"
+#include "actcardview.h"
 #include "comparewindow.h"
 #include "errorguard.h"
 #include "filedrop.h"
@@ -26,6 +28,7 @@
 #include "view/pane.h"
 #include "windowplacement.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +45,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QToolButton>
 
@@ -162,6 +166,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::KeyPress) {
         // Key preview: the window sees each typed character before the control does.
         auto* ke = static_cast<QKeyEvent*>(event);
+        // The card's own keys (Enter on a link, Ctrl+Tab between links) are not the window's.
+        if (watched == Fiche && Fiche->takesKey(ke))
+            return QMainWindow::eventFilter(watched, event);
         // Shift+Enter (the keypad's too) steps back wherever Enter steps forward, instead of
         // the Enter of the key preview; in the old list it stays a line break.
         if (watched != Memo1->listWidget() && isShiftEnter(ke)) {
@@ -374,6 +381,7 @@ void TForm1::searchStepFrom(bool backwards) {
     const QString text = Edit1->text();
     const SearchOptions options = searchOptions();
     if (const QString refusal = searchstep::refusal(text, options); !refusal.isEmpty()) {
+        m_reviewTitle.clear(); // no step to read it out with
         m_platform.notice(this, refusal);
         if (text.isEmpty())
             Edit1->setFocus();
@@ -386,6 +394,7 @@ void TForm1::searchStepFrom(bool backwards) {
         *session, counter, {RichEdit1->selectionStart(), RichEdit1->selectionLength()}, backwards);
     m_lastStep = found;
     m_lastStepBackwards = backwards;
+    m_stepToAnnounce = true;
     if (!counter.advance(QDeadlineTimer(kCountAtOnceMs)))
         m_countSlices->start();
     if (!found) {
@@ -437,7 +446,17 @@ void TForm1::markOccurrences(const std::shared_ptr<SearchSession>& session) {
 void TForm1::showStepCount() {
     if (!m_counter)
         return;
-    showCounter(searchstep::countText(*m_counter, m_lastStep, m_lastStepBackwards));
+    const QString text = searchstep::countText(*m_counter, m_lastStep, m_lastStepBackwards);
+    showCounter(text);
+    // The step is read out once its count is known (the count of a long text may take a few
+    // of the window's turns), with the title of the review that started it.
+    if (m_stepToAnnounce && !text.contains(u'…')) {
+        m_stepToAnnounce = false;
+        accessibility::announceInWindow(
+            this, RichEdit1->widget(),
+            m_reviewTitle.isEmpty() ? text : m_reviewTitle + QStringLiteral(", ") + text);
+        m_reviewTitle.clear();
+    }
 }
 
 void TForm1::countSlice() {
@@ -455,6 +474,7 @@ void TForm1::forgetOccurrences() {
     if (m_results)
         m_results->searchChanged();
     showCounter({});
+    m_stepToAnnounce = false;
     m_countSlices->stop();
     m_counter.reset();
     if (m_marks) {
@@ -539,9 +559,23 @@ void TForm1::Memo1DblClick(QObject*) {
     Edit1->setText(r.searchText);
     RichEdit1->setSelection(qMin<qsizetype>(1, RichEdit1->length()), 0);
     setWindowTitle(review::windowTitleOf(r.title));
+    // The reader is told of the new title: Qt 6.4 sends no event for a window's title.
+    QAccessibleEvent titleChange(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&titleChange);
+    m_reviewTitle = r.title.simplified();
     Memo2 = r.snapshot;
     list.removeRange(r.removeStart, r.removeLength, r.caret);
     btnChercher->click();
+}
+
+void TForm1::RevoirLigneExecute(QObject*) {
+    // What a double-click does where the caret is: the word there selected, then reviewed.
+    Memo1->selectWordAtCaret();
+    Memo1DblClick(Memo1->listWidget());
+}
+
+void TForm1::PanesParDefautExecute(QObject*) {
+    Splitter1->setSizes({PaneSplitter::kDefaultUpper, 10000});
 }
 
 void TForm1::Annuler1Click(QObject*) {

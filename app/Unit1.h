@@ -106,6 +106,10 @@ public:
     QAction* FicheActe = nullptr;
     /// "Revue par acte": a double-click on an act's code line reviews the act's whole block.
     QAction* RevueParActe = nullptr;
+    /// "Revoir la ligne": the review a double-click makes, at the old list's caret.
+    QAction* RevoirLigne = nullptr;
+    /// "Tailles des volets par défaut": the old list and the nomenclature as designed.
+    QAction* PanesParDefaut = nullptr;
     /// "Liste des résultats": the band listing every line the search box's text is on.
     QAction* ListeResultats = nullptr;
     /// "Aller à la liste des résultats": the focus to the list, shown if hidden.
@@ -122,6 +126,8 @@ public:
     void RichEdit1SelectionChange(QObject* Sender);
     void Memo1DblClick(QObject* Sender);
     void Annuler1Click(QObject* Sender);
+    void RevoirLigneExecute(QObject* Sender);
+    void PanesParDefautExecute(QObject* Sender);
     void MotExact1Click(QObject* Sender);
     void ChercherExecute(QObject* Sender);
     void OccurrencePrecedenteExecute(QObject* Sender);
@@ -226,6 +232,8 @@ private:
     QTimer* m_countSlices = nullptr;              // the counter's slices, until it is done
     std::optional<Selection> m_lastStep;          // what the last step selected, if anything
     bool m_lastStepBackwards = false;
+    bool m_stepToAnnounce = false; // the last step's count is still to be read out
+    QString m_reviewTitle;         // the title of the review whose search is under way
     // The clipboard watch's last paste left the search box empty, and neither the clipboard
     // nor Escape has come since: pasting the same text again would change nothing.
     bool m_clipboardSpent = false;

@@ -1,7 +1,10 @@
 #include "actcardview.h"
 
+#include "accessibility.h"
+
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -51,12 +54,16 @@ ActCardView::ActCardView(QWidget* parent) : QTextBrowser(parent) {
     setObjectName(QStringLiteral("FicheActe"));
     setAccessibleName(QStringLiteral("Fiche de l'acte"));
     setOpenLinks(false);
+    // A caret the arrow keys move, as a reader reads line by line and word by word.
+    setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     setOpenExternalLinks(false);
     // Tab moves through the window, as from every other control.
     setTabChangesFocus(true);
     setFrameShape(QFrame::StyledPanel);
     document()->setDocumentMargin(4);
     document()->setUndoRedoEnabled(false);
+    // The link the caret comes onto, by Ctrl+Tab or the arrow keys, is read out.
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this] { announceLinkAtCaret(); });
     connect(this, &QTextBrowser::anchorClicked, this, [this](const QUrl& url) {
         const QString href = url.toString();
         if (m_onLink && href.startsWith(QLatin1String(kLinkScheme)))
@@ -75,6 +82,111 @@ ActCardView::ActCardView(QWidget* parent) : QTextBrowser(parent) {
 void ActCardView::showCard(const actcard::Card& card) {
     m_card = card;
     layOut();
+    m_linkAtCaret.clear();
+    // Read out only where the reader is: a card that follows the pane's caret stays silent.
+    if (hasFocus())
+        accessibility::announce(this, card.isEmpty() ? QStringLiteral("Fiche vide")
+                                                     : card.lines.front().text);
+}
+
+QList<std::pair<int, int>> ActCardView::linkRanges() const {
+    QList<std::pair<int, int>> links;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (f.isValid() && f.charFormat().isAnchor())
+                links.append({f.position(), f.position() + f.length()});
+        }
+    return links;
+}
+
+QString ActCardView::linkAtCaret() const {
+    const QTextCursor c = textCursor();
+    const int at = c.selectionStart();
+    for (const auto& [start, end] : linkRanges())
+        if (at >= start && at < end && c.selectionEnd() <= end) {
+            QTextCursor inside(document());
+            inside.setPosition(start + 1);
+            const QString href = inside.charFormat().anchorHref();
+            if (href.startsWith(QLatin1String(kLinkScheme)))
+                return href.mid(int(qstrlen(kLinkScheme)));
+        }
+    return QString();
+}
+
+bool ActCardView::selectLink(bool next) {
+    const QList<std::pair<int, int>> links = linkRanges();
+    if (links.isEmpty())
+        return false;
+    const QTextCursor c = textCursor();
+    qsizetype chosen = -1;
+    if (next) {
+        for (qsizetype i = 0; i < links.size() && chosen < 0; ++i)
+            if (links[i].first >= c.selectionEnd())
+                chosen = i;
+        if (chosen < 0)
+            chosen = 0;
+    } else {
+        for (qsizetype i = links.size() - 1; i >= 0 && chosen < 0; --i)
+            if (links[i].second <= c.selectionStart())
+                chosen = i;
+        if (chosen < 0)
+            chosen = links.size() - 1;
+    }
+    QTextCursor select(document());
+    select.setPosition(links[chosen].first);
+    select.setPosition(links[chosen].second, QTextCursor::KeepAnchor);
+    m_linkAtCaret.clear(); // read out even when it is the same link again
+    setTextCursor(select);
+    announceLinkAtCaret();
+    return true;
+}
+
+void ActCardView::announceLinkAtCaret() {
+    const QString code = linkAtCaret();
+    const bool same = code == m_linkAtCaret;
+    m_linkAtCaret = code;
+    if (same || code.isEmpty() || !hasFocus())
+        return;
+    const QList<std::pair<int, int>> links = linkRanges();
+    const int at = textCursor().selectionStart();
+    qsizetype rank = 0;
+    while (rank < links.size() && links[rank].second <= at)
+        ++rank;
+    accessibility::announce(
+        this, QStringLiteral("Lien %1, %2 sur %3").arg(code).arg(rank + 1).arg(links.size()));
+}
+
+bool ActCardView::takesKey(const QKeyEvent* event) const {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+                         event->modifiers().testFlag(Qt::ControlModifier);
+    return ctrlTab || (enter && !linkAtCaret().isEmpty());
+}
+
+bool ActCardView::focusNextPrevChild(bool next) {
+    return QTextEdit::focusNextPrevChild(next);
+}
+
+void ActCardView::keyPressEvent(QKeyEvent* event) {
+    const bool ctrlTab = (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+                         event->modifiers().testFlag(Qt::ControlModifier);
+    if (ctrlTab) {
+        const bool back =
+            event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
+        if (!selectLink(!back))
+            accessibility::announce(this, QStringLiteral("Aucun lien dans la fiche"));
+        event->accept();
+        return;
+    }
+    if (takesKey(event)) {
+        const QString code = linkAtCaret();
+        event->accept();
+        if (m_onLink)
+            m_onLink(code);
+        return;
+    }
+    QTextBrowser::keyPressEvent(event);
 }
 
 void ActCardView::contextMenuEvent(QContextMenuEvent* event) {

@@ -6,12 +6,15 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QMenu;
 
 /// The act's card as a widget: a read-only text that lays out the card's lines (the title in
 /// bold, the tariff cells aligned on tab stops, the cited codes as links) and offers « Copier la
 /// fiche » in its own menu. Its document's plain text is the card's plain text, which is what the
-/// accessibility tree reads.
+/// accessibility tree reads (ActCardAccessible). From the keyboard, Ctrl+Tab and Ctrl+Shift+Tab
+/// select the next and previous link (the reader hears its code), Enter follows the link the
+/// caret is on; Tab leaves the card as from every other control.
 class ActCardView : public QTextBrowser {
     Q_OBJECT
 public:
@@ -24,7 +27,15 @@ public:
     /// The card's own menu (« Copier la fiche »).
     QMenu* cardMenu() const { return m_menu; }
 
-    /// Called with the code of a link the user clicked.
+    /// Selects the next link after the caret (or the previous one), going round; false when the
+    /// card has none. The link's code is announced.
+    bool selectLink(bool next);
+    /// The code of the link the caret or the selection is on, empty when none.
+    QString linkAtCaret() const;
+    /// True for a key the card takes before the window's key preview: Enter on a link, Ctrl+Tab.
+    bool takesKey(const QKeyEvent* event) const;
+
+    /// Called with the code of a link the user clicked or followed with Enter.
     void setLinkHandler(std::function<void(const QString& code)> handler) {
         m_onLink = std::move(handler);
     }
@@ -35,11 +46,20 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    /// Tab and Shift+Tab leave the card, even from a link (a text browser's Tab would go to its
+    /// next link instead).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void layOut();
+    /// The links' places in the document, in order: [first, second).
+    QList<std::pair<int, int>> linkRanges() const;
+    /// Reads out the link the caret has come onto, while the card has the focus.
+    void announceLinkAtCaret();
 
     actcard::Card m_card;
+    QString m_linkAtCaret; // the link the caret was last on, empty when none
     QMenu* m_menu = nullptr;
     std::function<void(const QString&)> m_onLink;
     std::function<void(const QString&)> m_onCopy;

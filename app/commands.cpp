@@ -105,6 +105,12 @@ struct CommandTable {
             // Read by the review when it runs: a change of its state does nothing by itself.
             {&TForm1::RevueParActe, "RevueParActe", QStringLiteral("Revue par acte"), "", -1,
              nullptr, true},
+            // The keyboard's way to what a double-click in the old list does.
+            {&TForm1::RevoirLigne, "RevoirLigne", QStringLiteral("Revoir la ligne"), "F8", -1,
+             &TForm1::RevoirLigneExecute, false},
+            {&TForm1::PanesParDefaut, "PanesParDefaut",
+             QStringLiteral("Tailles des volets par défaut"), "Ctrl+0", -1,
+             &TForm1::PanesParDefautExecute, false},
         };
         for (const ActionDef& d : actions) {
             auto* a = new QAction(d.caption, &f);
@@ -153,13 +159,14 @@ struct CommandTable {
              {&TForm1::FileOPEN_old, &TForm1::Ouvrir1, nullptr, &TForm1::Quitter}},
             {"Edition1",
              "&Edition",
-             {&TForm1::Annuler1, &TForm1::RevueParActe, nullptr, &TForm1::Chercher,
-              &TForm1::OccurrencePrecedente, &TForm1::AllerActe, nullptr, &TForm1::CasseExacte,
-              &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents, &TForm1::TousLesMots,
-              nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
+             {&TForm1::Annuler1, &TForm1::RevoirLigne, &TForm1::RevueParActe, nullptr,
+              &TForm1::Chercher, &TForm1::OccurrencePrecedente, &TForm1::AllerActe, nullptr,
+              &TForm1::CasseExacte, &TForm1::MotExact1, &TForm1::LigneMot, &TForm1::SansAccents,
+              &TForm1::TousLesMots, nullptr, &TForm1::Copier, nullptr, &TForm1::Comparer}},
             {"Afficher1",
              "&Afficher",
-             {&TForm1::EnAvant, &TForm1::FicheActe, &TForm1::ListeResultats, &TForm1::AllerListe}},
+             {&TForm1::EnAvant, &TForm1::FicheActe, &TForm1::ListeResultats, &TForm1::AllerListe,
+              &TForm1::PanesParDefaut}},
             {"Aide1", "&Aide", {&TForm1::Aide, &TForm1::Apropos, nullptr, &TForm1::Download}},
         };
         for (const MenuDef& d : menus) {

@@ -1,5 +1,6 @@
 #include "comparewindow.h"
 
+#include "accessibility.h"
 #include "compare/exportfile.h"
 #include "comparepdf.h"
 #include "comparesource.h"
@@ -24,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -88,6 +90,12 @@ void CompareWindow::buildDesign() {
     textFilter->setObjectName(QStringLiteral("textFilter"));
     textFilter->setPlaceholderText(QStringLiteral("Filtrer par code ou libellé (Ctrl+F)"));
     textFilter->setClearButtonEnabled(true);
+    textFilter->setAccessibleName(QStringLiteral("Filtre par code ou libellé"));
+    // The field's clear button: Escape does the same from the keyboard.
+    for (QToolButton* clear : textFilter->findChildren<QToolButton*>()) {
+        clear->setObjectName(QStringLiteral("clearFilter"));
+        clear->setAccessibleName(QStringLiteral("Effacer le filtre"));
+    }
     refreshButton = new QPushButton(QStringLiteral("Actualiser"), this);
     refreshButton->setObjectName(QStringLiteral("refreshButton"));
     refreshButton->setToolTip(QStringLiteral("Comparer à nouveau les deux volets (F5)"));
@@ -118,6 +126,7 @@ void CompareWindow::buildTable() {
     m_filter->setSourceModel(m_model);
     table = new QTableView(this);
     table->setObjectName(QStringLiteral("table"));
+    table->setAccessibleName(QStringLiteral("Lignes du rapport"));
     table->setModel(m_filter);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -153,6 +162,7 @@ void CompareWindow::buildCommands() {
         textFilter->selectAll();
     });
     command("Fermer", "Esc", [this] { escape(); });
+    command("Trier", "Ctrl+T", [this] { sortByCurrentColumn(); });
 
     connect(refreshButton, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
     connect(exportButton, &QPushButton::clicked, this,
@@ -259,6 +269,35 @@ std::vector<compare::TableLine> CompareWindow::shownLines() const {
     for (int row = 0; row < m_filter->rowCount(); ++row)
         lines.push_back(m_model->line(m_filter->mapToSource(m_filter->index(row, 0)).row()));
     return lines;
+}
+
+void CompareWindow::focusTable() {
+    if (!table->currentIndex().isValid() && m_filter->rowCount() > 0)
+        table->setCurrentIndex(m_filter->index(0, 0));
+    table->setFocus(Qt::OtherFocusReason);
+}
+
+void CompareWindow::sortByCurrentColumn() {
+    const QModelIndex current = table->currentIndex();
+    QHeaderView* header = table->horizontalHeader();
+    const int column = current.isValid() ? current.column() : 0;
+    const bool same = header->sortIndicatorSection() == column;
+    if (same && header->sortIndicatorOrder() == Qt::DescendingOrder) {
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+        m_filter->sort(-1);
+    } else {
+        header->setSortIndicator(column, same ? Qt::DescendingOrder : Qt::AscendingOrder);
+    }
+    const QString title =
+        m_filter->headerData(column, Qt::Horizontal).toString().replace(u'\n', u' ');
+    const int sorted = header->sortIndicatorSection();
+    accessibility::announceInWindow(
+        this, table,
+        sorted < 0 ? QStringLiteral("Ordre de la liste")
+                   : QStringLiteral("Trié par %1, %2")
+                         .arg(title, header->sortIndicatorOrder() == Qt::AscendingOrder
+                                         ? QStringLiteral("croissant")
+                                         : QStringLiteral("décroissant")));
 }
 
 void CompareWindow::copySelection() {

@@ -41,6 +41,12 @@ public:
     static constexpr std::size_t kProgressLines = 2000;
     /// The export command: the save dialog, then the export; a failure shows the error box.
     void exportReport();
+    /// Gives the table the focus, on its current line (the first when none): where the reader
+    /// starts when the report opens.
+    void focusTable();
+    /// Sorts by the current cell's column as a click on its title does: ascending, then
+    /// descending, then the list's order; the order is read out.
+    void sortByCurrentColumn();
     /// Puts the selected lines on the clipboard as tab-separated text, in the table's order.
     void copySelection();
     /// Selects the act of a table line in the main window (double-click or Enter on the line).

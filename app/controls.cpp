@@ -51,6 +51,14 @@ void OldListMemo::removeRange(qsizetype start, qsizetype length, qsizetype caret
     setTextCursor(c);
 }
 
+void OldListMemo::selectWordAtCaret() {
+    QTextCursor c = textCursor();
+    if (c.hasSelection())
+        return;
+    c.select(QTextCursor::WordUnderCursor);
+    setTextCursor(c);
+}
+
 void OldListMemo::mouseDoubleClickEvent(QMouseEvent* event) {
     QPlainTextEdit::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)

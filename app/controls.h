@@ -25,6 +25,7 @@ public:
     qsizetype selectionStart() const override;
     QString selectedText() const override { return rawSelection(); }
     void removeRange(qsizetype start, qsizetype length, qsizetype caret) override;
+    void selectWordAtCaret() override;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

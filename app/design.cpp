@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 
+#include "accessibility.h"
 #include "actcardview.h"
 #include "constants.h"
 #include "controls.h"
@@ -50,6 +51,7 @@ QCheckBox* checkBox(const QString& name, const QString& caption, const QString& 
 } // namespace
 
 void TForm1::buildDesign() {
+    accessibility::install();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(constants::kWindowTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icons/vantori.png")));
@@ -107,6 +109,7 @@ void TForm1::buildToolBar() {
     Panel1->setLineWidth(2);
     Panel1->setFixedSize(73, 22);
     ToolBar1->addWidget(Panel1);
+    ToolBar1->setAccessibleName(QStringLiteral("Barre de recherche"));
 
     Edit1 = new QLineEdit;
     Edit1->setObjectName(QStringLiteral("Edit1"));
@@ -115,6 +118,10 @@ void TForm1::buildToolBar() {
     Edit1->setFixedSize(160, 22);
     Edit1->setValidator(new OneLineValidator(Edit1));
     ToolBar1->addWidget(Edit1);
+    // The label keeps its design text; the reader hears the field's own name, and the label
+    // is the field's (labelled-by) caption.
+    Edit1->setAccessibleName(QStringLiteral("Rechercher"));
+    Panel1->setBuddy(Edit1);
 
     auto* button = new ActionButton;
     button->bindAction(Chercher);
@@ -130,6 +137,7 @@ void TForm1::buildToolBar() {
     ToolButton1->setFrameStyle(QFrame::VLine | QFrame::Sunken);
     ToolButton1->setFixedSize(9, 22);
     ToolBar1->addWidget(ToolButton1);
+    accessibility::markDecorative(ToolButton1);
 }
 
 // The option boxes at the end of the tool bar.
@@ -165,6 +173,7 @@ void TForm1::buildPanes() {
     memo->setObjectName(QStringLiteral("Memo1"));
     memo->setPlainText(constants::kMemo1DesignText);
     memo->setMinimumHeight(PaneSplitter::kCollapsed);
+    memo->setAccessibleName(QStringLiteral("Ancienne liste"));
     Memo1 = memo;
     Memo2 = review::initialSnapshot();
 
@@ -174,6 +183,7 @@ void TForm1::buildPanes() {
     QWidget* view = RichEdit1->widget();
     view->setObjectName(QStringLiteral("RichEdit1"));
     view->setMinimumHeight(PaneSplitter::kMinLower);
+    view->setAccessibleName(QStringLiteral("Nomenclature (nouveau fichier CCAM)"));
     RichEdit1->setText(TextBuffer(cp1252::encodeLossy(constants::kRichEdit1DesignText)));
 
     Splitter1 = new PaneSplitter;
@@ -182,7 +192,7 @@ void TForm1::buildPanes() {
     Splitter1->addWidget(view);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
-    Splitter1->setSizes({176, 10000});
+    Splitter1->setSizes({PaneSplitter::kDefaultUpper, 10000});
     setCentralWidget(Splitter1);
 }
 
@@ -192,12 +202,16 @@ void TForm1::buildStatusBar() {
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setFixedHeight(19);
     StatusBar1->setSizeGripEnabled(true);
+    StatusBar1->setAccessibleName(QStringLiteral("Barre d'état"));
     // A permanent widget: status tips and hints never overwrite it.
     StatusPanel = new QLabel;
     StatusPanel->setObjectName(QStringLiteral("StatusPanel"));
+    // A label's name is its text: what each part is goes in its description.
+    StatusPanel->setAccessibleDescription(QStringLiteral("Position du curseur"));
     StatusBar1->addPermanentWidget(StatusPanel, 1);
     StatusCounter = new QLabel;
     StatusCounter->setObjectName(QStringLiteral("StatusCounter"));
+    StatusCounter->setAccessibleDescription(QStringLiteral("Compteur des occurrences"));
     StatusCounter->hide(); // shown with a text only: the readout spans the bar until then
     StatusBar1->addPermanentWidget(StatusCounter);
     setStatusBar(StatusBar1);
@@ -212,6 +226,7 @@ void TForm1::buildCardBand() {
     FicheBand->setFeatures(QDockWidget::NoDockWidgetFeatures);
     FicheBand->setAllowedAreas(Qt::BottomDockWidgetArea);
     FicheBand->setTitleBarWidget(new QWidget(FicheBand));
+    FicheBand->setAccessibleName(QStringLiteral("Bande de la fiche"));
     Fiche = new ActCardView(FicheBand);
     Fiche->cardMenu()->setFont(font());
     FicheBand->setWidget(Fiche);
@@ -235,6 +250,7 @@ void TForm1::showSettingsPlace(const QString& executable, const QString& ini) {
     auto* place = new QLabel(notice);
     place->setObjectName(QStringLiteral("StatusSettings"));
     place->setToolTip(notice);
+    place->setAccessibleDescription(QStringLiteral("Emplacement des réglages"));
     // The panel takes the room the bar has and never widens the window: the tooltip keeps the
     // whole text.
     place->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -14,6 +14,8 @@ public:
     static constexpr int kBarHeight = 10;
     /// The lower pane keeps at least this many pixels.
     static constexpr int kMinLower = 6;
+    /// The old list's height in the window's design.
+    static constexpr int kDefaultUpper = 176;
 
     explicit PaneSplitter(QWidget* parent = nullptr);
 

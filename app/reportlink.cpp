@@ -31,6 +31,7 @@ void ReportLink::open(const QString& ini) {
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    m_window->focusTable();
 }
 
 void ReportLink::storeSettings(const QString& ini) const {

@@ -66,6 +66,7 @@ void ResultListBand::build() {
     m_band->setFeatures(QDockWidget::NoDockWidgetFeatures);
     m_band->setAllowedAreas(Qt::BottomDockWidgetArea);
     m_band->setTitleBarWidget(new QWidget(m_band));
+    m_band->setAccessibleName(QStringLiteral("Bande de la liste des résultats"));
     auto* inside = new QWidget(m_band);
     auto* layout = new QVBoxLayout(inside);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -15,9 +15,12 @@ case "${1:-test}" in
   # xvfb and xdotool run the real program on a display of its own and type into it; openbox
   # lets a test close it as a user does; x11-utils (xwininfo, xprop) reads where its window is
   # and the manager's stacking order;
-  # libxcb1-dev builds bench_startup, which reads the program's window back from the X server.
+  # libxcb1-dev builds bench_startup, which reads the program's window back from the X server;
+  # dbus-daemon (dbus-run-session), at-spi2-core (the accessibility bus) and python3-pyatspi, run
+  # by Debian's own python3, read the real program as a screen reader does.
   # The Windows pass at the end of the tests needs what `deps.sh windows` lists.
   test) wanted=("${base[@]}" clang-14 libclang-rt-14-dev clang-format-14 git mount util-linux desktop-file-utils appstream dpkg-dev file lintian man-db xvfb xauth xdotool openbox x11-utils libxcb1-dev
+                dbus dbus-bin dbus-daemon at-spi2-core python3-pyatspi python3
                 g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 nsis wixl osslsigncode openssl xz-utils) ;;
   # The Windows edition: the mingw-w64 cross compiler, Wine to run it and its tests (on an Xvfb
   # display), NSIS for the per-user installer, wixl for the per-machine MSI, osslsigncode to

@@ -126,12 +126,13 @@ private slots:
         const QString previous =
             QStringLiteral("Occurrence précédente\t") +
             QKeySequence(QStringLiteral("Shift+Ctrl+F")).toString(QKeySequence::NativeText);
-        QTest::newRow(
-            "Edition: undo and the review by act, search, going to an act, options, copy, "
-            "the comparison; Ligne/Mot, Tous les mots and Revue par acte marked")
+        QTest::newRow("Edition: undo, the line's review and the review by act, search, going to "
+                      "an act, options, copy, the comparison; Ligne/Mot, Tous les mots and "
+                      "Revue par acte marked")
             << "Edition1"
             << "&Edition"
             << QStringList{"Annuler\tCtrl+Z",
+                           "Revoir la ligne\tF8",
                            "Revue par acte [coche]",
                            "-",
                            "&Chercher\tCtrl+F",
@@ -147,12 +148,14 @@ private slots:
                            "&Copier\tCtrl+C",
                            "-",
                            "Comparer l'ancienne liste\tCtrl+R"};
-        QTest::newRow("Afficher: stay on top, the act's card and the result list, with their marks")
+        QTest::newRow("Afficher: stay on top, the act's card and the result list, with their "
+                      "marks; the panes' sizes")
             << "Afficher1"
             << "&Afficher"
             << QStringList{"Toujours en Avant [coche]", "Fiche de l'acte\tF6 [coche]",
                            "Liste des résultats\tF7 [coche]",
-                           "Aller à la liste des résultats\tCtrl+L"};
+                           "Aller à la liste des résultats\tCtrl+L",
+                           "Tailles des volets par défaut\tCtrl+0"};
         QTest::newRow("Aide: help on F1, about, then the download from AMELI.FR")
             << "Aide1"
             << "&Aide"

@@ -25,6 +25,8 @@ public:
     /// Where the selection starts, and its text (lines separated by '\n').
     virtual qsizetype selectionStart() const = 0;
     virtual QString selectedText() const = 0;
+    /// Selects the word at the caret, as a double-click there does, when nothing is selected.
+    virtual void selectWordAtCaret() = 0;
 
     /// Removes [start, start + length) and leaves the caret at `caret` (a position of the text
     /// after the removal), nothing selected.
