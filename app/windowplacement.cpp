@@ -5,6 +5,7 @@
 #include <QMargins>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -156,6 +157,22 @@ void WindowPlacement::apply(QRect outer) {
     m_window->move(outer.topLeft());
 }
 
+// On a busy X server the window manager may frame the window after it is first exposed, with
+// margins Qt did not know yet when the bounds were applied: the frame then lands off by them.
+// The bounds are applied again while the frame is not where it was put, unless something has
+// placed the window since (the user, a maximize).
+void WindowPlacement::settle(QRect wanted, int checks) {
+    QTimer::singleShot(kSettleDelayMs, this, [this, wanted, checks] {
+        if (m_pending != wanted || m_window->isMaximized() || m_window->isMinimized() ||
+            m_window->isFullScreen() || !m_window->isVisible() ||
+            m_window->frameGeometry() == wanted)
+            return;
+        apply(wanted);
+        if (checks > 1)
+            settle(wanted, checks - 1);
+    });
+}
+
 void WindowPlacement::watchWindow() {
     m_window->installEventFilter(this);
     if (QWindow* handle = m_window->windowHandle())
@@ -176,6 +193,7 @@ bool WindowPlacement::eventFilter(QObject* watched, QEvent* event) {
         if (handle->isExposed()) {
             m_exposed = true;
             apply(m_pending);
+            settle(m_pending, kSettleChecks);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -37,6 +37,9 @@ private:
     QRect reachable(QRect outer) const;
     void apply(QRect outer);
     void watchWindow();
+    void settle(QRect wanted, int checks);
+    static constexpr int kSettleChecks = 4;
+    static constexpr int kSettleDelayMs = 250;
 
     QWidget* m_window;
     QRect m_pending; // outer bounds wanted before the window is mapped
