@@ -1,7 +1,8 @@
 // The Excel 2007+ workbook: xl/workbook.xml (sheets in order, the 1904 date system), its
 // relations (where each sheet is), xl/sharedStrings.xml, xl/styles.xml (numFmt and cellXfs),
 // and in the sheet the cells of sheetData (shared, inline, formula, boolean, error and number
-// cells with their style's format) and mergeCells.
+// cells with their style's format) and mergeCells. Each part is read by a handler that keeps
+// where it is in the part as Expat hands it the elements.
 #include "sheets/numberformat.h"
 #include "text/cp1252.h"
 #include "xmlparts.h"
@@ -15,79 +16,102 @@ namespace sheets {
 
 namespace {
 
-using xmlparts::next;
-using xmlparts::PartReader;
+using xmlparts::attribute;
+using xmlparts::is;
+using xmlparts::localName;
 
-struct Styles {
-    QHash<int, QString> formats;
-    std::vector<int> xfFormats;
+// The texts of an element's runs joined, phonetic runs (rPh) left out: a string item of the
+// shared strings, a cell's <v> or <is>. Fed from the element's start, it says when it ends.
+class Runs {
+public:
+    void begin() {
+        m_depth = 1;
+        m_phonetic = false;
+    }
+    bool active() const { return m_depth > 0; }
+    void start(const char* name) {
+        ++m_depth;
+        m_phonetic = m_phonetic || is(localName(name), "rPh");
+    }
+    // True when the element itself ends.
+    bool end(const char* name) {
+        if (--m_depth == 0)
+            return true;
+        if (is(localName(name), "rPh"))
+            m_phonetic = false;
+        return false;
+    }
+    bool shown() const { return !m_phonetic; }
+
+private:
+    int m_depth = 0;
+    bool m_phonetic = false;
 };
 
-// The text of the element the reader is on, its runs' texts joined (phonetic runs left out),
-// handed piece by piece to `append`.
-template <typename Append> void readRuns(PartReader& xml, Append append) {
-    int depth = 1;
-    bool phonetic = false;
-    while (depth > 0) {
-        const auto token = next(xml);
-        if (token == QXmlStreamReader::StartElement) {
-            ++depth;
-            phonetic = phonetic || xml.name() == u"rPh";
-        } else if (token == QXmlStreamReader::EndElement) {
-            --depth;
-            if (xml.name() == u"rPh")
-                phonetic = false;
-        } else if (token == QXmlStreamReader::Characters && !phonetic) {
-            append(xml.text());
-        } else if (token == QXmlStreamReader::EndDocument) {
-            throw FormatError(damaged());
-        }
-    }
-}
-
-std::vector<QByteArray> sharedStrings(PartReader&& xml, qint64 limit) {
+class SharedStrings final : public xmlparts::Handler {
+public:
+    explicit SharedStrings(qint64 limit) : m_limit(limit) {}
     std::vector<QByteArray> strings;
-    qint64 held = 0;
-    while (next(xml) != QXmlStreamReader::EndDocument) {
-        if (xml.isStartElement() && xml.name() == u"si") {
-            QByteArray text;
-            readRuns(xml, [&text](QStringView piece) { cp1252::appendLossy(text, piece); });
-            strings.push_back(std::move(text));
-            held += strings.back().size() + 32;
-            if (held > limit)
-                throw OutOfBudget();
-        }
-    }
-    return strings;
-}
 
-Styles styles(PartReader&& xml) {
-    Styles s;
-    bool cellXfs = false;
-    while (next(xml) != QXmlStreamReader::EndDocument) {
-        if (xml.isStartElement() && xml.name() == u"numFmt")
-            s.formats.insert(xml.attributes().value(QLatin1String("numFmtId")).toInt(),
-                             xml.attributes().value(QLatin1String("formatCode")).toString());
-        else if (xml.isStartElement() && xml.name() == u"cellXfs")
-            cellXfs = true;
-        else if (xml.isEndElement() && xml.name() == u"cellXfs")
-            cellXfs = false;
-        else if (cellXfs && xml.isStartElement() && xml.name() == u"xf")
-            s.xfFormats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
+    void startElement(const char* name, const char**) override {
+        if (m_runs.active())
+            m_runs.start(name);
+        else if (is(localName(name), "si"))
+            m_runs.begin();
     }
-    return s;
-}
+    void endElement(const char* name) override {
+        if (!m_runs.active() || !m_runs.end(name))
+            return;
+        m_held += m_text.size() + 32;
+        if (m_held > m_limit)
+            throw OutOfBudget();
+        strings.push_back(m_text);
+        m_text.truncate(0);
+    }
+    void characters(const char* text, int size) override {
+        if (m_runs.active() && m_runs.shown())
+            cp1252::appendLossyUtf8(m_text, text, size);
+    }
+
+private:
+    qint64 m_limit;
+    qint64 m_held = 0;
+    Runs m_runs;
+    QByteArray m_text;
+};
+
+struct Styles final : xmlparts::Handler {
+    QHash<int, QString> formats;
+    std::vector<int> xfFormats;
+    bool cellXfs = false;
+
+    void startElement(const char* name, const char** attributes) override {
+        const char* local = localName(name);
+        if (is(local, "numFmt"))
+            formats.insert(attribute(attributes, "numFmtId").toInt(),
+                           QString::fromUtf8(attribute(attributes, "formatCode")));
+        else if (is(local, "cellXfs"))
+            cellXfs = true;
+        else if (cellXfs && is(local, "xf"))
+            xfFormats.push_back(attribute(attributes, "numFmtId").toInt());
+    }
+    void endElement(const char* name) override {
+        if (is(localName(name), "cellXfs"))
+            cellXfs = false;
+    }
+    void characters(const char*, int) override {}
+};
 
 // "AB12" → row 11, column 27; false when it is no cell reference within a sheet's bounds.
-bool cellReference(QStringView ref, quint32& row, quint32& column) {
+bool cellReference(QByteArrayView ref, quint32& row, quint32& column) {
     qsizetype i = 0;
     quint64 c = 0;
     quint64 r = 0;
-    for (; i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z' && c <= SheetText::kMaxColumns; ++i)
-        c = c * 26 + (ref[i].unicode() - u'A' + 1);
+    for (; i < ref.size() && ref[i] >= 'A' && ref[i] <= 'Z' && c <= SheetText::kMaxColumns; ++i)
+        c = c * 26 + quint64(ref[i] - 'A' + 1);
     const qsizetype digits = i;
-    for (; i < ref.size() && ref[i].isDigit() && r <= SheetText::kMaxRows; ++i)
-        r = r * 10 + (ref[i].unicode() - u'0');
+    for (; i < ref.size() && ref[i] >= '0' && ref[i] <= '9' && r <= SheetText::kMaxRows; ++i)
+        r = r * 10 + quint64(ref[i] - '0');
     if (digits == 0 || i == digits || i != ref.size() || c > SheetText::kMaxColumns ||
         r > SheetText::kMaxRows || r == 0)
         return false;
@@ -107,206 +131,254 @@ QString frenchError(const QString& error) {
 
 struct Workbook {
     std::vector<QByteArray> strings;
-    Styles styles;
     std::vector<QString> codes; // the number format code of each cell style
     QString defaultCode;        // that of a cell without a style or with an unknown one
     bool date1904 = false;
     numberformat::Formatter formatter;
-    QString value;   // the cell being read: its <v>, kept here for the capacity it grew to
-    QByteArray text; // its text as shown
 };
 
 enum class CellType { Number, Shared, Inline, Text, Boolean, Error };
 
-CellType cellType(QStringView t) {
-    if (t == u"s")
+CellType cellType(QByteArrayView t) {
+    if (t == "s")
         return CellType::Shared;
-    if (t == u"inlineStr")
+    if (t == "inlineStr")
         return CellType::Inline;
-    if (t == u"str" || t == u"d")
+    if (t == "str" || t == "d")
         return CellType::Text;
-    if (t == u"b")
+    if (t == "b")
         return CellType::Boolean;
-    if (t == u"e")
+    if (t == "e")
         return CellType::Error;
     return CellType::Number;
 }
 
-// The <v> and <is> of the <c> the reader is on, into wb.value and wb.text; false when it has
-// neither.
-bool readCellValue(PartReader& xml, Workbook& wb) {
-    wb.value.truncate(0);
-    wb.text.truncate(0);
-    bool hasValue = false;
-    int depth = 1;
-    while (depth > 0) {
-        const auto token = next(xml);
-        if (token == QXmlStreamReader::EndDocument)
-            throw FormatError(damaged());
-        if (token == QXmlStreamReader::EndElement) {
-            --depth;
-        } else if (token == QXmlStreamReader::StartElement) {
-            if (xml.name() == u"v") {
-                readRuns(xml, [&wb](QStringView piece) { wb.value += piece; });
-                hasValue = true;
-            } else if (xml.name() == u"is") {
-                readRuns(xml, [&wb](QStringView piece) { cp1252::appendLossy(wb.text, piece); });
-                hasValue = true;
-            } else {
-                ++depth;
-            }
-        }
+// A worksheet's sheetData and mergeCells. Its elements are named without prefixes.
+class SheetReader final : public xmlparts::Handler {
+public:
+    SheetReader(Workbook& wb, qint64 limit) : m_wb(wb), m_limit(limit) {}
+    SheetText read(const ZipArchive& archive, const QString& name, const Limits& limits);
+
+    void startElement(const char* name, const char** attributes) override;
+    void endElement(const char* name) override;
+    void characters(const char* text, int size) override {
+        if (m_target && m_runs.shown())
+            m_target == &m_text ? cp1252::appendLossyUtf8(m_text, text, size)
+                                : void(m_value.append(text, size));
     }
-    return hasValue;
+
+private:
+    void startCell(const char** attributes);
+    void endCell();
+    void setNumber();
+
+    Workbook& m_wb;
+    qint64 m_limit;
+    SheetText m_sheet;
+    std::vector<std::array<quint32, 4>> m_merges;
+    quint32 m_row = 0;
+    quint32 m_column = 0;
+    bool m_inRow = false;
+    // The <c> being read: where it is, its type and style, its <v> (UTF-8) and its text shown.
+    int m_cellDepth = 0;
+    quint32 m_cellRow = 0;
+    quint32 m_cellColumn = 0;
+    CellType m_type = CellType::Number;
+    int m_style = 0;
+    bool m_hasValue = false;
+    QByteArray m_value;
+    QByteArray m_text;
+    Runs m_runs;
+    QByteArray* m_target = nullptr; // m_value or m_text while a <v> or an <is> is read
+};
+
+void SheetReader::startElement(const char* name, const char** attributes) {
+    if (m_target) {
+        m_runs.start(name);
+    } else if (m_cellDepth > 0) {
+        // A <v> or an <is> at any depth of the cell is its value.
+        const bool value = is(name, "v");
+        if (value || is(name, "is")) {
+            m_target = value ? &m_value : &m_text;
+            m_runs.begin();
+            m_hasValue = true;
+        } else {
+            ++m_cellDepth;
+        }
+    } else if (is(name, "row")) {
+        // Rows without a number follow the one before.
+        const qint64 r = attribute(attributes, "r").toLongLong();
+        if (r > 0)
+            m_row = quint32(std::min<qint64>(r - 1, SheetText::kMaxRows));
+        m_column = 0;
+        m_inRow = true;
+    } else if (m_inRow && is(name, "c")) {
+        startCell(attributes);
+    } else if (is(name, "mergeCell")) {
+        const QByteArrayView ref = attribute(attributes, "ref");
+        const qsizetype colon = ref.indexOf(':');
+        quint32 r1, c1, r2, c2;
+        if (colon >= 0 && ref.indexOf(':', colon + 1) < 0 &&
+            cellReference(ref.first(colon), r1, c1) && cellReference(ref.sliced(colon + 1), r2, c2))
+            m_merges.push_back({r1, r2, c1, c2});
+    }
 }
 
-// One <c> element: its value as the cell shows it.
-void readCell(PartReader& xml, Workbook& wb, SheetText& sheet, quint32 row, quint32 column,
-              CellType type, int style) {
-    if (!readCellValue(xml, wb)) {
-        sheet.touch(row, column);
+void SheetReader::endElement(const char* name) {
+    if (m_target) {
+        if (m_runs.end(name))
+            m_target = nullptr;
+    } else if (m_cellDepth > 0) {
+        if (--m_cellDepth == 0)
+            endCell();
+    } else if (is(name, "row")) {
+        m_inRow = false;
+        ++m_row;
+    }
+}
+
+void SheetReader::startCell(const char** attributes) {
+    m_cellRow = m_row;
+    m_cellColumn = m_column;
+    m_type = CellType::Number;
+    m_style = 0;
+    // The attributes are read once, in one pass.
+    for (const char** a = attributes; *a; a += 2) {
+        const QByteArrayView value(a[1]);
+        if (is(a[0], "r") && !value.isEmpty() && !cellReference(value, m_cellRow, m_cellColumn))
+            throw FormatError(damaged());
+        else if (is(a[0], "t"))
+            m_type = cellType(value);
+        else if (is(a[0], "s"))
+            m_style = value.toInt();
+    }
+    m_cellDepth = 1;
+    m_hasValue = false;
+    m_value.truncate(0);
+    m_text.truncate(0);
+}
+
+void SheetReader::setNumber() {
+    bool ok = false;
+    const double number = QByteArrayView(m_value).toDouble(&ok);
+    if (!ok) {
+        cp1252::appendLossyUtf8(m_text, m_value.constData(), m_value.size());
         return;
     }
-    QByteArray& text = wb.text;
-    switch (type) {
-    case CellType::Shared: {
-        const qint64 index = wb.value.toLongLong();
-        if (index < 0 || quint64(index) >= wb.strings.size())
-            throw FormatError(damaged());
-        sheet.setCell(row, column, wb.strings[size_t(index)]);
+    const QString& code = m_style >= 0 && size_t(m_style) < m_wb.codes.size()
+                              ? m_wb.codes[size_t(m_style)]
+                              : m_wb.defaultCode;
+    cp1252::appendLossy(m_text, m_wb.formatter.format(number, code, m_wb.date1904));
+}
+
+// The cell's value as the cell shows it.
+void SheetReader::endCell() {
+    const quint32 row = m_cellRow;
+    const quint32 column = m_cellColumn;
+    m_column = column + 1;
+    if (!m_hasValue) {
+        m_sheet.touch(row, column);
         return;
+    }
+    switch (m_type) {
+    case CellType::Shared: {
+        const qint64 index = QByteArrayView(m_value).toLongLong();
+        if (index < 0 || quint64(index) >= m_wb.strings.size())
+            throw FormatError(damaged());
+        m_sheet.setCell(row, column, m_wb.strings[size_t(index)]);
+        break;
     }
     case CellType::Inline:
+        m_sheet.setCell(row, column, m_text);
         break;
     case CellType::Text:
-        text.truncate(0);
-        cp1252::appendLossy(text, wb.value);
+        m_text.truncate(0);
+        cp1252::appendLossyUtf8(m_text, m_value.constData(), m_value.size());
+        m_sheet.setCell(row, column, m_text);
         break;
     case CellType::Boolean:
-        text = wb.value.trimmed() == u"1" ? "VRAI" : "FAUX";
+        m_sheet.setCell(row, column, m_value.trimmed() == "1" ? QByteArray("VRAI") : "FAUX");
         break;
     case CellType::Error:
-        text.truncate(0);
-        cp1252::appendLossy(text, frenchError(wb.value));
+        m_text.truncate(0);
+        cp1252::appendLossy(m_text, frenchError(QString::fromUtf8(m_value)));
+        m_sheet.setCell(row, column, m_text);
         break;
-    case CellType::Number: {
-        bool ok = false;
-        const double number = wb.value.toDouble(&ok);
-        const QString& code = style >= 0 && size_t(style) < wb.codes.size()
-                                  ? wb.codes[size_t(style)]
-                                  : wb.defaultCode;
-        text.truncate(0);
-        cp1252::appendLossy(text, ok ? wb.formatter.format(number, code, wb.date1904) : wb.value);
+    case CellType::Number:
+        m_text.truncate(0);
+        setNumber();
+        m_sheet.setCell(row, column, m_text);
         break;
     }
-    }
-    sheet.setCell(row, column, text);
+    if (m_sheet.textBytes() > m_limit)
+        throw OutOfBudget();
 }
 
-SheetText readSheet(PartReader&& xml, Workbook& wb, qint64 limit) {
-    SheetText sheet;
-    // The parts name their elements without prefixes: namespaces need no resolving.
-    xml.setNamespaceProcessing(false);
-    quint32 row = 0;
-    quint32 column = 0;
-    bool inRow = false;
-    std::vector<std::array<quint32, 4>> merges;
-    while (next(xml) != QXmlStreamReader::EndDocument) {
-        if (xml.isEndElement() && xml.name() == u"row") {
-            inRow = false;
-            ++row;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const auto name = xml.name();
-        if (name == u"row") {
-            // Rows without a number follow the one before.
-            const qint64 r = xml.attributes().value(QLatin1String("r")).toLongLong();
-            if (r > 0)
-                row = quint32(std::min<qint64>(r - 1, SheetText::kMaxRows));
-            column = 0;
-            inRow = true;
-        } else if (name == u"c" && inRow) {
-            quint32 r = row;
-            quint32 c = column;
-            CellType type = CellType::Number;
-            int style = 0;
-            // The attributes are read once, in one pass.
-            const QXmlStreamAttributes attributes = xml.attributes();
-            for (const QXmlStreamAttribute& attribute : attributes) {
-                const QStringView n = attribute.qualifiedName();
-                if (n == u"r" && !attribute.value().isEmpty() &&
-                    !cellReference(attribute.value(), r, c))
-                    throw FormatError(damaged());
-                else if (n == u"t")
-                    type = cellType(attribute.value());
-                else if (n == u"s")
-                    style = attribute.value().toInt();
-            }
-            readCell(xml, wb, sheet, r, c, type, style);
-            column = c + 1;
-            if (sheet.textBytes() > limit)
-                throw OutOfBudget();
-        } else if (name == u"mergeCell") {
-            const QStringList ends =
-                xml.attributes().value(QLatin1String("ref")).toString().split(u':');
-            quint32 r1, c1, r2, c2;
-            if (ends.size() == 2 && cellReference(ends[0], r1, c1) &&
-                cellReference(ends[1], r2, c2))
-                merges.push_back({r1, r2, c1, c2});
-        }
-    }
-    for (const auto& m : merges)
-        sheet.keepTopLeft(m[0], m[1], m[2], m[3]);
-    return sheet;
+SheetText SheetReader::read(const ZipArchive& archive, const QString& name, const Limits& limits) {
+    xmlparts::readPart(archive, name, limits, *this);
+    for (const auto& m : m_merges)
+        m_sheet.keepTopLeft(m[0], m[1], m[2], m[3]);
+    return std::move(m_sheet);
 }
 
-// The sheets' part names in the workbook's order.
-QStringList sheetParts(const ZipArchive& archive, const Limits& limits, bool& date1904) {
+// The relations' targets by their Id.
+struct Relations final : xmlparts::Handler {
     QHash<QString, QString> targets;
-    PartReader rels(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), limits);
-    while (next(rels) != QXmlStreamReader::EndDocument)
-        if (rels.isStartElement() && rels.name() == u"Relationship")
-            targets.insert(rels.attributes().value(QLatin1String("Id")).toString(),
-                           rels.attributes().value(QLatin1String("Target")).toString());
+    void startElement(const char* name, const char** attributes) override {
+        if (is(localName(name), "Relationship"))
+            targets.insert(QString::fromUtf8(attribute(attributes, "Id")),
+                           QString::fromUtf8(attribute(attributes, "Target")));
+    }
+    void endElement(const char*) override {}
+    void characters(const char*, int) override {}
+};
+
+// The sheets' part names in the workbook's order, and its date system.
+struct SheetList final : xmlparts::Handler {
+    const QHash<QString, QString>* targets = nullptr;
     QStringList parts;
-    PartReader xml(archive, QStringLiteral("xl/workbook.xml"), limits);
-    while (next(xml) != QXmlStreamReader::EndDocument) {
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == u"workbookPr") {
-            const auto v = xml.attributes().value(QLatin1String("date1904"));
-            date1904 = v == u"1" || v == u"true";
-        } else if (xml.name() == u"sheet") {
-            QString target =
-                targets.value(xml.attributes().value(QLatin1String("r:id")).toString());
-            if (target.isEmpty())
-                continue;
-            parts << (target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
+    bool date1904 = false;
+    void startElement(const char* name, const char** attributes) override {
+        const char* local = localName(name);
+        if (is(local, "workbookPr")) {
+            const QByteArrayView v = attribute(attributes, "date1904");
+            date1904 = v == "1" || v == "true";
+        } else if (is(local, "sheet")) {
+            const QString target = targets->value(QString::fromUtf8(attribute(attributes, "r:id")));
+            if (!target.isEmpty())
+                parts << (target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target);
         }
     }
-    return parts;
-}
+    void endElement(const char*) override {}
+    void characters(const char*, int) override {}
+};
 
 } // namespace
 
 SheetText readXlsx(const ZipArchive& archive, const Limits& limits) {
     Workbook wb;
-    const QStringList parts = sheetParts(archive, limits, wb.date1904);
-    if (parts.isEmpty())
+    Relations relations;
+    xmlparts::readPart(archive, QStringLiteral("xl/_rels/workbook.xml.rels"), limits, relations);
+    SheetList list;
+    list.targets = &relations.targets;
+    xmlparts::readPart(archive, QStringLiteral("xl/workbook.xml"), limits, list);
+    if (list.parts.isEmpty())
         throw FormatError(QStringLiteral("le classeur ne contient aucune feuille"));
-    wb.strings = sharedStrings(
-        PartReader(archive, QStringLiteral("xl/sharedStrings.xml"), limits, true), limits.unpacked);
-    wb.styles = styles(PartReader(archive, QStringLiteral("xl/styles.xml"), limits, true));
-    const auto codeOf = [&wb](int id) {
-        return wb.styles.formats.value(id, numberformat::builtinCode(id));
+    wb.date1904 = list.date1904;
+    SharedStrings strings(limits.unpacked);
+    xmlparts::readPart(archive, QStringLiteral("xl/sharedStrings.xml"), limits, strings, true);
+    wb.strings = std::move(strings.strings);
+    Styles styles;
+    xmlparts::readPart(archive, QStringLiteral("xl/styles.xml"), limits, styles, true);
+    const auto codeOf = [&styles](int id) {
+        return styles.formats.value(id, numberformat::builtinCode(id));
     };
-    for (const int id : wb.styles.xfFormats)
+    for (const int id : styles.xfFormats)
         wb.codes.push_back(codeOf(id));
     wb.defaultCode = codeOf(0);
     std::optional<SheetText> first;
-    for (const QString& name : parts) {
-        SheetText sheet = readSheet(PartReader(archive, name, limits), wb, limits.unpacked);
+    for (const QString& name : list.parts) {
+        SheetText sheet = SheetReader(wb, limits.unpacked).read(archive, name, limits);
         if (sheet.hasCcamHeader())
             return sheet;
         if (!first)

@@ -4,64 +4,54 @@
 #include "sheets/workbook.h"
 #include "sheets/ziparchive.h"
 
-#include <QXmlStreamReader>
+#include <QByteArrayView>
 
-#include <memory>
+#include <cstring>
 
-/// What the readers of `.xlsx` and `.ods` share: their parts read from the archive as they are
-/// inflated, within the read's bounds, and an XML reading that refuses entity declarations.
+/// What the readers of `.xlsx` and `.ods` share: their parts read by Expat as they are
+/// inflated, within the read's bounds, refusing any document type declaration.
 namespace sheets::xmlparts {
 
-/// A part's XML read as it is inflated, a piece at a time: neither the part nor its text in
-/// UTF-16 is ever held whole (QXmlStreamReader handed a whole part converts it all at once).
-class PartReader : public QXmlStreamReader {
+/// What a reader does with a part's XML as Expat reads it. Names are as written, prefix
+/// included (no namespace is resolved); `attributes` holds name, value, name, value… and a
+/// null; texts come in UTF-8 pieces, a text possibly in several, each piece whole characters.
+/// A handler may raise FormatError or OutOfBudget: the read ends there with it.
+class Handler {
 public:
-    /// The part `name`; a missing part reads as an empty document when `optional`, else raises
-    /// FormatError.
-    PartReader(const ZipArchive& archive, const QString& name, const Limits& limits,
-               bool optional = false) {
-        const ZipArchive::Entry* entry = archive.find(name);
-        if (!entry && !optional)
-            throw FormatError(QStringLiteral("le classeur est incomplet (%1 manque)").arg(name));
-        if (entry)
-            m_stream = std::make_unique<ZipArchive::Stream>(archive, *entry, limits.unpacked);
-    }
-    /// Whether the part is there.
-    bool present() const { return m_stream != nullptr; }
-    /// Hands the reader the next piece; false at the part's end.
-    bool feed() {
-        if (!m_stream)
-            return false;
-        const QByteArray piece = m_stream->next();
-        if (piece.isEmpty()) {
-            m_stream.reset();
-            return false;
-        }
-        addData(piece);
-        return true;
-    }
+    virtual void startElement(const char* name, const char** attributes) = 0;
+    virtual void endElement(const char* name) = 0;
+    virtual void characters(const char* text, int size) = 0;
+    /// Set when the handler needs no more of the part: the rest is neither inflated nor read.
+    bool done = false;
 
-private:
-    std::unique_ptr<ZipArchive::Stream> m_stream;
+protected:
+    ~Handler() = default;
 };
 
-/// The next token, fed as the part comes; raises FormatError on malformed XML and on a
-/// document type declaration, whose entities could make a few bytes into gigabytes. An absent
-/// optional part ends at once.
-inline QXmlStreamReader::TokenType next(PartReader& xml) {
-    for (;;) {
-        const QXmlStreamReader::TokenType token = xml.readNext();
-        if (token == QXmlStreamReader::DTD || token == QXmlStreamReader::EntityReference)
-            throw FormatError(QStringLiteral("le classeur déclare des entités XML, refusées"));
-        if (token != QXmlStreamReader::Invalid)
-            return token;
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && xml.feed())
-            continue;
-        if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !xml.present() &&
-            xml.characterOffset() == 0)
-            return QXmlStreamReader::EndDocument; // an optional part that is not there
-        throw FormatError(QStringLiteral("le classeur est endommagé ou tronqué (XML invalide)"));
-    }
+/// Reads the part `name` into `handler`, a piece at a time as it is inflated: neither the
+/// part nor its text is ever held whole. A missing part is FormatError unless `optional`
+/// (then false, nothing read); an empty part reads as an empty document. Malformed XML and a
+/// document type declaration, whose entities could make a few bytes into gigabytes, are
+/// FormatError.
+bool readPart(const ZipArchive& archive, const QString& name, const Limits& limits,
+              Handler& handler, bool optional = false);
+
+/// The name without its prefix.
+inline const char* localName(const char* name) {
+    const char* colon = std::strrchr(name, ':');
+    return colon ? colon + 1 : name;
+}
+
+inline bool is(const char* name, const char* wanted) {
+    return std::strcmp(name, wanted) == 0;
+}
+
+/// The value of the attribute `name`, or an empty text when there is none.
+inline QByteArrayView attribute(const char** attributes, const char* name) {
+    for (const char** a = attributes; *a; a += 2)
+        if (is(a[0], name))
+            return QByteArrayView(a[1]);
+    return {};
 }
 
 } // namespace sheets::xmlparts

@@ -75,4 +75,58 @@ void appendLossy(QByteArray& out, QStringView text) {
     }
 }
 
+namespace {
+
+// The byte of a character decoded from UTF-8, '?' where the code page lacks it.
+char byteOf(char32_t u) {
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    if (u > 0xFFFF)
+        return '?';
+    const unsigned char b = reverseHigh(char16_t(u));
+    return b ? static_cast<char>(b) : '?';
+}
+
+bool continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+} // namespace
+
+void appendLossyUtf8(QByteArray& out, const char* utf8, qsizetype size) {
+    // Each character takes no more bytes in Windows-1252 than in UTF-8.
+    const qsizetype start = out.size();
+    out.resize(start + size);
+    char* dst = out.data() + start;
+    const auto* s = reinterpret_cast<const unsigned char*>(utf8);
+    const unsigned char* const end = s + size;
+    while (s < end) {
+        const unsigned char b = *s;
+        if (b < 0x80) {
+            *dst++ = static_cast<char>(b);
+            ++s;
+        } else if (b >= 0xC2 && b < 0xE0 && end - s >= 2 && continuation(s[1])) {
+            *dst++ = byteOf(char32_t(b & 0x1F) << 6 | (s[1] & 0x3F));
+            s += 2;
+        } else if (b >= 0xE0 && b < 0xF0 && end - s >= 3 && continuation(s[1]) &&
+                   continuation(s[2])) {
+            const char32_t u =
+                char32_t(b & 0x0F) << 12 | char32_t(s[1] & 0x3F) << 6 | (s[2] & 0x3F);
+            // An overlong form or a surrogate is no character.
+            *dst++ = u >= 0x800 && (u < 0xD800 || u > 0xDFFF) ? byteOf(u) : '?';
+            s += 3;
+        } else if (b >= 0xF0 && b < 0xF5 && end - s >= 4 && continuation(s[1]) &&
+                   continuation(s[2]) && continuation(s[3])) {
+            // A character beyond U+FFFF is two UTF-16 units, each without a byte.
+            *dst++ = '?';
+            *dst++ = '?';
+            s += 4;
+        } else {
+            *dst++ = '?';
+            ++s;
+        }
+    }
+    out.truncate(dst - out.constData());
+}
+
 } // namespace cp1252
