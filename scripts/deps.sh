@@ -4,8 +4,9 @@
 # Run it as root, or as a user who may use sudo.
 set -euo pipefail
 
-# libminizip-dev: the ZIP archives of the workbooks (zlib's minizip).
-base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev libminizip-dev fonts-dejavu-core)
+# libminizip-dev: the ZIP archives of the workbooks (zlib's minizip); libexpat1-dev: the XML
+# of .xlsx and .ods (Expat).
+base=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libcanberra-dev libminizip-dev libexpat1-dev fonts-dejavu-core)
 case "${1:-test}" in
   run)  wanted=("${base[@]}") ;;
   # cpack's Debian generator lists the shared libraries with dpkg-shlibdeps and file.
@@ -25,8 +26,8 @@ case "${1:-test}" in
   # The Windows edition: the mingw-w64 cross compiler, Wine to run it and its tests (on an Xvfb
   # display), NSIS for the per-user installer, wixl for the per-machine MSI, osslsigncode to
   # sign and check signatures, openssl for the signing test's certificate, DejaVu Sans shipped
-  # in the program folder; zlib for mingw-w64 and dpkg-dev (dpkg-source) for the minizip sources
-  # taken from Debian's zlib source package (windows-minizip.sh).
+  # in the program folder; zlib for mingw-w64 and dpkg-dev (dpkg-source) for the sources of minizip and
+  # Expat taken from Debian's zlib and expat source packages (windows-source.sh).
   windows) wanted=(cmake make qt6-base-dev qt6-translations-l10n fonts-dejavu-core g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 nsis wixl osslsigncode openssl xz-utils xvfb xauth) ;;
   shot) wanted=("${base[@]}" xvfb xauth openbox xdotool imagemagick) ;;
   *) echo "usage: $0 run|package|test|windows|shot" >&2; exit 2 ;;

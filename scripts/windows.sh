@@ -7,7 +7,8 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 step="${1:-all}"
 "$top/scripts/deps.sh" windows
 "$top/scripts/windows-qt.sh" >/dev/null
-"$top/scripts/windows-minizip.sh" >/dev/null
+"$top/scripts/windows-source.sh" zlib >/dev/null
+"$top/scripts/windows-source.sh" expat >/dev/null
 jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 
 cd "$top"

@@ -170,7 +170,8 @@ public:
 private:
     void startCell(const char** attributes);
     void endCell();
-    void setNumber();
+    const QByteArray& numberText();
+    void formatNumber();
 
     Workbook& m_wb;
     qint64 m_limit;
@@ -190,6 +191,11 @@ private:
     QByteArray m_text;
     Runs m_runs;
     QByteArray* m_target = nullptr; // m_value or m_text while a <v> or an <is> is read
+    // The texts of the numbers shown so far by their <v> and style: a sheet repeats most (the
+    // edition's 51,814 number cells hold 8,619 pairs). Bounded, whatever the sheet holds.
+    static constexpr qsizetype kMaxShown = 1 << 16;
+    QHash<QByteArray, QByteArray> m_shown;
+    QByteArray m_key;
 };
 
 void SheetReader::startElement(const char* name, const char** attributes) {
@@ -258,7 +264,21 @@ void SheetReader::startCell(const char** attributes) {
     m_text.truncate(0);
 }
 
-void SheetReader::setNumber() {
+// The text of the number cell just read.
+const QByteArray& SheetReader::numberText() {
+    m_key = m_value;
+    m_key.append('\0').append(reinterpret_cast<const char*>(&m_style), sizeof m_style);
+    const auto shown = m_shown.constFind(m_key);
+    if (shown != m_shown.constEnd())
+        return *shown;
+    m_text.truncate(0);
+    formatNumber();
+    if (m_shown.size() < kMaxShown)
+        m_shown.insert(m_key, m_text);
+    return m_text;
+}
+
+void SheetReader::formatNumber() {
     bool ok = false;
     const double number = QByteArrayView(m_value).toDouble(&ok);
     if (!ok) {
@@ -305,9 +325,7 @@ void SheetReader::endCell() {
         m_sheet.setCell(row, column, m_text);
         break;
     case CellType::Number:
-        m_text.truncate(0);
-        setNumber();
-        m_sheet.setCell(row, column, m_text);
+        m_sheet.setCell(row, column, numberText());
         break;
     }
     if (m_sheet.textBytes() > m_limit)

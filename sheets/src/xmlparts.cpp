@@ -1,12 +1,17 @@
 // Expat driven a piece at a time. Its callbacks are C: an exception must not cross them, so a
 // handler's exception is kept, the parser stopped, and the exception raised again once Expat
-// has returned.
+// has returned. The part is inflated on a thread of its own a few pieces ahead of the parser,
+// so that inflating and parsing take the time of the slower alone.
 #include "xmlparts.h"
 
 #include <expat.h>
 
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace sheets::xmlparts {
 
@@ -74,6 +79,80 @@ void XMLCALL onDoctype(void* data, const XML_Char*, const XML_Char*, const XML_C
     XML_StopParser(read->parser, XML_FALSE);
 }
 
+// The entry's pieces, inflated by a thread that owns its stream (and so the archive's minizip
+// handle) until the inflater is destroyed; at most kAhead pieces wait, so that the part is never
+// held whole. An exception of the stream (damage, budget) reaches the reader at its place.
+class Inflater {
+public:
+    explicit Inflater(std::unique_ptr<ZipArchive::Stream> stream)
+        : m_stream(std::move(stream)), m_thread([this] { run(); }) {}
+    ~Inflater() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join(); // the stream is closed here, after its thread has ended
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+
+    /// The next piece, empty at the end.
+    QByteArray next() {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return !m_pieces.empty() || m_end; });
+        if (m_pieces.empty()) {
+            if (m_error)
+                std::rethrow_exception(m_error);
+            return {};
+        }
+        QByteArray piece = std::move(m_pieces.front());
+        m_pieces.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return piece;
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+
+    void run() {
+        for (;;) {
+            QByteArray piece;
+            std::exception_ptr error;
+            try {
+                piece = m_stream->next();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::unique_lock lock(m_mutex);
+            if (error || piece.isEmpty()) {
+                m_error = error;
+                m_end = true;
+                lock.unlock();
+                m_changed.notify_all();
+                return;
+            }
+            m_pieces.push_back(std::move(piece));
+            lock.unlock();
+            m_changed.notify_all();
+            lock.lock();
+            m_changed.wait(lock, [this] { return m_pieces.size() < kAhead || m_stop; });
+            if (m_stop)
+                return;
+        }
+    }
+
+    const std::unique_ptr<ZipArchive::Stream> m_stream;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_pieces;
+    bool m_end = false;
+    bool m_stop = false;
+    std::exception_ptr m_error;
+    std::thread m_thread; // last: started once the members it uses are made
+};
+
 struct ParserFree {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
 };
@@ -88,7 +167,7 @@ bool readPart(const ZipArchive& archive, const QString& name, const Limits& limi
             throw FormatError(QStringLiteral("le classeur est incomplet (%1 manque)").arg(name));
         return false;
     }
-    ZipArchive::Stream stream(archive, *entry, limits.unpacked);
+    Inflater stream(std::make_unique<ZipArchive::Stream>(archive, *entry, limits.unpacked));
     const std::unique_ptr<XML_ParserStruct, ParserFree> parser(XML_ParserCreate(nullptr));
     if (!parser)
         throw OutOfBudget();
