@@ -6,8 +6,8 @@ export's). Writes, for each sample NAME (examples/NAME.TXT), in examples/workboo
 NAME.xls (xlwt), NAME.xlsx (openpyxl), NAME.ods (written here: a ZIP of XML), NAME.zip (the
 .xls inside, as the publisher's CCAMXLS.zip), NAME-semicolon.csv and NAME-comma.csv (UTF-8), and
 cases.xls / cases.xlsx: one sheet of number formats, merged cells and booleans (cases.txt
-its export); multi.zip, an archive of several files; and in bad/, damaged and hostile files the
-program must refuse.
+its export); multi.zip, an archive of several files; pieces.xlsx, characters cut where the
+reader's pieces of a part end; and in bad/, damaged and hostile files the program must refuse.
 
 Needs Debian's python3-xlwt and python3-openpyxl; CI needs neither (the made files are kept).
 usage: scripts/make-workbooks.py [NAME...]       (default: GYNECO CCAM)
@@ -16,6 +16,7 @@ import csv
 import datetime
 import io
 import os
+import random
 import re
 import struct
 import sys
@@ -342,6 +343,38 @@ def write_bad():
                '<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>'})
 
 
+# The reader takes a part's XML in pieces of 256 KiB as it is inflated.
+PIECE = 256 * 1024
+
+
+def write_pieces():
+    """pieces.xlsx: a cell whose text of two-, three- and four-byte UTF-8 characters has one cut
+    where each of the first two pieces of its sheet ends, and a shared string of characters
+    Windows-1252 lacks (shown ?, one a UTF-16 unit) or holds above U+00FF; bad/split-doctype.xlsx:
+    a document type declaration cut where the first piece ends. The reader stops a part inflated
+    beyond 100 times its archive: each archive holds besides a few kilobytes of noise."""
+    noise = {"noise.bin": random.Random(PIECE).randbytes(8192)}
+    # 2 + 3 + 4 + 1 bytes, from a multiple of 10: the piece ends 262144 and 524288 fall 4 and 8
+    # bytes into a cycle, inside the euro sign and inside the four-byte character.
+    cycle = "\u00e9\u20ac\U0001f600a"
+    declaration = '<?xml version="1.0" encoding="UTF-8"?>'
+    head = ('<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>Code</t></is></c>'
+            '<c r="B1" t="s"><v>0</v></c></row><row r="2"><c r="A2" t="inlineStr"><is><t>')
+    pad = " " * (-len(declaration + head) % 10)
+    sheet = (declaration + pad + head + cycle * 60000 +
+             "</t></is></c></row></sheetData></worksheet>")
+    strings = ('<?xml version="1.0" encoding="UTF-8"?><sst><si><t>\u2264 \u0152 \u20ac &#x81; '
+               '\U0001f600 \u00ff</t></si></sst>')
+    xlsx_parts(os.path.join(OUT, "pieces.xlsx"),
+               {"xl/worksheets/sheet1.xml": sheet.encode("utf-8"),
+                "xl/sharedStrings.xml": strings.encode("utf-8"), **noise})
+    doctype = '<!DOCTYPE worksheet [<!ENTITY a "b">]>'
+    comment = "<!--" + "x" * (PIECE - 4 - len(declaration) - 7) + "-->"
+    xlsx_parts(os.path.join(OUT, "bad", "split-doctype.xlsx"), {"xl/worksheets/sheet1.xml":
+               declaration + comment + doctype + "<worksheet><sheetData><row><c t=\"inlineStr\">"
+               "<is><t>&a;</t></is></c></row></sheetData></worksheet>", **noise})
+
+
 def main(names):
     os.makedirs(OUT, exist_ok=True)
     for name in names:
@@ -356,6 +389,7 @@ def main(names):
     write_cases()
     write_multi()
     write_bad()
+    write_pieces()
 
 
 if __name__ == "__main__":

@@ -43,6 +43,13 @@ private:
     void inCell(const char* name, const char** attributes);
     void endCell();
     void endRow();
+    // Each text set counted against the bound at once: a cell repeated over the row's width
+    // could otherwise take gigabytes before the row ends.
+    void setCell(quint32 row, quint32 column, const QByteArray& text) {
+        m_sheet.setCell(row, column, text);
+        if (m_sheet.textBytes() > m_limit)
+            throw OutOfBudget();
+    }
     void endTable();
 
     qint64 m_limit;
@@ -57,8 +64,8 @@ private:
     int m_commentDepth = 0;
     SheetText m_sheet;
     quint32 m_row = 0;
-    // The row being read: how many times it repeats, its cells with a text, past the last cell
-    // with content (empty paragraphs included), the next column.
+    // The row being read: how many times it repeats, its cells with a text when it repeats,
+    // past the last cell with content (empty paragraphs included), the next column.
     int m_rows = 1;
     std::vector<std::pair<quint32, QByteArray>> m_cells;
     quint32 m_used = 0;
@@ -166,10 +173,17 @@ void ContentReader::inCell(const char* name, const char** attributes) {
     }
 }
 
+// A row written once (most are) has its cells set at once; a repeated one keeps them until
+// its end.
 void ContentReader::endCell() {
     if (m_hasText && !m_covered && m_cellEnd > m_column) {
-        for (quint32 c = m_column; c < m_cellEnd && !m_cellText.isEmpty(); ++c)
-            m_cells.push_back({c, m_cellText});
+        const bool once = m_rows == 1;
+        for (quint32 c = m_column; c < m_cellEnd && !m_cellText.isEmpty(); ++c) {
+            if (!once)
+                m_cells.push_back({c, m_cellText});
+            else if (m_row < SheetText::kMaxRows)
+                setCell(m_row, c, m_cellText);
+        }
         m_used = std::max(m_used, m_cellEnd);
     }
     m_column = m_cellEnd;
@@ -182,12 +196,9 @@ void ContentReader::endRow() {
         quint32(std::min<quint64>(quint64(m_row) + quint64(m_rows), SheetText::kMaxRows));
     if (m_used > 0 && last > m_row)
         m_sheet.touch(last - 1, m_used - 1);
-    for (quint32 r = m_row; r < last && !m_cells.empty(); ++r) {
+    for (quint32 r = m_row; r < last && !m_cells.empty(); ++r)
         for (const auto& [c, text] : m_cells)
-            m_sheet.setCell(r, c, text);
-        if (m_sheet.textBytes() > m_limit)
-            throw OutOfBudget();
-    }
+            setCell(r, c, text);
     m_row = last;
 }
 

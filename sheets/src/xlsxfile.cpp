@@ -11,6 +11,8 @@
 
 #include <array>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 namespace sheets {
 
@@ -192,10 +194,11 @@ private:
     Runs m_runs;
     QByteArray* m_target = nullptr; // m_value or m_text while a <v> or an <is> is read
     // The texts of the numbers shown so far by their <v> and style: a sheet repeats most (the
-    // edition's 51,814 number cells hold 8,619 pairs). Bounded, whatever the sheet holds.
-    static constexpr qsizetype kMaxShown = 1 << 16;
-    QHash<QByteArray, QByteArray> m_shown;
-    QByteArray m_key;
+    // edition's 51,814 number cells hold 8,619 pairs). Short strings, most held in place, and
+    // at most kMaxShown of them, whatever the sheet holds.
+    static constexpr size_t kMaxShown = 1 << 13;
+    std::unordered_map<std::string, std::string> m_shown;
+    std::string m_key;
 };
 
 void SheetReader::startElement(const char* name, const char** attributes) {
@@ -266,15 +269,17 @@ void SheetReader::startCell(const char** attributes) {
 
 // The text of the number cell just read.
 const QByteArray& SheetReader::numberText() {
-    m_key = m_value;
-    m_key.append('\0').append(reinterpret_cast<const char*>(&m_style), sizeof m_style);
-    const auto shown = m_shown.constFind(m_key);
-    if (shown != m_shown.constEnd())
-        return *shown;
+    m_key.assign(m_value.constData(), size_t(m_value.size()));
+    m_key.append(1, '\0').append(reinterpret_cast<const char*>(&m_style), sizeof m_style);
     m_text.truncate(0);
+    const auto shown = m_shown.find(m_key);
+    if (shown != m_shown.end()) {
+        m_text.append(shown->second.data(), qsizetype(shown->second.size()));
+        return m_text;
+    }
     formatNumber();
     if (m_shown.size() < kMaxShown)
-        m_shown.insert(m_key, m_text);
+        m_shown.emplace(m_key, std::string(m_text.constData(), size_t(m_text.size())));
     return m_text;
 }
 

@@ -114,7 +114,7 @@ public:
     }
 
 private:
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 2;
 
     void run() {
         for (;;) {

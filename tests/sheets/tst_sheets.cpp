@@ -162,6 +162,8 @@ private slots:
         row("noworkbook.zip",
             QStringLiteral("l'archive ne contient aucun classeur (.xls, .xlsx, .ods)"));
         row("entities.xlsx", QStringLiteral("le classeur déclare des entités XML, refusées"));
+        // Cut where the reader's first piece of the part ends.
+        row("split-doctype.xlsx", QStringLiteral("le classeur déclare des entités XML, refusées"));
         row("nosheet.xlsx", QStringLiteral("le classeur ne contient aucune feuille"));
         QTest::newRow("bomb.zip") << workbook("bad/bomb.zip")
                                   << QStringLiteral("Mémoire insuffisante");
@@ -192,6 +194,18 @@ private slots:
                  QStringLiteral("Le texte dépasse la capacité du mémo"));
         QCOMPARE(loadError(workbook("GYNECO.xlsx"), {-1, 100}),
                  QStringLiteral("Le texte dépasse la capacité du mémo"));
+    }
+
+    // UTF-8 read into Windows-1252 whole where the part's pieces cut a character; a
+    // character the code page lacks is `?`, one beyond U+FFFF `??` (two UTF-16 units), as
+    // the text's own encoding gives them.
+    void charactersAcrossPieces() {
+        const QString cut = QString::fromUtf8("\u00e9\u20ac\U0001f600a").repeated(60000);
+        const QString lacking = QString::fromUtf8("\u2264 \u0152 \u20ac \u0081 \U0001f600 \u00ff");
+        const QByteArray expected =
+            "Code\t" + cp1252::encodeLossy(lacking) + "\r\n" + cp1252::encodeLossy(cut) + "\t\r\n";
+        QCOMPARE(expected.mid(5, 14), QByteArray("? \x8c \x80 \x81 ?? \xff\r\n"));
+        QCOMPARE(sheets::loadPaneText(workbook("pieces.xlsx")).bytes(), expected);
     }
 
     // A file that only looks like a workbook by its name is read as text.

@@ -69,6 +69,7 @@ private slots:
     void utf8Detection_data();
     void utf8Detection();
     void utf8VariantOfTheRealFile();
+    void utf8EncodedAsUtf16Is();
     void realFileLines();
     void fileWithoutSize();
     void cannotOpen_data();
@@ -258,6 +259,23 @@ void TestTextLoad::utf8Detection() {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, expected);
     QCOMPARE(textload::isMultiByteUtf8(bytes), expected);
+}
+
+// Windows-1252 from UTF-8 gives, character by character, the bytes the same text in UTF-16
+// gives: every character of the BMP, one beyond it, and bytes that are no UTF-8.
+void TestTextLoad::utf8EncodedAsUtf16Is() {
+    QString text;
+    for (char32_t u = 1; u <= 0xFFFF; ++u)
+        if (u < 0xD800 || u > 0xDFFF)
+            text += QChar(char16_t(u));
+    text += QString::fromUcs4(U"\U0001F600");
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray fromUtf8("kept");
+    cp1252::appendLossyUtf8(fromUtf8, utf8.constData(), utf8.size());
+    QCOMPARE(fromUtf8, "kept" + cp1252::encodeLossy(text));
+    QByteArray invalid;
+    cp1252::appendLossyUtf8(invalid, "a\xC3\xC0\x80\xE2\x82\xED\xA0\x80z", 10);
+    QCOMPARE(invalid, QByteArray("a??????z")); // C3, C0, 80, E2, 82, then a surrogate
 }
 
 void TestTextLoad::utf8VariantOfTheRealFile() {

@@ -116,7 +116,8 @@ void appendLossyUtf8(QByteArray& out, const char* utf8, qsizetype size) {
             *dst++ = u >= 0x800 && (u < 0xD800 || u > 0xDFFF) ? byteOf(u) : '?';
             s += 3;
         } else if (b >= 0xF0 && b < 0xF5 && end - s >= 4 && continuation(s[1]) &&
-                   continuation(s[2]) && continuation(s[3])) {
+                   continuation(s[2]) && continuation(s[3]) && (b != 0xF0 || s[1] >= 0x90) &&
+                   (b != 0xF4 || s[1] < 0x90)) {
             // A character beyond U+FFFF is two UTF-16 units, each without a byte.
             *dst++ = '?';
             *dst++ = '?';

@@ -32,7 +32,8 @@ QByteArray encodeLossy(const QString& text);
 /// Appends `text` encoded as encodeLossy() does.
 void appendLossy(QByteArray& out, QStringView text);
 /// Appends UTF-8 text encoded as encodeLossy() encodes the same characters: a character
-/// beyond U+FFFF, two UTF-16 units, gives `??`; a byte that starts no valid sequence, `?`.
+/// beyond U+FFFF, two UTF-16 units, gives `??`; a byte that starts no valid sequence, and a
+/// sequence of no character (a surrogate, an overlong form), `?`.
 void appendLossyUtf8(QByteArray& out, const char* utf8, qsizetype size);
 
 } // namespace cp1252
