@@ -34,40 +34,30 @@ struct Read {
     throw FormatError(QStringLiteral("le classeur est endommagé ou tronqué (XML invalide)"));
 }
 
-void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+// Hands Expat's event to the handler unless the read is over: Expat may still deliver what it
+// had in hand when it was stopped.
+template <typename Call> void handOn(void* data, Call call) {
     auto* read = static_cast<Read*>(data);
-    if (read->stopped()) // Expat may still deliver what it had in hand when it was stopped
+    if (read->stopped())
         return;
     try {
-        read->handler->startElement(name, attributes);
+        call(*read->handler);
     } catch (...) {
         read->error = std::current_exception();
     }
     read->settle();
+}
+
+void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
+    handOn(data, [&](Handler& handler) { handler.startElement(name, attributes); });
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
-    auto* read = static_cast<Read*>(data);
-    if (read->stopped())
-        return;
-    try {
-        read->handler->endElement(name);
-    } catch (...) {
-        read->error = std::current_exception();
-    }
-    read->settle();
+    handOn(data, [&](Handler& handler) { handler.endElement(name); });
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* text, int size) {
-    auto* read = static_cast<Read*>(data);
-    if (read->stopped())
-        return;
-    try {
-        read->handler->characters(text, size);
-    } catch (...) {
-        read->error = std::current_exception();
-    }
-    read->settle();
+    handOn(data, [&](Handler& handler) { handler.characters(text, size); });
 }
 
 // Any document type declaration is refused as it starts, before one of its entities is read.
