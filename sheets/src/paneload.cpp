@@ -98,16 +98,16 @@ qint64 workbookBudget() {
 TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
     const qint64 available = workbookBudget();
     try {
-        QByteArray exported;
+        QByteArray text;
         {
-            // The file's bytes and the sheet go as soon as the export is made: the pane's text
-            // is then assembled with neither held.
+            // The file's bytes go as soon as what is read of them is taken out of them; the
+            // sheet's own bytes become the pane's text.
             QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
             limits.unpacked = 100 * qint64(bytes.size());
             if (available >= 0)
                 limits.unpacked = std::min(limits.unpacked, available / 2);
-            const sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
+            sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
             const qint64 size = sheet.exportSize();
             if (capacity.bytes >= 0 && size > capacity.bytes)
                 throw UserError(kOverCapacity);
@@ -115,9 +115,13 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
             // workbook would otherwise make gigabytes of tabs.
             if (size > limits.unpacked || (available >= 0 && size + size / 8 > available))
                 throw UserError(kOutOfMemory);
-            exported = sheet.exportText();
+            // As the text load counts lines: the final line break opens no further line.
+            if (capacity.lines >= 0 && sheet.paneLineBreaks() > capacity.lines)
+                throw UserError(kOverCapacity);
+            text = sheet.takePaneText();
         }
-        return sheets::paneText(exported, capacity);
+        // The pane takes the bytes as they are, their lines indexed in one pass.
+        return TextBuffer(std::move(text));
     } catch (const sheets::FormatError& error) {
         throw UserError(QStringLiteral("Impossible de lire le classeur \"%1\" : %2")
                             .arg(shownPath(fileName), error.reason()));
