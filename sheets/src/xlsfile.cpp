@@ -103,7 +103,12 @@ private:
 // straight on.
 class Segments {
 public:
-    void add(const RecordView& r) { m_parts.push_back({r.data, r.size}); }
+    void add(const RecordView& r) {
+        m_parts.push_back({r.data, r.size});
+        m_total += r.size;
+    }
+    // The bytes of all the records.
+    qint64 total() const { return m_total; }
     bool atEnd() {
         skipEmpty();
         return m_part >= m_parts.size();
@@ -159,6 +164,7 @@ private:
         }
     }
     std::vector<std::pair<const char*, qsizetype>> m_parts;
+    qint64 m_total = 0;
     size_t m_part = 0;
     qsizetype m_pos = 0;
 };
@@ -191,8 +197,16 @@ struct SheetEntry {
     quint8 type;
 };
 
+// The shared strings, Windows-1252, one after the other in one array.
+struct SharedStrings {
+    QByteArray bytes;
+    std::vector<std::pair<quint32, quint32>> spans; // offset and length of each
+
+    size_t size() const { return spans.size(); }
+};
+
 struct Globals {
-    std::vector<QByteArray> strings; // the shared strings, Windows-1252
+    SharedStrings strings;
     QHash<quint16, QString> formats;
     std::vector<quint16> xfFormats; // the format number of each XF
     std::vector<SheetEntry> sheets;
@@ -208,12 +222,17 @@ void readSst(Records& records, const RecordView& first, Globals& g, qint64 limit
     s.skip(4);
     const quint32 unique = s.u32();
     qint64 held = 0;
-    g.strings.reserve(std::min<quint32>(unique, 1 << 20));
+    g.strings.spans.reserve(std::min<quint32>(unique, 1 << 20));
+    // A character takes a byte at least in the records: their size is room enough.
+    g.strings.bytes.reserve(qsizetype(std::min(s.total(), limit)));
     for (quint32 i = 0; i < unique && !s.atEnd(); ++i) {
-        g.strings.push_back(cp1252::encodeLossy(readString(s, false)));
-        held += g.strings.back().size() + 32;
-        if (held > limit)
+        const qsizetype at = g.strings.bytes.size();
+        cp1252::appendLossy(g.strings.bytes, readString(s, false));
+        const qsizetype length = g.strings.bytes.size() - at;
+        held += length + 32;
+        if (held > limit || g.strings.bytes.size() > qsizetype(0xFFFFFFFFu))
             throw OutOfBudget();
+        g.strings.spans.emplace_back(quint32(at), quint32(length));
     }
 }
 
@@ -345,7 +364,8 @@ void SheetReader::record(Records& records, const RecordView& r) {
         const quint32 index = r.u32(6);
         if (index >= m_g.strings.size())
             damagedWorkbook();
-        m_sheet.setCell(r.u16(0), r.u16(2), m_g.strings[index]);
+        const auto [at, length] = m_g.strings.spans[index];
+        m_sheet.setCell(r.u16(0), r.u16(2), m_g.strings.bytes.constData() + at, length);
         break;
     }
     case kLabel:
@@ -425,9 +445,9 @@ SheetText readXls(QByteArray bytes, const Limits& limits) {
             throw FormatError(
                 QStringLiteral("ce fichier composé ne contient aucun classeur Excel"));
         }
-        stream = file.stream(QStringLiteral("Workbook"));
+        // The stream is all that is read from now on: made of the file's own bytes.
+        stream = file.takeStream(QStringLiteral("Workbook"), std::move(bytes));
     }
-    bytes = QByteArray(); // the stream is all that is read from now on
     if (qint64(stream.size()) > limits.unpacked)
         throw OutOfBudget();
     const Globals g = readGlobals(stream, limits.unpacked);
