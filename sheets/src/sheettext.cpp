@@ -68,6 +68,15 @@ constexpr quint32 kMaxRowGap = 4096;
 constexpr quint32 kMaxColumnGap = 256;
 constexpr qint64 kMaxText = 0xFFFFFFFF;
 
+// Room for `n` more bytes at the end of `bytes`, grown by doubling through reserve(), which
+// reallocates in place (the system moves the pages of a large block without copying them):
+// appending past the capacity would copy the whole into a new block beside the old one.
+void makeRoom(QByteArray& bytes, qint64 n) {
+    if (bytes.capacity() - bytes.size() >= n)
+        return;
+    bytes.reserve(qsizetype(std::max<qint64>(bytes.size() + n, 2 * qint64(bytes.capacity()))));
+}
+
 // Line breaks in a cell's text: CR LF, a lone CR and a lone LF count one each.
 qsizetype lineBreaks(const char* text, qsizetype size) {
     qsizetype breaks = 0;
@@ -131,6 +140,11 @@ template <typename It, typename F> void eachShownCell(It begin, It end, F f) {
 
 } // namespace
 
+void SheetText::reserve(qsizetype bytes) {
+    if (m_ordered)
+        m_text.reserve(std::min<qsizetype>(bytes, qsizetype(kMaxText)));
+}
+
 void SheetText::touch(quint32 row, quint32 column) {
     if (row >= kMaxRows || column >= kMaxColumns)
         return;
@@ -180,6 +194,7 @@ bool SheetText::appendInOrder(quint32 row, quint32 column, const char* text, qsi
         return false;
     if (qint64(m_text.size()) + 2 * qint64(newRows) + tabs + 2 * qint64(size) + 2 > kMaxText)
         throw OutOfBudget();
+    makeRoom(m_text, 2 * qint64(newRows) + tabs + 2 * qint64(size) + 2);
     for (quint32 r = 0; r < newRows; ++r)
         openRow();
     Row& current = m_written.back();
@@ -215,6 +230,7 @@ void SheetText::toCells() {
                             m_cells.push_back({quint32(r), quint16(column),
                                                needsQuotes(cell.constData(), cell.size()),
                                                quint32(m_pool.size()), quint32(cell.size())});
+                            makeRoom(m_pool, cell.size());
                             m_pool.append(cell);
                             return true;
                         });

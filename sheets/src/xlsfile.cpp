@@ -413,6 +413,8 @@ SheetText readSheet(const QByteArray& stream, const SheetEntry& entry, const Glo
     if (!records.next(r) || r.type != kBof)
         damagedWorkbook();
     SheetText sheet;
+    // The sheet's text is about as large as the records it is read from and their strings.
+    sheet.reserve(stream.size());
     SheetReader reader(g, sheet);
     // Charts and other substreams inside a sheet have their own BOF and EOF.
     int depth = 1;

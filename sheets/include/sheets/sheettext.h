@@ -28,6 +28,9 @@ public:
     /// OutOfBudget past 4 GiB of texts.
     void setCell(quint32 row, quint32 column, const QByteArray& text);
     void setCell(quint32 row, quint32 column, const char* text, qsizetype size);
+    /// Room for a text of about `bytes` (the records it is read from), asked for at once rather
+    /// than grown into piece by piece: only what is written of it takes memory.
+    void reserve(qsizetype bytes);
     /// Widens the used range to the cell, as a formatted blank cell.
     void touch(quint32 row, quint32 column);
     /// A merged range shows its top-left cell alone: the others' texts are dropped.
