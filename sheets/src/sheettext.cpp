@@ -176,6 +176,7 @@ void SheetText::setCell(quint32 row, quint32 column, const char* text, qsizetype
         throw OutOfBudget();
     m_cells.push_back(
         {row, quint16(column), needsQuotes(text, size), quint32(m_pool.size()), quint32(size)});
+    makeRoom(m_pool, size);
     m_pool.append(text, size);
 }
 
