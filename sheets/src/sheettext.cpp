@@ -62,10 +62,11 @@ qsizetype appendPaneCell(QByteArray& out, const char* text, qsizetype size) {
 
 namespace {
 
-// Past these gaps a row written in order would hold more tabs and line breaks than texts: the
-// sheet goes to its table of cells, where an empty cell takes nothing.
-constexpr quint32 kMaxRowGap = 4096;
-constexpr quint32 kMaxColumnGap = 256;
+// Past these gaps the tabs and line breaks written for empty cells would outweigh what a cell
+// takes in the table of cells (16 bytes), where an empty cell takes nothing: a workbook of many
+// far-apart cells must not grow tenfold before its export is bounded. The sheet goes there.
+constexpr quint32 kMaxRowGap = 1024;
+constexpr quint32 kMaxColumnGap = 16;
 constexpr qint64 kMaxText = 0xFFFFFFFF;
 
 // Room for `n` more bytes at the end of `bytes`, grown by doubling through reserve(), which

@@ -284,6 +284,9 @@ private slots:
         QTest::newRow("many empty columns between two")
             << QByteArrayList{"set 0 0 a", "set 0 300 b", "set 1 1 c"}
             << "a" + QByteArray(300, '\t') + "b\r\n\tc" + QByteArray(299, '\t') + "\r\n";
+        QTest::newRow("gaps of 16 empty columns, then of 17")
+            << QByteArrayList{"set 0 0 a", "set 0 17 b", "set 0 35 c"}
+            << "a" + QByteArray(17, '\t') + "b" + QByteArray(18, '\t') + "c\r\n";
         QTest::newRow("formatted blank cells past the texts")
             << QByteArrayList{"touch 2 2", "set 0 0 a"} << QByteArray("a\t\t\r\n\t\t\r\n\t\t\r\n");
         QTest::newRow("no text") << QByteArrayList{"touch 1 1"} << QByteArray("\t\r\n\t\r\n");
