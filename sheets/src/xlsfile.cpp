@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -413,8 +414,13 @@ SheetText readSheet(const QByteArray& stream, const SheetEntry& entry, const Glo
     if (!records.next(r) || r.type != kBof)
         damagedWorkbook();
     SheetText sheet;
-    // The sheet's text is about as large as the records it is read from and their strings.
-    sheet.reserve(stream.size());
+    // The sheet's text is about as large as its records (up to the next sheet's) and the
+    // shared strings they show.
+    qsizetype end = stream.size();
+    for (const SheetEntry& other : g.sheets)
+        if (other.offset > entry.offset)
+            end = std::min(end, qsizetype(other.offset));
+    sheet.reserve(end - qsizetype(entry.offset) + g.strings.bytes.size());
     SheetReader reader(g, sheet);
     // Charts and other substreams inside a sheet have their own BOF and EOF.
     int depth = 1;
