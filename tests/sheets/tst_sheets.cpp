@@ -84,6 +84,24 @@ private slots:
         QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()), cp1252::decode(expected));
     }
 
+    // A formula's text result where Excel writes it: in the STRING record after the formula's
+    // SHRFMLA (a shared formula) or ARRAY record; in an .xlsx, shared formulas by their cached
+    // values.
+    void formulaTexts_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls: STRING after SHRFMLA and ARRAY")
+            << workbook("shared-formula.xls") << workbook("shared-formula.txt");
+        QTest::newRow("xlsx: shared and array formulas")
+            << workbook("shared-formula.xlsx") << workbook("shared-formula-xlsx.txt");
+    }
+    void formulaTexts() {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()),
+                 cp1252::decode(testsupport::readBytes(text)));
+    }
+
     // Text files stay exactly as read unless they are a spreadsheet's CSV of the CCAM.
     void csvRecognition_data() {
         QTest::addColumn<QByteArray>("text");
