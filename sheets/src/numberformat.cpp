@@ -233,6 +233,8 @@ QString formatParsed(double value, const std::vector<Section>& parsed, bool date
         shown *= 100;
     for (int n = 0; n < s.thousandsScale; ++n)
         shown /= 1000;
+    if (std::isinf(shown))
+        return general(value); // a percent beyond what a double holds
     const QString number = code::renderNumber(shown, s);
     // A value that rounds to zero loses its sign.
     return (negative && !code::showsZero(number) ? QStringLiteral("-") : QString()) + number;
@@ -253,68 +255,50 @@ QString general(double value) {
     return text;
 }
 
-// The table of built-in format numbers, one line each.
 QString builtinCode(int id) {
-    switch (id) {
-    case 0:
-        return QStringLiteral("General");
-    case 1:
-        return QStringLiteral("0");
-    case 2:
-        return QStringLiteral("0.00");
-    case 3:
-        return QStringLiteral("#,##0");
-    case 4:
-        return QStringLiteral("#,##0.00");
-    case 5:
-    case 6:
-        return QStringLiteral("#,##0\\ \"€\";\\-#,##0\\ \"€\"");
-    case 7:
-    case 8:
-        return QStringLiteral("#,##0.00\\ \"€\";\\-#,##0.00\\ \"€\"");
-    case 9:
-        return QStringLiteral("0%");
-    case 10:
-        return QStringLiteral("0.00%");
-    case 11:
-        return QStringLiteral("0.00E+00");
-    case 14:
-        return QStringLiteral("dd/mm/yyyy");
-    case 15:
-        return QStringLiteral("d-mmm-yy");
-    case 16:
-        return QStringLiteral("d-mmm");
-    case 17:
-        return QStringLiteral("mmm-yy");
-    case 18:
-        return QStringLiteral("h:mm AM/PM");
-    case 19:
-        return QStringLiteral("h:mm:ss AM/PM");
-    case 20:
-        return QStringLiteral("hh:mm");
-    case 21:
-        return QStringLiteral("hh:mm:ss");
-    case 22:
-        return QStringLiteral("dd/mm/yyyy hh:mm");
-    case 37:
-    case 38:
-        return QStringLiteral("#,##0 ;-#,##0");
-    case 39:
-    case 40:
-        return QStringLiteral("#,##0.00;-#,##0.00");
-    case 45:
-        return QStringLiteral("mm:ss");
-    case 46:
-        return QStringLiteral("[h]:mm:ss");
-    case 47:
-        return QStringLiteral("mm:ss.0");
-    case 48:
-        return QStringLiteral("##0.0E+0");
-    case 49:
-        return QStringLiteral("@");
-    default:
-        return {};
-    }
+    // The codes French Excel shows for its built-in numbers (the currency ones in euros).
+    static const std::pair<int, const char*> table[] = {
+        {0, "General"},
+        {1, "0"},
+        {2, "0.00"},
+        {3, "#,##0"},
+        {4, "#,##0.00"},
+        {5, "#,##0\\ \"€\";\\-#,##0\\ \"€\""},
+        {6, "#,##0\\ \"€\";\\-#,##0\\ \"€\""},
+        {7, "#,##0.00\\ \"€\";\\-#,##0.00\\ \"€\""},
+        {8, "#,##0.00\\ \"€\";\\-#,##0.00\\ \"€\""},
+        {9, "0%"},
+        {10, "0.00%"},
+        {11, "0.00E+00"},
+        {12, "# ?/?"},
+        {13, "# ?\?/??"}, // ?\? writes ?? without a trigraph
+        {14, "dd/mm/yyyy"},
+        {15, "d-mmm-yy"},
+        {16, "d-mmm"},
+        {17, "mmm-yy"},
+        {18, "h:mm AM/PM"},
+        {19, "h:mm:ss AM/PM"},
+        {20, "hh:mm"},
+        {21, "hh:mm:ss"},
+        {22, "dd/mm/yyyy hh:mm"},
+        {37, "#,##0 ;-#,##0"},
+        {38, "#,##0 ;-#,##0"},
+        {39, "#,##0.00;-#,##0.00"},
+        {40, "#,##0.00;-#,##0.00"},
+        {41, "_-* #,##0 _€_-;\\-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-"},
+        {42, "_-* #,##0 €_-;\\-* #,##0 €_-;_-* \"-\" €_-;_-@_-"},
+        {43, "_-* #,##0.00 _€_-;\\-* #,##0.00 _€_-;_-* \"-\"?? _€_-;_-@_-"},
+        {44, "_-* #,##0.00 €_-;\\-* #,##0.00 €_-;_-* \"-\"?? €_-;_-@_-"},
+        {45, "mm:ss"},
+        {46, "[h]:mm:ss"},
+        {47, "mm:ss.0"},
+        {48, "##0.0E+0"},
+        {49, "@"},
+    };
+    for (const auto& [number, text] : table)
+        if (number == id)
+            return QString::fromUtf8(text);
+    return {};
 }
 
 // The sections of the code a formatter read last.

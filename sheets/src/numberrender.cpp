@@ -183,8 +183,10 @@ void fillScientific(double value, const std::vector<Token>& t, size_t e, QString
         power = value == 0    ? 0
                 : engineering ? floorDiv(magnitude, integerPlaces) * integerPlaces
                               : magnitude - integerPlaces + 1;
-        const double mantissa =
-            power >= 0 ? value / std::pow(10.0, power) : value * std::pow(10.0, -power);
+        // In two steps below 1e-300, whose reciprocal power of ten is beyond a double.
+        const double mantissa = power >= 0     ? value / std::pow(10.0, power)
+                                : power > -300 ? value * std::pow(10.0, -power)
+                                               : value * 1e300 * std::pow(10.0, -power - 300);
         d = digitsOf(mantissa, decimals);
         // 9.999 shown 10,00: one power more.
         if (value == 0 || d.integer.size() <= magnitude - power + 1)
@@ -215,11 +217,9 @@ std::pair<qint64, qint64> nearestFraction(double x, qint64 most) {
     double rest = x;
     for (int i = 0; i < 64; ++i) {
         const double a = std::floor(rest);
-        if (a > 1e15)
-            break;
+        if (q1 > 0 && a > double(most - q0) / double(q1))
+            break; // the next denominator would pass the bound
         const qint64 q2 = q0 + qint64(a) * q1;
-        if (q2 > most)
-            break;
         const qint64 p2 = p0 + qint64(a) * p1;
         p0 = p1, q0 = q1, p1 = p2, q1 = q2;
         const double fraction = rest - a;
@@ -254,7 +254,11 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
     double whole = mixed ? std::floor(value) : 0;
     const double rest = value - whole;
     qint64 n = 0, d = 1;
-    if (fixed) {
+    if (value >= 1e12) {
+        // Whole for a fraction: its numerator would pass what an integer holds.
+        if (!mixed)
+            whole = value;
+    } else if (fixed) {
         d = std::max<qint64>(1, t[slash + 1].text.toLongLong());
         n = std::llround(rest * double(d));
     } else {
@@ -267,9 +271,12 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
     QString wholeDigits = whole == 0 ? QString() : QString::number(whole, 'f', 0);
     if (mixed && whole == 0 && n == 0)
         wholeDigits = QStringLiteral("0");
-    fillRight(wholeDigits, t, 0, wholeEnd, out);
+    fillRight(mixed ? wholeDigits : QString(), t, 0, wholeEnd, out);
     QString fraction;
-    fillRight(mixed && n == 0 ? QString() : QString::number(n), t, wholeEnd, slash, fraction);
+    const QString numeratorDigits = mixed        ? (n == 0 ? QString() : QString::number(n))
+                                    : whole != 0 ? wholeDigits
+                                                 : QString::number(n);
+    fillRight(numeratorDigits, t, wholeEnd, slash, fraction);
     fraction += u'/';
     if (fixed) {
         fraction += t[slash + 1].text;

@@ -155,6 +155,9 @@ private slots:
                                                        << "25/100";
         QTest::newRow("negative fraction") << -1.25 << "# ?/?"
                                            << "-1 1/4";
+        QTest::newRow("built-in fraction 12") << 1.25 << numberformat::builtinCode(12) << "1 1/4";
+        QTest::newRow("built-in accounting 44")
+            << 1234.5 << numberformat::builtinCode(44) << " 1" + nbsp + "234,50 € ";
         // Scientific, elapsed time, tenths of seconds, twelve-hour clocks.
         QTest::newRow("scientific negative power") << 0.00012 << "0.00E+00"
                                                    << "1,20E-04";
