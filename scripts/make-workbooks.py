@@ -11,9 +11,10 @@ program must refuse.
 
 Needs Debian's python3-xlwt and python3-openpyxl; CI needs neither (the made files are kept).
 shared-formula.xls / .xlsx: text results of shared and array formulas (shared-formula.txt and
-shared-formula-xlsx.txt their exports).
+shared-formula-xlsx.txt their exports); formats.xls / .xlsx: fractions, conditions, elapsed
+times and the like (formats.txt their export).
 usage: scripts/make-workbooks.py [NAME...]       (default: GYNECO CCAM)
-       scripts/make-workbooks.py --shared-formula (those files alone)
+       scripts/make-workbooks.py --only shared-formula formats   (those files alone)
 """
 import csv
 import datetime
@@ -246,6 +247,41 @@ def write_cases():
         f.write(expected.encode("cp1252"))
 
 
+# Formats beyond the publisher's: what other hospitals' lists may hold (value, code, shown).
+FORMATS = [
+    (1.25, "# ?/?", "1 1/4"),
+    (0.3333, "?/?", "1/3"),
+    (3.14159, "# ??/??", "3 14/99"),
+    (1.25, "?/4", "5/4"),
+    (150.0, '[>100]0.00;[Red]"moins de "0.00', "150,00"),
+    (50.0, '[>100]0.00;[Red]"moins de "0.00', "moins de 50,00"),
+    (5551234.0, "[<=9999999]###-####;(###) ###-####", "555-1234"),
+    (-5.0, '[<0]"moins "0;0', "moins 5"),
+    (1234.5, '_-* #,##0.00 "\u20ac"_-;\\-* #,##0.00 "\u20ac"_-', " 1\u00a0234,50 \u20ac "),
+    (12345.0, "##0.0E+0", "12,3E+3"),
+    (1.5, "[h]:mm:ss", "36:00:00"),
+    (65.55 / 86400, "mm:ss.0", "01:05,6"),
+    (0.75, "h:mm AM/PM", "6:00 PM"),
+]
+
+
+def write_formats():
+    """formats.xls and formats.xlsx: one cell a row under each of FORMATS (xlwt and openpyxl
+    write the fractions # ?/? and # ??/?? as the built-in numbers 12 and 13); formats.txt
+    their export."""
+    book = xlwt.Workbook(encoding="cp1252")
+    sheet = book.add_sheet("Formats")
+    xbook = openpyxl.Workbook()
+    xsheet = xbook.active
+    for r, (value, code, _) in enumerate(FORMATS):
+        sheet.write(r, 0, value, xlwt.easyxf(num_format_str=code))
+        xsheet.cell(row=r + 1, column=1, value=value).number_format = code
+    book.save(os.path.join(OUT, "formats.xls"))
+    xbook.save(os.path.join(OUT, "formats.xlsx"))
+    with open(os.path.join(OUT, "formats.txt"), "wb") as f:
+        f.write("".join(shown + "\r\n" for _, _, shown in FORMATS).encode("cp1252"))
+
+
 def biff_records(data, start):
     """(offset, type, size) of the BIFF records from `start` to the sheet's EOF."""
     at = start
@@ -427,12 +463,15 @@ def main(names):
         write_csv(rows, base + "-comma.csv", ",")
     write_cases()
     write_shared_formula()
+    write_formats()
     write_multi()
     write_bad()
 
 
 if __name__ == "__main__":
-    if sys.argv[1:] == ["--shared-formula"]:
-        write_shared_formula()  # alone: the other files stay as they are
+    if sys.argv[1:2] == ["--only"]:
+        # Those files alone, the others left as they are.
+        for name in sys.argv[2:]:
+            {"shared-formula": write_shared_formula, "formats": write_formats}[name]()
     else:
         main(sys.argv[1:] or ["GYNECO", "CCAM"])

@@ -75,12 +75,18 @@ private slots:
     // percentages, booleans, merged cells by their top-left cell.
     void cellRenderings_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xls") << workbook("cases.xls");
-        QTest::newRow("xlsx") << workbook("cases.xlsx");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls") << workbook("cases.xls") << workbook("cases.txt");
+        QTest::newRow("xlsx") << workbook("cases.xlsx") << workbook("cases.txt");
+        // Fractions (the built-in numbers 12 and 13), conditions, literals between digits,
+        // elapsed times and tenths of seconds.
+        QTest::newRow("xls formats") << workbook("formats.xls") << workbook("formats.txt");
+        QTest::newRow("xlsx formats") << workbook("formats.xlsx") << workbook("formats.txt");
     }
     void cellRenderings() {
         QFETCH(QString, file);
-        const QByteArray expected = testsupport::readBytes(workbook("cases.txt"));
+        QFETCH(QString, text);
+        const QByteArray expected = testsupport::readBytes(text);
         QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()), cp1252::decode(expected));
     }
 
