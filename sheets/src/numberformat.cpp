@@ -236,8 +236,9 @@ QString formatParsed(double value, const std::vector<Section>& parsed, bool date
     if (std::isinf(shown))
         return general(value); // a percent beyond what a double holds
     const QString number = code::renderNumber(shown, s);
-    // A value that rounds to zero loses its sign.
-    return (negative && !code::showsZero(number) ? QStringLiteral("-") : QString()) + number;
+    // A value that rounds to zero loses its sign, unless a fraction shows it (-0 under 0 ?/?).
+    const bool sign = negative && (s.isFraction || !code::showsZero(number));
+    return (sign ? QStringLiteral("-") : QString()) + number;
 }
 
 } // namespace

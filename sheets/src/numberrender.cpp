@@ -210,8 +210,12 @@ void fillScientific(double value, const std::vector<Token>& t, size_t e, QString
             out += t[k].text;
 }
 
-// The fraction nearest to x (0 ≤ x) whose denominator is at most `most`: the last convergent
-// of its continued fraction within the bound, or the best semiconvergent after it.
+// The fraction shown for x (0 ≤ x) with a denominator of at most `most`: the last convergent of
+// its continued fraction within the bound, stopping at the first one that holds x to 14
+// significant digits. As Excel shows them: no semiconvergent (0.01 under ##/## is 0, not 1/99),
+// and a convergent short of the bound when it is that close (480894/3901729 for
+// 0.123251512342345 under ?????????). The continued fraction is worked out in floating point,
+// with its rounding: 0.3 under ?/? is 2/7.
 std::pair<qint64, qint64> nearestFraction(double x, qint64 most) {
     qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
     double rest = x;
@@ -219,18 +223,15 @@ std::pair<qint64, qint64> nearestFraction(double x, qint64 most) {
         const double a = std::floor(rest);
         if (q1 > 0 && a > double(most - q0) / double(q1))
             break; // the next denominator would pass the bound
-        const qint64 q2 = q0 + qint64(a) * q1;
-        const qint64 p2 = p0 + qint64(a) * p1;
+        const qint64 p2 = p0 + qint64(a) * p1, q2 = q0 + qint64(a) * q1;
         p0 = p1, q0 = q1, p1 = p2, q1 = q2;
+        if (std::abs(x - double(p1) / double(q1)) <= 5e-14 * x)
+            break;
         const double fraction = rest - a;
-        if (fraction < 1e-12)
+        if (fraction <= 0)
             break;
         rest = 1 / fraction;
     }
-    const qint64 k = (most - q0) / q1;
-    const qint64 ps = p0 + k * p1, qs = q0 + k * q1;
-    if (std::abs(x - double(ps) / double(qs)) < std::abs(x - double(p1) / double(q1)))
-        return {ps, qs};
     return {p1, q1};
 }
 
@@ -251,18 +252,22 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
     while (!fixed && denominatorEnd < t.size() && t[denominatorEnd].kind == Kind::Digit)
         ++denominatorEnd;
     const int places = fixed ? 0 : countDigits(t, slash + 1, denominatorEnd);
+    // A fixed denominator as written (up to 18 digits), or the largest with that many digits.
+    const qint64 bound = fixed ? std::max<qint64>(1, t[slash + 1].text.toLongLong())
+                               : qint64(std::pow(10.0, std::min(places, 9))) - 1;
     double whole = mixed ? std::floor(value) : 0;
     const double rest = value - whole;
     qint64 n = 0, d = 1;
-    if (value >= 1e12) {
-        // Whole for a fraction: its numerator would pass what an integer holds.
-        if (!mixed)
-            whole = value;
+    QString numeratorDigits;
+    if (!mixed && value >= 9e18 / double(bound + 1)) {
+        // A numerator beyond what an integer holds: worked out in floating point, over 1 or
+        // the fixed denominator.
+        numeratorDigits = QString::number(fixed ? value * double(bound) : value, 'f', 0);
     } else if (fixed) {
-        d = std::max<qint64>(1, t[slash + 1].text.toLongLong());
+        d = bound;
         n = std::llround(rest * double(d));
     } else {
-        std::tie(n, d) = nearestFraction(rest, qint64(std::pow(10.0, std::min(places, 6))) - 1);
+        std::tie(n, d) = nearestFraction(rest, bound);
     }
     if (mixed && n == d) {
         whole += 1;
@@ -273,9 +278,8 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
         wholeDigits = QStringLiteral("0");
     fillRight(mixed ? wholeDigits : QString(), t, 0, wholeEnd, out);
     QString fraction;
-    const QString numeratorDigits = mixed        ? (n == 0 ? QString() : QString::number(n))
-                                    : whole != 0 ? wholeDigits
-                                                 : QString::number(n);
+    if (numeratorDigits.isEmpty() && (!mixed || n != 0))
+        numeratorDigits = QString::number(n);
     fillRight(numeratorDigits, t, wholeEnd, slash, fraction);
     fraction += u'/';
     if (fixed) {
@@ -287,10 +291,11 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
             fraction += t[k].text == u'#' ? QString() : QStringLiteral(" ");
     }
     if (mixed && n == 0) {
-        const bool blanks =
-            std::any_of(t.begin() + qsizetype(numerator), t.begin() + qsizetype(slash),
-                        [](const Token& k) { return k.text == u'?'; });
-        fraction = blanks ? QString(fraction.size(), u' ') : QString();
+        // As wide as the code writes the fraction: a character a placeholder.
+        qsizetype width = 0;
+        for (size_t k = wholeEnd; k < denominatorEnd; ++k)
+            width += t[k].kind == Kind::Digit ? 1 : t[k].text.size();
+        fraction = QString(width, u' ');
     }
     out += fraction;
     for (size_t k = denominatorEnd; k < t.size(); ++k)

@@ -145,14 +145,25 @@ private slots:
                                                       << "1    ";
         QTest::newRow("two-digit fraction aligned") << 1.5 << "# ?\?/??"
                                                     << "1  1/2 ";
-        QTest::newRow("two-digit denominator nearest") << 3.14159 << "# ?\?/??"
-                                                       << "3 14/99";
+        QTest::newRow("two-digit denominator: convergents only") << 3.14159 << "# ?\?/??"
+                                                                 << "3  1/7 ";
+        QTest::newRow("continued fraction in floating point") << 0.3 << "# ?/?"
+                                                              << " 2/7";
         QTest::newRow("three-digit denominator") << 3.14159 << "# ??\?/???"
                                                  << "3  16/113";
         QTest::newRow("improper fraction") << 1.25 << "?/4"
                                            << "5/4";
         QTest::newRow("fixed denominator not reduced") << 0.25 << "?/100"
                                                        << "25/100";
+        QTest::newRow("nine-digit denominator, overflowing numerator")
+            << 0.123251512342345 << "# ?\?/?????????"
+            << " 480894/3901729  ";
+        QTest::newRow("fixed denominator rounding to zero") << 3.1 << "# ?/2"
+                                                            << "3    ";
+        QTest::newRow("blanks as wide as the code's fraction") << 0.0 << "# ?/10"
+                                                               << "0     ";
+        QTest::newRow("a fraction keeps the sign of a zero") << -0.01 << "0 ##/##"
+                                                             << "-0      ";
         QTest::newRow("negative fraction") << -1.25 << "# ?/?"
                                            << "-1 1/4";
         QTest::newRow("built-in fraction 12") << 1.25 << numberformat::builtinCode(12) << "1 1/4";
