@@ -101,7 +101,7 @@ SystemFormat readBracket(Section& s, const QString& inside) {
 }
 
 // One character or word of a section at `i`; returns the index of its last character.
-// Kept whole (about 65 lines): one branch per kind of character, each a line or two.
+// Kept whole (about 75 lines): one branch per kind of character, each a line or two.
 qsizetype readToken(Section& s, const QString& code, qsizetype i, SystemFormat& system) {
     const QChar c = code[i];
     const bool afterDigit = !s.tokens.empty() && s.tokens.back().kind == Kind::Digit;

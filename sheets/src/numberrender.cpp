@@ -277,27 +277,21 @@ void fillFraction(double value, const std::vector<Token>& t, QString& out) {
     if (mixed && whole == 0 && n == 0)
         wholeDigits = QStringLiteral("0");
     fillRight(mixed ? wholeDigits : QString(), t, 0, wholeEnd, out);
-    QString fraction;
-    if (numeratorDigits.isEmpty() && (!mixed || n != 0))
-        numeratorDigits = QString::number(n);
-    fillRight(numeratorDigits, t, wholeEnd, slash, fraction);
-    fraction += u'/';
-    if (fixed) {
-        fraction += t[slash + 1].text;
-    } else {
-        const QString digits = QString::number(d);
-        fraction += digits;
-        for (size_t k = slash + 1 + size_t(digits.size()); k < denominatorEnd; ++k)
-            fraction += t[k].text == u'#' ? QString() : QStringLiteral(" ");
-    }
     if (mixed && n == 0) {
         // As wide as the code writes the fraction: a character a placeholder.
         qsizetype width = 0;
         for (size_t k = wholeEnd; k < denominatorEnd; ++k)
             width += t[k].kind == Kind::Digit ? 1 : t[k].text.size();
-        fraction = QString(width, u' ');
+        out += QString(width, u' ');
+    } else {
+        fillRight(numeratorDigits.isEmpty() ? QString::number(n) : numeratorDigits, t, wholeEnd,
+                  slash, out);
+        out += u'/';
+        const QString digits = fixed ? t[slash + 1].text : QString::number(d);
+        out += digits;
+        for (size_t k = slash + 1 + size_t(digits.size()); !fixed && k < denominatorEnd; ++k)
+            out += t[k].text == u'#' ? QString() : QStringLiteral(" ");
     }
-    out += fraction;
     for (size_t k = denominatorEnd; k < t.size(); ++k)
         if (t[k].kind == Kind::Literal)
             out += t[k].text;
