@@ -133,7 +133,7 @@ qsizetype readToken(Section& s, const QString& code, qsizetype i, SystemFormat& 
         return i + (code[i].toLower() == u'g' ? 6 : 7);
     }
     if (startsWithAt(code, i, QLatin1StringView("AM/PM"))) {
-        add(s, Kind::AmPm, QStringLiteral("AM/PM"));
+        add(s, Kind::AmPm, code.mid(i, 5));
         return i + 4;
     }
     if (startsWithAt(code, i, QLatin1StringView("A/P"))) {

@@ -20,7 +20,7 @@ enum class Kind {
     Text,        // @, the cell's text
     Date,        // d, m, y, h, s runs (lowercase)
     Elapsed,     // [h], [mm], [ss]: a total (lowercase, without brackets)
-    AmPm,        // AM/PM or A/P (text as written)
+    AmPm,        // AM/PM or A/P (text as written: its case is shown)
 };
 
 struct Token {

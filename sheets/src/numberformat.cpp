@@ -107,10 +107,8 @@ QString formatDate(double value, const std::vector<Token>& tokens, bool date1904
             out += QString::number(total / unit).rightJustified(t.size(), u'0');
         } else if (tok.kind == Kind::AmPm) {
             const bool am = hour < 12;
-            if (t.size() == 3) // A/P, in the case written
-                out += am ? t[0] : t[2];
-            else
-                out += am ? QStringLiteral("AM") : QStringLiteral("PM");
+            // AM/PM or A/P, in the case written.
+            out += t.size() == 3 ? QString(am ? t[0] : t[2]) : am ? t.left(2) : t.mid(3, 2);
         } else if (tok.kind != Kind::Date) {
             continue; // a digit or a text mark has nothing to show in a date
         } else if (t[0] == u'y') {

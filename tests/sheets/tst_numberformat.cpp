@@ -186,6 +186,8 @@ private slots:
                                    << "6:00 PM";
         QTest::newRow("midnight") << 0.0 << "h AM/PM"
                                   << "12 AM";
+        QTest::newRow("am/pm as written") << 0.75 << "hh:mm am/pm"
+                                          << "06:00 pm";
         QTest::newRow("a/p as written") << 0.25 << "h:mm a/p"
                                         << "6:00 a";
         QTest::newRow("dotted date") << 45689.0 << "dd.mm.yyyy"
