@@ -64,7 +64,7 @@ int ActCardAccessible::cursorPosition() const {
     return view()->textCursor().position();
 }
 
-QString ActCardAccessible::text(int startOffset, int endOffset) const {
+QString ActCardAccessible::textIn(int startOffset, int endOffset) const {
     const QString all = plain();
     const int count = int(all.size());
     startOffset = std::clamp(startOffset, 0, count);

@@ -18,7 +18,6 @@ public:
     void removeSelection(int selectionIndex) override;
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     int cursorPosition() const override;
-    QString text(int startOffset, int endOffset) const override;
     int characterCount() const override;
     /// The cell of the character at `offset`, in screen coordinates.
     QRect characterRect(int offset) const override;
@@ -29,6 +28,7 @@ private:
     ActCardView* view() const;
     QString plain() const;
     /// A character, a word, a sentence, or a line with its break.
+    QString textIn(int startOffset, int endOffset) const override;
     void pieceAt(int offset, QAccessible::TextBoundaryType type, int* start,
                  int* end) const override;
 };

@@ -20,6 +20,10 @@ QAccessible::State ReadOnlyTextAccessible::state() const {
     return s;
 }
 
+QString ReadOnlyTextAccessible::text(int startOffset, int endOffset) const {
+    return textIn(startOffset, endOffset);
+}
+
 void ReadOnlyTextAccessible::addSelection(int startOffset, int endOffset) {
     setSelection(0, startOffset, endOffset);
 }
@@ -31,8 +35,7 @@ void ReadOnlyTextAccessible::setCursorPosition(int position) {
 QString ReadOnlyTextAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
                                              int* startOffset, int* endOffset) const {
     pieceAt(offset, type, startOffset, endOffset);
-    // The text interface's text, not the widget's name or description.
-    return static_cast<const QAccessibleTextInterface*>(this)->text(*startOffset, *endOffset);
+    return textIn(*startOffset, *endOffset);
 }
 
 QString ReadOnlyTextAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,

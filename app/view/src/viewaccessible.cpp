@@ -65,7 +65,7 @@ int NomenclatureViewAccessible::cursorPosition() const {
     return int(std::min<qsizetype>(view()->caretPosition(), INT_MAX));
 }
 
-QString NomenclatureViewAccessible::text(int startOffset, int endOffset) const {
+QString NomenclatureViewAccessible::textIn(int startOffset, int endOffset) const {
     const int count = characterCount();
     startOffset = std::clamp(startOffset, 0, count);
     endOffset = std::clamp(endOffset, startOffset, count);

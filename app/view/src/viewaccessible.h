@@ -23,8 +23,6 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     /// The caret's offset.
     int cursorPosition() const override;
-    /// The characters of [startOffset, endOffset), decoded from the text.
-    QString text(int startOffset, int endOffset) const override;
     /// Number of offsets (the text's size, at most INT_MAX).
     int characterCount() const override;
     /// The cell of the character at `offset`, in screen coordinates.
@@ -37,6 +35,7 @@ public:
 private:
     NomenclatureView* view() const;
     /// A character (CR LF as one), a word, or a line with its break.
+    QString textIn(int startOffset, int endOffset) const override;
     void pieceAt(int offset, QAccessible::TextBoundaryType type, int* start,
                  int* end) const override;
     void pieceBounds(qsizetype offset, QAccessible::TextBoundaryType type, qsizetype* start,

@@ -15,6 +15,10 @@ public:
     /// A widget's states, plus read-only, multi-line and selectable text.
     QAccessible::State state() const override;
 
+    /// The widget's texts (name, description...) and the text interface's characters.
+    using QAccessibleWidget::text;
+    /// The characters of [startOffset, endOffset), as textIn() gives them.
+    QString text(int startOffset, int endOffset) const final;
     /// Replaces the selection: a read-only text has only one.
     void addSelection(int startOffset, int endOffset) override;
     /// Moves the caret there, nothing selected.
@@ -32,6 +36,8 @@ public:
     QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 protected:
+    /// The characters of [startOffset, endOffset), offsets as the widget counts them.
+    virtual QString textIn(int startOffset, int endOffset) const = 0;
     /// The bounds of the piece of kind `type` holding `offset`, within [0, characterCount()].
     virtual void pieceAt(int offset, QAccessible::TextBoundaryType type, int* start,
                          int* end) const = 0;
