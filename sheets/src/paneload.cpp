@@ -2,6 +2,7 @@
 
 #include "compoundfile.h"
 #include "sheets/csvtext.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/sheettext.h"
 #include "sheets/workbook.h"
@@ -95,7 +96,8 @@ qint64 workbookBudget() {
     return std::min(memory, room);
 }
 
-TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity,
+                        sheets::ReadProgress* progress) {
     const qint64 available = workbookBudget();
     try {
         QByteArray exported;
@@ -104,6 +106,7 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
             // is then assembled with neither held.
             QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
+            limits.progress = progress;
             limits.unpacked = 100 * qint64(bytes.size());
             if (available >= 0)
                 limits.unpacked = std::min(limits.unpacked, available / 2);
@@ -117,6 +120,8 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
                 throw UserError(kOutOfMemory);
             exported = sheet.exportText();
         }
+        if (progress)
+            progress->throwIfCancelled();
         return sheets::paneText(exported, capacity);
     } catch (const sheets::FormatError& error) {
         throw UserError(QStringLiteral("Impossible de lire le classeur \"%1\" : %2")
@@ -136,9 +141,10 @@ TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capa
     return textload::assembleText(exportText, capacity);
 }
 
-TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity,
+                        ReadProgress* progress) {
     if (isWorkbookStart(leadingBytes(fileName, 8)))
-        return workbookText(fileName, capacity);
+        return workbookText(fileName, capacity, progress);
     TextBuffer text = textload::loadText(fileName, capacity);
     const auto separator = csvtext::ccamSeparator(text.bytes());
     if (!separator)
