@@ -91,6 +91,10 @@ TForm1::~TForm1() {
         w->removeEventFilter(this);
 }
 
+bool TForm1::isReading() const {
+    return m_nomenclatureRead->isReading() || m_oldListRead->isReading();
+}
+
 CompareWindow* TForm1::compareReport() const {
     return m_report->window();
 }

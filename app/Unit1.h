@@ -43,6 +43,8 @@ struct SearchOptions;
 /// The handlers keep the names of their source and event; each ignores its sender.
 class TForm1 : public QMainWindow, public ResultListHost {
     Q_OBJECT
+    /// Whether a pane's file is being read off the window's thread.
+    Q_PROPERTY(bool reading READ isReading)
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
     /// (empty: the one beside the executable).
@@ -180,6 +182,7 @@ public:
     /// window's thread).
     PaneRead& nomenclatureRead() const { return *m_nomenclatureRead; }
     PaneRead& oldListRead() const { return *m_oldListRead; }
+    bool isReading() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
