@@ -23,7 +23,7 @@ const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du 
 constexpr qint64 kGrowthMargin = qint64(64) << 20;
 // The sizes past which a workbook's read is expected to take about a third of a second.
 constexpr qint64 kSlowZip = qint64(512) << 10;
-constexpr qint64 kSlowCompound = qint64(16) << 20;
+constexpr qint64 kSlowCompound = qint64(4) << 20;
 
 QString shownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());

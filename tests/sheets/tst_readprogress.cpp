@@ -5,7 +5,9 @@
 #include "sheets/paneload.h"
 #include "sheets/readprogress.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
@@ -80,6 +82,44 @@ private slots:
         QFETCH(qint64, total);
         QFETCH(int, percent);
         QCOMPARE(sheets::percentRead(consumed, total), percent);
+    }
+
+    // Which reads are expected to be slow enough to go off the window's thread: a large ZIP,
+    // a large compound file, never a text.
+    void slowReads_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("slow");
+        QVERIFY(m_dir.isValid());
+        const auto made = [this](const char* name, const QByteArray& head, qsizetype size) {
+            QByteArray bytes = head;
+            bytes.resize(size, 'x');
+            const QString path = m_dir.filePath(QLatin1String(name));
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != size)
+                qFatal("cannot write %s", name);
+            return path;
+        };
+        const QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        QTest::newRow("small .xlsx") << workbook("GYNECO.xlsx") << false;
+        QTest::newRow("edition's .xlsx") << workbook("CCAM.xlsx") << true;
+        QTest::newRow("edition's .ods") << workbook("CCAM.ods") << true;
+        QTest::newRow("edition's ZIP") << workbook("CCAM.zip") << true;
+        QTest::newRow("small .xls") << workbook("GYNECO.xls") << false;
+        QTest::newRow("compound file of 3.9 MiB")
+            << made("small.xls", compound, (4 << 20) - (100 << 10)) << false;
+        QTest::newRow("compound file of 4.1 MiB")
+            << made("large.xls", compound, (4 << 20) + (100 << 10)) << true;
+        QTest::newRow("ZIP signature, 600 KiB")
+            << made("large.zip", "PK\x03\x04", 600 << 10) << true;
+        QTest::newRow("text of 5 MiB") << made("large.txt", "Code\tTexte", 5 << 20) << false;
+        QTest::newRow("the export, 2.4 MiB")
+            << QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT") << false;
+        QTest::newRow("missing file") << m_dir.filePath(QStringLiteral("none.xlsx")) << false;
+    }
+    void slowReads() {
+        QFETCH(QString, file);
+        QFETCH(bool, slow);
+        QCOMPARE(sheets::isSlowToRead(file), slow);
     }
 
     // Each reader counts the input it goes through: by the end nearly the whole file, and
@@ -160,6 +200,9 @@ private slots:
         QVERIFY(sheets::loadPaneText(text, {}, &cancelled).bytes() ==
                 sheets::loadPaneText(text).bytes());
     }
+
+private:
+    QTemporaryDir m_dir;
 };
 
 QTEST_GUILESS_MAIN(TestReadProgress)

@@ -23,7 +23,8 @@ TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capac
 
 /// Whether reading `fileName` for a pane is expected to take long enough (a third of a second
 /// on a slow machine) for the window to say it is reading: a workbook or archive in ZIP over
-/// 512 KiB (its XML inflates about tenfold and is parsed whole), a compound file over 16 MiB.
+/// 512 KiB (its XML inflates about tenfold and is parsed whole), a compound file over 4 MiB
+/// (edition 78's 3.4 MiB `.xls` takes 50 ms on two cores).
 /// Text files read fast enough at any size the pane takes.
 bool isSlowToRead(const QString& fileName);
 
