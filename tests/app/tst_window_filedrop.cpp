@@ -151,9 +151,18 @@ private slots:
         PaneRead& read = upper ? f.oldListRead() : f.nomenclatureRead();
         QSignalSpy landed(&read, &PaneRead::landed);
         bool timerFiredDuringRead = false;
+        QString foundDuringRead;
+        QString readoutDuringRead;
         QTimer::singleShot(0, &f, [&] {
             timerFiredDuringRead = read.isReading();
+            // What the window has to paint is painted (the notice) before the search sets the
+            // panel to the caret's readout.
+            QCoreApplication::processEvents();
+            // A search meanwhile is made in the text shown.
             QTest::keyClicks(f.Edit1, QStringLiteral("JKQJ"));
+            QTest::keyClick(f.Edit1, Qt::Key_Return);
+            foundDuringRead = f.RichEdit1->selectedText();
+            readoutDuringRead = f.StatusPanel->text();
         });
         const QString path = workbook(file.toLatin1().constData());
         QMimeData data;
@@ -171,6 +180,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(landed.count() == 1, kReadWaitMs);
             QVERIFY(timerFiredDuringRead);
             QCOMPARE(f.Edit1->text(), QStringLiteral("JKQJ"));
+            QVERIFY2(foundDuringRead.startsWith(QStringLiteral("JKQJ001\tHyst")),
+                     qPrintable(foundDuringRead));
         } else {
             QCOMPARE(landed.count(), 0);
         }
@@ -188,10 +199,11 @@ private slots:
         for (const QString& text : painted.texts)
             figures = figures || isNotice(text, file);
         QCOMPARE(figures, announced);
-        // Once read, the panel no longer says it is reading.
+        // Once read, the panel no longer says it is reading: the old list's read leaves the
+        // caret's readout as the search during the read set it.
         QVERIFY(!f.StatusPanel->text().startsWith(QStringLiteral("Lecture")));
         if (upper)
-            QCOMPARE(f.StatusPanel->text(), readoutBefore);
+            QCOMPARE(f.StatusPanel->text(), announced ? readoutDuringRead : readoutBefore);
     }
 
     // The last file asked for wins, read at once or not: the read under way is cancelled and
