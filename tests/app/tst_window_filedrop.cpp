@@ -337,6 +337,31 @@ private slots:
                  QDir::toNativeSeparators(nomenclature));
     }
 
+    // A remembered large workbook that cannot be read: the window comes up, the old list is
+    // read as always, and the message comes once the read has failed; the settings unchanged.
+    void startupFailedRead() {
+        WindowBench bench;
+        QVERIFY(bench.writeShortFiles());
+        QByteArray truncated = testsupport::readExample("workbooks/CCAM.ods");
+        truncated.truncate(truncated.size() * 4 / 5);
+        QVERIFY(bench.write(QStringLiteral("CCAM-tronque.ods"), truncated));
+        const QString path =
+            QDir::toNativeSeparators(bench.path(QStringLiteral("CCAM-tronque.ods")));
+        QVERIFY(bench.writeIni({QStringLiteral("[FICHIER]"), QStringLiteral("OUVRIR=") + path}));
+        TForm1& f = bench.build();
+        QVERIFY(f.nomenclatureRead().isReading());
+        QCOMPARE(memoOf(f.Memo1)->rawText(), listOf(WindowBench::shortOldList()));
+        QVERIFY(bench.show());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.nomenclatureRead().isReading(), kReadWaitMs);
+        QCOMPARE(bench.platform.texts(QStringLiteral("error")),
+                 QStringList{QStringLiteral("Impossible de lire le classeur \"%1\" : l'archive "
+                                            "ZIP est endommagée ou tronquée.")
+                                 .arg(path)});
+        QVERIFY(f.loadedFiles().nomenclature.isEmpty());
+        QCOMPARE(bench.read(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR")), path);
+        QVERIFY(!f.StatusPanel->text().startsWith(QStringLiteral("Lecture")));
+    }
+
     void textDragStaysText() {
         WindowBench bench;
         QVERIFY(bench.writeShortFiles());
