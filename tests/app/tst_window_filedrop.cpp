@@ -330,8 +330,9 @@ private slots:
         const QString list = listOf(sheets::loadPaneText(oldList).bytes());
         QVERIFY(memoOf(f.Memo1)->rawText() == list);
         QCOMPARE(f.Memo2, listLines(list));
-        QCOMPARE(f.loadedFiles().nomenclature, nomenclature);
-        QCOMPARE(f.loadedFiles().oldList, oldList);
+        // The paths as the settings file holds them.
+        QCOMPARE(f.loadedFiles().nomenclature, QDir::toNativeSeparators(nomenclature));
+        QCOMPARE(f.loadedFiles().oldList, QDir::toNativeSeparators(oldList));
         QVERIFY(!f.StatusPanel->text().startsWith(QStringLiteral("Lecture")));
         QCOMPARE(bench.read(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR")),
                  QDir::toNativeSeparators(nomenclature));
