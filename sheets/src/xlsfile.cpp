@@ -322,11 +322,15 @@ void SheetReader::formula(Records& records, const RecordView& r) {
     if (kind == 1 || kind == 2) {
         boolErr(row, column, quint8(r.data[8]), kind == 2);
     } else if (kind == 0) {
-        // The text result is the STRING record that follows (after any shared formula).
+        // The text result is the STRING record that follows, after the SHRFMLA, ARRAY or
+        // TABLE record (and its CONTINUE) that the first cell of a shared, array or table
+        // formula carries.
+        constexpr quint16 kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
         RecordView s;
-        for (quint16 t = records.peekType(); t == 0x04BC || t == 0x0221 || t == 0x0236;
-             t = records.peekType())
+        for (quint16 t = records.peekType();
+             t == kShrFmla || t == kArray || t == kTable || t == kContinue; t = records.peekType())
             records.next(s);
+        m_sheet.touch(row, column); // a formula with no STRING after it still holds its cell
         if (records.peekType() == kString && records.next(s)) {
             // A long text goes on in CONTINUE records, each starting with its flags byte.
             Segments parts;

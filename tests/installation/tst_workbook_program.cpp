@@ -45,6 +45,8 @@ class TestWorkbookProgram : public QObject {
 private slots:
     void sameAsTheExports_data();
     void sameAsTheExports();
+    void cellsAsTheExport_data();
+    void cellsAsTheExport();
     void damagedWorkbookRefused();
     void startsWithRememberedWorkbooks();
 
@@ -136,6 +138,30 @@ void TestWorkbookProgram::sameAsTheExports() {
         QCOMPARE(got[i], m_reference[i]);
     QCOMPARE(got.mid(got.size() - 2), (QStringList{QStringLiteral("nomenclature stored"),
                                                    QStringLiteral("old list stored")}));
+}
+
+// An old list of other formats than the publisher's shows what its export shows: fractions,
+// conditions, elapsed times, formulas' texts after a shared or array formula.
+void TestWorkbookProgram::cellsAsTheExport_data() {
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QString>("text");
+    const QString w = kExamples + QStringLiteral("/workbooks/");
+    QTest::newRow("number formats")
+        << w + QStringLiteral("formats.xls") << w + QStringLiteral("formats.txt");
+    QTest::newRow("shared and array formulas")
+        << w + QStringLiteral("shared-formula.xls") << w + QStringLiteral("shared-formula.txt");
+}
+
+void TestWorkbookProgram::cellsAsTheExport() {
+    QFETCH(QString, workbook);
+    QFETCH(QString, text);
+    const QString ccam = kExamples + QStringLiteral("/CCAM.TXT");
+    const QStringList fromText = seen(ccam, text);
+    const QStringList fromWorkbook = seen(ccam, workbook);
+    QVERIFY2(fromText.value(6).startsWith(QStringLiteral("text Memo1 ")),
+             qPrintable(fromText.value(6)));
+    QVERIFY2(!fromText.value(6).endsWith(kEmptyMd5), "the old list shows the text");
+    QCOMPARE(fromWorkbook.value(6), fromText.value(6));
 }
 
 void TestWorkbookProgram::damagedWorkbookRefused() {

@@ -75,13 +75,37 @@ private slots:
     // percentages, booleans, merged cells by their top-left cell.
     void cellRenderings_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xls") << workbook("cases.xls");
-        QTest::newRow("xlsx") << workbook("cases.xlsx");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls") << workbook("cases.xls") << workbook("cases.txt");
+        QTest::newRow("xlsx") << workbook("cases.xlsx") << workbook("cases.txt");
+        // Fractions (the built-in numbers 12 and 13), conditions, literals between digits,
+        // elapsed times and tenths of seconds.
+        QTest::newRow("xls formats") << workbook("formats.xls") << workbook("formats.txt");
+        QTest::newRow("xlsx formats") << workbook("formats.xlsx") << workbook("formats.txt");
     }
     void cellRenderings() {
         QFETCH(QString, file);
-        const QByteArray expected = testsupport::readBytes(workbook("cases.txt"));
+        QFETCH(QString, text);
+        const QByteArray expected = testsupport::readBytes(text);
         QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()), cp1252::decode(expected));
+    }
+
+    // A formula's text result where Excel writes it: in the STRING record after the formula's
+    // SHRFMLA (a shared formula) or ARRAY record; in an .xlsx, shared formulas by their cached
+    // values.
+    void formulaTexts_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls: STRING after SHRFMLA and ARRAY")
+            << workbook("shared-formula.xls") << workbook("shared-formula.txt");
+        QTest::newRow("xlsx: shared and array formulas")
+            << workbook("shared-formula.xlsx") << workbook("shared-formula-xlsx.txt");
+    }
+    void formulaTexts() {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()),
+                 cp1252::decode(testsupport::readBytes(text)));
     }
 
     // Text files stay exactly as read unless they are a spreadsheet's CSV of the CCAM.
