@@ -2,6 +2,7 @@
 
 #include "compoundfile.h"
 #include "sheets/csvtext.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/sheettext.h"
 #include "sheets/workbook.h"
@@ -22,7 +23,7 @@ const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du 
 constexpr qint64 kGrowthMargin = qint64(64) << 20;
 // The sizes past which a workbook's read is expected to take about a third of a second.
 constexpr qint64 kSlowZip = qint64(512) << 10;
-constexpr qint64 kSlowCompound = qint64(16) << 20;
+constexpr qint64 kSlowCompound = qint64(4) << 20;
 
 QString shownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -95,7 +96,8 @@ qint64 workbookBudget() {
     return std::min(memory, room);
 }
 
-TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity,
+                        sheets::ReadProgress* progress) {
     const qint64 available = workbookBudget();
     try {
         QByteArray text;
@@ -104,6 +106,7 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
             // sheet's own bytes become the pane's text.
             QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
+            limits.progress = progress;
             limits.unpacked = 100 * qint64(bytes.size());
             if (available >= 0)
                 limits.unpacked = std::min(limits.unpacked, available / 2);
@@ -120,6 +123,8 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
                 throw UserError(kOverCapacity);
             text = sheet.takePaneText();
         }
+        if (progress)
+            progress->throwIfCancelled();
         // The pane takes the bytes as they are, their lines indexed in one pass.
         return TextBuffer(std::move(text));
     } catch (const sheets::FormatError& error) {
@@ -140,9 +145,10 @@ TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capa
     return textload::assembleText(exportText, capacity);
 }
 
-TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity,
+                        ReadProgress* progress) {
     if (isWorkbookStart(leadingBytes(fileName, 8)))
-        return workbookText(fileName, capacity);
+        return workbookText(fileName, capacity, progress);
     TextBuffer text = textload::loadText(fileName, capacity);
     const auto separator = csvtext::ccamSeparator(text.bytes());
     if (!separator)

@@ -1,6 +1,7 @@
 #include "sheets/workbook.h"
 
 #include "compoundfile.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/ziparchive.h"
 
@@ -87,9 +88,11 @@ bool isWorkbookStart(const QByteArray& head) {
 }
 
 SheetText readWorkbook(QByteArray bytes, const Limits& limits) {
+    if (limits.progress)
+        limits.progress->setTotal(bytes.size());
     if (CompoundFile::looksLikeCompound(bytes))
         return readXls(std::move(bytes), limits);
-    auto archive = std::make_unique<const ZipArchive>(bytes);
+    auto archive = std::make_unique<const ZipArchive>(bytes, limits.progress);
     const Kind kind = kindOfZip(*archive, limits);
     if (kind == Kind::Archive)
         return readArchive(std::move(archive), std::move(bytes), limits);

@@ -4,6 +4,7 @@
 // after it), BOOLERR, BLANK, MULBLANK and MERGEDCELLS. Every other record is skipped.
 #include "compoundfile.h"
 #include "sheets/numberformat.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/workbook.h"
 #include "text/cp1252.h"
@@ -212,6 +213,7 @@ struct Globals {
     std::vector<quint16> xfFormats; // the format number of each XF
     std::vector<SheetEntry> sheets;
     bool date1904 = false;
+    ReadProgress* progress = nullptr; // the sheets' records counted, by their offset
 };
 
 void readSst(Records& records, const RecordView& first, Globals& g, qint64 limit) {
@@ -431,6 +433,10 @@ SheetText readSheet(const QByteArray& stream, const SheetEntry& entry, const Glo
     while (depth > 0) {
         if (!records.next(r))
             damagedWorkbook();
+        if (g.progress) {
+            g.progress->reach(r.offset);
+            g.progress->throwIfCancelled();
+        }
         if (r.type == kBof)
             ++depth;
         else if (r.type == kEof)
@@ -462,7 +468,8 @@ SheetText readXls(QByteArray bytes, const Limits& limits) {
     }
     if (qint64(stream.size()) > limits.unpacked)
         throw OutOfBudget();
-    const Globals g = readGlobals(stream, limits.unpacked);
+    Globals g = readGlobals(stream, limits.unpacked);
+    g.progress = limits.progress;
     std::optional<SheetText> first;
     for (const SheetEntry& entry : g.sheets) {
         if (entry.type != 0)
