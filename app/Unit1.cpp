@@ -9,6 +9,7 @@
 #include "actcardcontroller.h"
 #include "constants.h"
 #include "controls.h"
+#include "paneread.h"
 #include "panesplitter.h"
 #include "readnotice.h"
 #include "reportlink.h"
@@ -19,7 +20,6 @@
 #include "search/search.h"
 #include "search/searchstep.h"
 #include "settings/FonctionsINI.h"
-#include "sheets/paneload.h"
 #include "system/os.h"
 #include "text/inputrules.h"
 #include "text/textload.h"
@@ -74,6 +74,10 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
     m_report = std::make_unique<ReportLink>(*this, m_platform, m_files, *Memo1, *RichEdit1);
     m_card = new ActCardController(*RichEdit1, m_files, m_platform, *this);
     m_results = new ResultListBand(*this, *this, m_platform);
+    m_readNotice = std::make_unique<ReadNotice>(StatusPanel);
+    const auto guarded = [this](const std::function<void()>& body) { return guard(body); };
+    m_nomenclatureRead = std::make_unique<PaneRead>(*m_readNotice, guarded);
+    m_oldListRead = std::make_unique<PaneRead>(*m_readNotice, guarded);
     connectEvents();
     // The timer counts from the moment the window is built.
     Timer1->start();
@@ -81,8 +85,14 @@ TForm1::TForm1(Platform& platform, QString ini, QWidget* parent)
 }
 
 TForm1::~TForm1() {
+    m_nomenclatureRead.reset();
+    m_oldListRead.reset();
     for (QWidget* w : std::as_const(m_controls))
         w->removeEventFilter(this);
+}
+
+bool TForm1::isReading() const {
+    return m_nomenclatureRead->isReading() || m_oldListRead->isReading();
 }
 
 CompareWindow* TForm1::compareReport() const {
@@ -200,6 +210,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     event->accept();
+    // The reads under way are wanted no more; their threads end at their next piece of input.
+    m_nomenclatureRead->cancel();
+    m_oldListRead->cancel();
     m_platform.quit();
 }
 
@@ -239,7 +252,7 @@ void TForm1::FormCreate(QObject*) {
     const QString nomenclature = LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"),
                                          constants::kDefaultNomenclature, ini);
     if (fileExists(nomenclature)) {
-        loadNomenclature(nomenclature);
+        loadNomenclature(nomenclature, {});
     } else {
         m_platform.notice(this, nomenclature + QStringLiteral(" non trouvé!"));
         FileOpenExecute(nullptr);
@@ -250,10 +263,7 @@ void TForm1::FormCreate(QObject*) {
     if (fileExists(oldList)) {
         // Read once: a workbook's list is decoded once, and the pane and its undo snapshot
         // hold the same text even if the file changes meanwhile.
-        const QString list = loadOldList(oldList);
-        Memo1->replaceText(list);
-        keepLoadedOldList(oldList);
-        Memo2 = review::linesOf(list);
+        loadOldList(oldList, [this](const QString& list) { Memo2 = review::linesOf(list); });
     } else {
         m_platform.notice(this, oldList + QStringLiteral(" non trouvé!"));
         FileOPEN_oldExecute(nullptr);
@@ -282,9 +292,15 @@ bool TForm1::FormClose(QObject*) {
     return true;
 }
 
-void TForm1::loadNomenclature(const QString& name) {
-    const ReadNotice notice(StatusPanel, name);
-    TextBuffer text = sheets::loadPaneText(name);
+void TForm1::loadNomenclature(const QString& name, const std::function<void()>& then) {
+    m_nomenclatureRead->read(name, {}, [this, name, then](TextBuffer text) {
+        installNomenclature(std::move(text), name);
+        if (then)
+            then();
+    });
+}
+
+void TForm1::installNomenclature(TextBuffer text, const QString& name) {
     forgetOccurrences();   // they point into the text being replaced
     m_card->forgetIndex(); // so does the act index
     RichEdit1->setText(std::move(text));
@@ -293,11 +309,15 @@ void TForm1::loadNomenclature(const QString& name) {
     m_card->textReplaced();
 }
 
-QString TForm1::loadOldList(const QString& name) const {
+void TForm1::loadOldList(const QString& name, const std::function<void(const QString&)>& then) {
     // The file's size and its lines are checked while it is read, before the pane takes
     // anything: the pane lays out every line, and a few million lines take gigabytes.
-    const ReadNotice notice(StatusPanel, name);
-    return review::listText(sheets::loadPaneText(name, review::listCapacity()));
+    m_oldListRead->read(name, review::listCapacity(), [this, name, then](TextBuffer loaded) {
+        const QString list = review::listText(loaded);
+        Memo1->replaceText(list);
+        keepLoadedOldList(name);
+        then(list);
+    });
 }
 
 void TForm1::keepLoadedOldList(const QString& name) {
@@ -321,15 +341,14 @@ void TForm1::FileOPEN_oldExecute(QObject*) {
     openOldList(OpenDialog1.fileName);
 }
 
+// The path is stored once the file is read, never for a read that failed or was cancelled.
 void TForm1::openNomenclature(const QString& name) {
-    loadNomenclature(name);
-    rememberFile(QStringLiteral("FICHIER"), name);
+    loadNomenclature(name, [this, name] { rememberFile(QStringLiteral("FICHIER"), name); });
 }
 
 void TForm1::openOldList(const QString& name) {
-    Memo1->replaceText(loadOldList(name));
-    keepLoadedOldList(name);
-    rememberFile(QStringLiteral("LISTE"), name);
+    loadOldList(name,
+                [this, name](const QString&) { rememberFile(QStringLiteral("LISTE"), name); });
 }
 
 void TForm1::rememberFile(const QString& section, const QString& name) {

@@ -34,12 +34,17 @@ class PaneSplitter;
 class ResultListBand;
 class OccurrenceCounter;
 class SearchSession;
+class PaneRead;
+class ReadNotice;
+class TextBuffer;
 struct SearchOptions;
 
 /// The one window: builds the design, owns every control and binds events to handlers.
 /// The handlers keep the names of their source and event; each ignores its sender.
 class TForm1 : public QMainWindow, public ResultListHost {
     Q_OBJECT
+    /// Whether a pane's file is being read off the window's thread.
+    Q_PROPERTY(bool reading READ isReading)
 public:
     /// Builds the window and runs the start-up steps; `ini` names the settings file
     /// (empty: the one beside the executable).
@@ -173,6 +178,11 @@ public:
     QDockWidget* cardBand() const override { return FicheBand; }
     /// The result list's band and its controller.
     ResultListBand* resultList() const { return m_results; }
+    /// The reads of the nomenclature and of the old list (a large workbook is read off the
+    /// window's thread).
+    PaneRead& nomenclatureRead() const { return *m_nomenclatureRead; }
+    PaneRead& oldListRead() const { return *m_oldListRead; }
+    bool isReading() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -192,11 +202,15 @@ private:
     void connectEvents();
     /// Runs a handler's body; an error ends it and is shown in the error box.
     bool guard(const std::function<void()>& body);
-    void loadNomenclature(const QString& name);
+    /// Reads the file into the nomenclature pane, then runs `then`: at once, or once read when
+    /// the read is expected to be slow (an error then shown in the error box).
+    void loadNomenclature(const QString& name, const std::function<void()>& then);
+    void installNomenclature(TextBuffer text, const QString& name);
     /// Opens a file in the pane and stores its path: the open commands and a dropped file.
     void openNomenclature(const QString& name);
     void openOldList(const QString& name);
-    QString loadOldList(const QString& name) const;
+    /// As loadNomenclature, for the old list; `then` is given the list's text.
+    void loadOldList(const QString& name, const std::function<void(const QString&)>& then);
     /// Keeps the old list just loaded for the comparison report and the card.
     void keepLoadedOldList(const QString& name);
     bool isMenuShortcut(const QKeyEvent* event) const;
@@ -242,4 +256,8 @@ private:
     // Check marks of the two menu items that no command ever sets.
     const bool m_matchCaseMark = false;
     const bool m_wholeWordMark = false;
+    // Last: their threads are ended and joined first, while everything they install into lives.
+    std::unique_ptr<ReadNotice> m_readNotice;
+    std::unique_ptr<PaneRead> m_nomenclatureRead;
+    std::unique_ptr<PaneRead> m_oldListRead;
 };

@@ -10,8 +10,7 @@
 
 #include <algorithm>
 
-ActCardAccessible::ActCardAccessible(ActCardView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+ActCardAccessible::ActCardAccessible(ActCardView* view) : ReadOnlyTextAccessible(view) {}
 
 ActCardView* ActCardAccessible::view() const {
     return static_cast<ActCardView*>(widget());
@@ -24,23 +23,6 @@ QString ActCardAccessible::plain() const {
     text.replace(QChar::ParagraphSeparator, u'\n');
     text.replace(QChar::LineSeparator, u'\n');
     return text;
-}
-
-void* ActCardAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface*>(this);
-    if (type == QAccessible::EditableTextInterface)
-        return nullptr;
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QAccessible::State ActCardAccessible::state() const {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.readOnly = true;
-    s.multiLine = true;
-    s.selectableText = true;
-    s.editable = false;
-    return s;
 }
 
 int ActCardAccessible::characterCount() const {
@@ -58,10 +40,6 @@ void ActCardAccessible::selection(int selectionIndex, int* startOffset, int* end
 
 int ActCardAccessible::selectionCount() const {
     return view()->textCursor().hasSelection() ? 1 : 0;
-}
-
-void ActCardAccessible::addSelection(int startOffset, int endOffset) {
-    setSelection(0, startOffset, endOffset);
 }
 
 void ActCardAccessible::removeSelection(int selectionIndex) {
@@ -86,11 +64,7 @@ int ActCardAccessible::cursorPosition() const {
     return view()->textCursor().position();
 }
 
-void ActCardAccessible::setCursorPosition(int position) {
-    setSelection(0, position, position);
-}
-
-QString ActCardAccessible::text(int startOffset, int endOffset) const {
+QString ActCardAccessible::textIn(int startOffset, int endOffset) const {
     const QString all = plain();
     const int count = int(all.size());
     startOffset = std::clamp(startOffset, 0, count);
@@ -141,36 +115,6 @@ void ActCardAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type, 
     *end = std::clamp(*end, *start, count);
 }
 
-QString ActCardAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
-                                        int* startOffset, int* endOffset) const {
-    pieceAt(offset, type, startOffset, endOffset);
-    return text(*startOffset, *endOffset);
-}
-
-QString ActCardAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
-                                            int* startOffset, int* endOffset) const {
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, type, &start, &end);
-    if (start == 0 || type == QAccessible::NoBoundary) {
-        *startOffset = *endOffset = 0;
-        return QString();
-    }
-    return textAtOffset(start - 1, type, startOffset, endOffset);
-}
-
-QString ActCardAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type,
-                                           int* startOffset, int* endOffset) const {
-    int start = 0;
-    int end = 0;
-    pieceAt(offset, type, &start, &end);
-    if (end >= characterCount() || type == QAccessible::NoBoundary) {
-        *startOffset = *endOffset = characterCount();
-        return QString();
-    }
-    return textAtOffset(end, type, startOffset, endOffset);
-}
-
 QRect ActCardAccessible::characterRect(int offset) const {
     QTextCursor c(view()->document());
     c.setPosition(std::clamp(offset, 0, characterCount()));
@@ -197,10 +141,4 @@ void ActCardAccessible::scrollToSubstring(int startIndex, int endIndex) {
     QScrollBar* bar = view()->verticalScrollBar();
     if (at.top() < shown.top() || at.bottom() > shown.bottom())
         bar->setValue(bar->value() + at.top() - shown.top());
-}
-
-QString ActCardAccessible::attributes(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }

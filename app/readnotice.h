@@ -1,33 +1,44 @@
 #pragma once
 
-#include <QFileInfo>
-#include <QLabel>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
-#include "sheets/paneload.h"
+#include <vector>
 
-/// While a read expected to be long runs, the status bar's panel says what is being read,
-/// painted before the read begins: the window cannot paint during it. Once the read is over
-/// (or has failed) the panel shows again what it showed, unless the load has set it meanwhile.
-class ReadNotice {
+class QLabel;
+namespace sheets {
+class ReadProgress;
+}
+
+/// While reads run off the window's thread, the status bar's panel says what is read and how
+/// far: « Lecture de CCAM.xlsx… 40 % » for the read begun last, its figure following the read.
+/// Once no read is left the panel shows again what it showed, unless something else has set it
+/// since the notice was last shown (that text stays).
+class ReadNotice : public QObject {
 public:
-    ReadNotice(QLabel* panel, const QString& fileName) : m_panel(panel) {
-        if (!panel->isVisible() || !sheets::isSlowToRead(fileName))
-            return;
-        m_before = panel->text();
-        m_notice = QStringLiteral("Lecture de %1…").arg(QFileInfo(fileName).fileName());
-        panel->setText(m_notice);
-        panel->repaint();
-    }
-    ~ReadNotice() {
-        if (!m_notice.isEmpty() && m_panel->text() == m_notice)
-            m_panel->setText(m_before);
-    }
-    ReadNotice(const ReadNotice&) = delete;
-    ReadNotice& operator=(const ReadNotice&) = delete;
+    explicit ReadNotice(QLabel* panel, QObject* parent = nullptr);
+
+    /// `reader` reads `fileName`; `progress` must live until end(reader).
+    void begin(const QObject* reader, const QString& fileName,
+               const sheets::ReadProgress& progress);
+    /// `reader`'s read is over (landed, failed or cancelled).
+    void end(const QObject* reader);
+
+    /// The panel's text for `fileName` read to `percent` %.
+    static QString text(const QString& fileName, int percent);
 
 private:
+    struct Read {
+        const QObject* reader;
+        QString name;
+        const sheets::ReadProgress* progress;
+    };
+    void show();
+
     QLabel* m_panel;
-    QString m_before;
-    QString m_notice;
+    QTimer m_tick;
+    std::vector<Read> m_reads;
+    QString m_before; // what the panel showed before the notice, or what set it since
+    QString m_shown;  // the notice last shown; empty while none is
 };

@@ -269,16 +269,10 @@ void hostileRow(const QByteArray& sample, bool amounts) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessChosen();
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     QApplication app(argc, argv);
-    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
-    if (!source.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read CCAM.TXT\n");
-        return 1;
-    }
-    const QByteArray sample = crLf(source.readAll());
+    const QByteArray sample = crLf(benchsupport::sampleExport());
     std::printf("Act index made whole, best of runs; floor = memchr line count of the same bytes;"
                 "\nheld = the index's vectors; peak+ = what the first build added to the "
                 "process's peak. Goal: peak+ <= 10 %% of the file\n");

@@ -85,12 +85,7 @@ void compareRow(const char* name, const QString& oldPath, const QString& newPath
 } // namespace
 
 int main() {
-    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
-    if (!source.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read CCAM.TXT\n");
-        return 1;
-    }
-    const QByteArray raw = source.readAll();
+    const QByteArray raw = benchsupport::sampleExport();
     QTemporaryDir dir;
     const QString oldPath = dir.filePath(QStringLiteral("ANCIEN.TXT"));
     const QString newPath = dir.filePath(QStringLiteral("CCAM.TXT"));

@@ -46,8 +46,7 @@ void row(const char* name, const QByteArray& oldList, const QByteArray& fresh) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessChosen();
     QApplication app(argc, argv);
     const QByteArray ccam = textload::loadTextFile(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
     const QByteArray gyneco =

@@ -44,15 +44,9 @@ void waitShownAndPainted(CompareWindow* report) {
 // Slightly over 60 lines: the rows are measured in the order the user meets them (first Ctrl+R,
 // then again), and each prints as it is measured.
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessChosen();
     QApplication app(argc, argv);
-    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
-    if (!source.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read CCAM.TXT\n");
-        return 1;
-    }
-    const QByteArray raw = source.readAll();
+    const QByteArray raw = benchsupport::sampleExport();
     QTemporaryDir dir;
     for (const char* name : {"CCAM.TXT", "GYNECO.TXT"}) {
         QFile f(dir.filePath(QLatin1String(name)));

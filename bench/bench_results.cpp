@@ -254,15 +254,9 @@ bool bench(const char* textName, const QByteArray& ccam, qsizetype size, int run
 } // namespace
 
 int main(int argc, char* argv[]) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchsupport::offscreenUnlessChosen();
     QApplication app(argc, argv);
-    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
-    if (!source.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read CCAM.TXT\n");
-        return 1;
-    }
-    const QByteArray ccam = source.readAll();
+    const QByteArray ccam = benchsupport::sampleExport();
     const bool small = argc > 1 && std::strcmp(argv[1], "--small") == 0;
     std::printf("Result list against the counter's own pass, on the %s platform\n",
                 qPrintable(QGuiApplication::platformName()));

@@ -26,13 +26,8 @@ using benchsupport::bestMs;
 using Clock = std::chrono::steady_clock;
 
 QByteArray loadCcam() {
-    QFile file(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read CCAM.TXT\n");
-        std::exit(1);
-    }
     // The pane's text has CR LF everywhere, also inside the quoted cells.
-    return testsupport::withCrLf(file.readAll());
+    return testsupport::withCrLf(benchsupport::sampleExport());
 }
 
 // CCAM repeated to 300 MB, with one line holding `marker` about 1 MB before the end.

@@ -216,6 +216,9 @@ struct Row {
     bool wholeStartup = false;     // also shown as a whole start-up against the empty window's
     QByteArray ini = {};           // the settings file the run starts with (none when empty)
     const char* against = nullptr; // a workbook: the row of its edition's text, measured before
+    // An archive: the size of the workbook inside, which the read inflates and reads at random
+    // (the memory goal's basis; 0: the file's own size).
+    qint64 inflatedBytes = 0;
 };
 
 // --- The program's runs ----------------------------------------------------------------------
@@ -407,7 +410,8 @@ std::vector<Row> makeRows(const QString& dir) {
     const QString workbooks = examples + QStringLiteral("/workbooks/");
     const QByteArray archiveBytes = readFile(workbooks + QStringLiteral("CCAM.zip"));
     const sheets::ZipArchive archive(archiveBytes);
-    writeFile(path("ccam.xls"), archive.read(archive.entries().front(), qint64(1) << 30));
+    const QByteArray inflated = archive.read(archive.entries().front(), qint64(1) << 30);
+    writeFile(path("ccam.xls"), inflated);
     // The act's card shown from the start: its index is made after the first paint.
     const QByteArray card = "[OPTIONS]\r\nFICHE=1\r\n";
     return {
@@ -435,7 +439,8 @@ std::vector<Row> makeRows(const QString& dir) {
          9,
          false,
          {},
-         kTextRow},
+         kTextRow,
+         inflated.size()},
         {"edition 78 .ods", workbooks + QStringLiteral("CCAM.ods"), gyneco, 9, false, {}, kTextRow},
     };
 }
@@ -476,14 +481,17 @@ double medianPeak(const std::vector<long>& v) {
 }
 
 // A workbook against its edition's text: launch to painted within 3 times the text's, peak
-// memory within the text's plus twice the workbook's size.
-void reportAgainst(const Measured& m, const Measured& text) {
+// memory within the text's plus twice the workbook's size (of an archive, the workbook's inside
+// it: the archive is let go once that is inflated).
+void reportAgainst(const Row& row, const Measured& m, const Measured& text) {
     const double ratio = median(m.ready) / median(text.ready);
     const double extra = medianPeak(m.peak) - medianPeak(text.peak);
-    const double bound = 2.0 * double(m.bytes) / kMiB;
+    const qint64 workbook = row.inflatedBytes > 0 ? row.inflatedBytes : m.bytes;
+    const double bound = 2.0 * double(workbook) / kMiB;
     std::printf("%-24s against the text: launch x %.2f (goal <= 3) %s; peak %+.1f MiB (goal <= "
-                "2 x workbook = %.1f MiB) %s\n",
-                "", ratio, ratio <= 3 ? "ok" : "OVER", extra, bound,
+                "2 x %s = %.1f MiB) %s\n",
+                "", ratio, ratio <= 3 ? "ok" : "OVER", extra,
+                row.inflatedBytes > 0 ? "the workbook inflated" : "workbook", bound,
                 extra <= bound ? "ok" : "OVER");
 }
 
@@ -568,7 +576,7 @@ int main(int argc, char** argv) {
         const Measured m = measure(launcher, row, runs);
         report(row, m);
         if (row.against)
-            reportAgainst(m, measured[row.against]);
+            reportAgainst(row, m, measured[row.against]);
         measured[row.name] = m;
         std::fflush(stdout);
     }

@@ -9,10 +9,27 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <type_traits>
 #include <vector>
 
 namespace benchsupport {
+
+/// The benchmarks run offscreen unless a platform is chosen (a display of their own, say).
+inline void offscreenUnlessChosen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+/// The sample CCAM export's bytes as the file holds them; the run ends when it cannot be read.
+inline QByteArray sampleExport() {
+    QFile source(QStringLiteral(VANTORI_EXAMPLES "/CCAM.TXT"));
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read CCAM.TXT\n");
+        std::exit(1);
+    }
+    return source.readAll();
+}
 
 /// Keeps a step's result alive so the compiler cannot drop the step.
 inline volatile long long g_sink = 0;

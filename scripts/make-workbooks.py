@@ -10,7 +10,11 @@ its export); multi.zip, an archive of several files; pieces.xlsx, characters cut
 reader's pieces of a part end; and in bad/, damaged and hostile files the program must refuse.
 
 Needs Debian's python3-xlwt and python3-openpyxl; CI needs neither (the made files are kept).
+shared-formula.xls / .xlsx: text results of shared and array formulas (shared-formula.txt and
+shared-formula-xlsx.txt their exports); formats.xls / .xlsx: fractions, conditions, elapsed
+times and the like (formats.txt their export).
 usage: scripts/make-workbooks.py [NAME...]       (default: GYNECO CCAM)
+       scripts/make-workbooks.py --only shared-formula formats   (those files alone)
 """
 import csv
 import datetime
@@ -244,6 +248,110 @@ def write_cases():
         f.write(expected.encode("cp1252"))
 
 
+# Formats beyond the publisher's: what other hospitals' lists may hold (value, code, shown).
+FORMATS = [
+    (1.25, "# ?/?", "1 1/4"),
+    (0.3333, "?/?", "1/3"),
+    (3.14159, "# ??/??", "3  1/7 "),
+    (1.25, "?/4", "5/4"),
+    (150.0, '[>100]0.00;[Red]"moins de "0.00', "150,00"),
+    (50.0, '[>100]0.00;[Red]"moins de "0.00', "moins de 50,00"),
+    (5551234.0, "[<=9999999]###-####;(###) ###-####", "555-1234"),
+    (-5.0, '[<0]"moins "0;0', "moins 5"),
+    (1234.5, '_-* #,##0.00 "\u20ac"_-;\\-* #,##0.00 "\u20ac"_-', " 1\u00a0234,50 \u20ac "),
+    (12345.0, "##0.0E+0", "12,3E+3"),
+    (1.5, "[h]:mm:ss", "36:00:00"),
+    (65.55 / 86400, "mm:ss.0", "01:05,6"),
+    (0.75, "h:mm AM/PM", "6:00 PM"),
+]
+
+
+def write_formats():
+    """formats.xls and formats.xlsx: one cell a row under each of FORMATS (xlwt and openpyxl
+    write the fractions # ?/? and # ??/?? as the built-in numbers 12 and 13); formats.txt
+    their export."""
+    book = xlwt.Workbook(encoding="cp1252")
+    sheet = book.add_sheet("Formats")
+    xbook = openpyxl.Workbook()
+    xsheet = xbook.active
+    for r, (value, code, _) in enumerate(FORMATS):
+        sheet.write(r, 0, value, xlwt.easyxf(num_format_str=code))
+        xsheet.cell(row=r + 1, column=1, value=value).number_format = code
+    book.save(os.path.join(OUT, "formats.xls"))
+    xbook.save(os.path.join(OUT, "formats.xlsx"))
+    with open(os.path.join(OUT, "formats.txt"), "wb") as f:
+        f.write("".join(shown + "\r\n" for _, _, shown in FORMATS).encode("cp1252"))
+
+
+def biff_records(data, start):
+    """(offset, type, size) of the BIFF records from `start` to the sheet's EOF."""
+    at = start
+    while at + 4 <= len(data):
+        kind, size = struct.unpack_from("<HH", data, at)
+        yield at, kind, size
+        if kind == 0x000A:
+            return
+        at += 4 + size
+
+
+def write_shared_formula():
+    """Formulas whose text results come after a SHRFMLA or an ARRAY record, as Excel writes a
+    shared or array formula, then its STRING. xlwt writes neither: each row gets a formula and
+    two numbers, whose 36 bytes then become the SHRFMLA or ARRAY and the STRING."""
+    texts = [(0x04BC, "Acte partag\u00e9"), (0x0221, "R\u00e9sultat")]
+    book = xlwt.Workbook(encoding="cp1252")
+    sheet = book.add_sheet("Formules")
+    for r in range(len(texts)):
+        sheet.write(r, 0, xlwt.Formula("1+1"))
+        sheet.write(r, 1, 1 / 3)
+        sheet.write(r, 2, 1 / 7)
+    sheet.write(len(texts), 0, 12.456, xlwt.easyxf(num_format_str="0.00"))
+    path = os.path.join(OUT, "shared-formula.xls")
+    book.save(path)
+    with open(path, "rb") as f:
+        xls = f.read()
+    for r, (kind, text) in enumerate(texts):
+        at = [m.start() for m in re.finditer(re.escape(struct.pack("<H", 0x0006)), xls)
+              if xls[m.start() + 4: m.start() + 8] == struct.pack("<HH", r, 0)][-1]
+        size = struct.unpack_from("<H", xls, at + 2)[0]
+        records = list(biff_records(xls, at))
+        assert [k for _, k, _ in records[1:3]] == [0x0203, 0x0203], "two NUMBER records"
+        # The cached result: a text, in the STRING record that follows; the formula shared.
+        result = bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF])
+        xls = patched(xls, at + 4 + 6, result)
+        if kind == 0x04BC:  # the formula's fShrFmla flag
+            flags = struct.unpack_from("<H", xls, at + 4 + 14)[0]
+            xls = patched(xls, at + 4 + 14, struct.pack("<H", flags | 0x08))
+        tokens = bytes([0x1E, 0x02, 0x00])  # ptgInt 2
+        if kind == 0x04BC:
+            body = struct.pack("<HHBBBBH", r, r, 0, 0, 0, 1, len(tokens)) + tokens
+        else:
+            body = struct.pack("<HHBBHIH", r, r, 0, 0, 0, 0, len(tokens)) + tokens
+        chars = text.encode("latin-1")
+        string = struct.pack("<HHHB", 0x0207, 3 + len(chars), len(chars), 0) + chars
+        new = struct.pack("<HH", kind, len(body)) + body + string
+        start = at + 4 + size
+        assert len(new) == 36, len(new)
+        xls = patched(xls, start, new)
+    with open(path, "wb") as f:
+        f.write(xls)
+    # The same in an .xlsx: a shared formula and an array formula, each with its cached text.
+    sheet_xml = ('<?xml version="1.0"?><worksheet><sheetData>'
+                 '<row r="1"><c r="A1" t="str"><f t="shared" ref="A1:A2" si="0">"Acte"&amp;"'
+                 ' partag\u00e9"</f><v>Acte partag\u00e9</v></c></row>'
+                 '<row r="2"><c r="A2" t="str"><f t="shared" si="0"/><v>Acte partag\u00e9</v>'
+                 '</c></row><row r="3"><c r="A3" t="str"><f t="array" ref="A3">"R\u00e9sultat"'
+                 '</f><v>R\u00e9sultat</v></c></row><row r="4"><c r="A4"><f t="shared" '
+                 'ref="A4:A5" si="1">1+1</f><v>2</v></c></row><row r="5"><c r="A5"><f '
+                 't="shared" si="1"/><v>2</v></c></row></sheetData></worksheet>')
+    xlsx_parts(os.path.join(OUT, "shared-formula.xlsx"), {"xl/worksheets/sheet1.xml": sheet_xml})
+    with open(os.path.join(OUT, "shared-formula.txt"), "wb") as f:
+        f.write("Acte partag\u00e9\r\nR\u00e9sultat\r\n12,46\r\n".encode("cp1252"))
+    with open(os.path.join(OUT, "shared-formula-xlsx.txt"), "wb") as f:
+        f.write("Acte partag\u00e9\r\nActe partag\u00e9\r\nR\u00e9sultat\r\n2\r\n2\r\n"
+                .encode("cp1252"))
+
+
 def xlsx_parts(path, parts, method=zipfile.ZIP_DEFLATED):
     """An .xlsx made of the given parts (name → text) over a minimal workbook."""
     base = {
@@ -387,10 +495,17 @@ def main(names):
         write_csv(rows, base + "-semicolon.csv", ";")
         write_csv(rows, base + "-comma.csv", ",")
     write_cases()
+    write_shared_formula()
+    write_formats()
     write_multi()
     write_bad()
     write_pieces()
 
 
 if __name__ == "__main__":
-    main(sys.argv[1:] or ["GYNECO", "CCAM"])
+    if sys.argv[1:2] == ["--only"]:
+        # Those files alone, the others left as they are.
+        for name in sys.argv[2:]:
+            {"shared-formula": write_shared_formula, "formats": write_formats}[name]()
+    else:
+        main(sys.argv[1:] or ["GYNECO", "CCAM"])

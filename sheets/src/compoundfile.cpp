@@ -4,6 +4,8 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace sheets {
 
 namespace {
@@ -114,28 +116,41 @@ std::vector<quint32> CompoundFile::readTable(const std::vector<quint32>& sectors
     return table;
 }
 
-// The bytes of the chain starting at `start` in `table`, `unit` bytes a sector taken from
-// `from` (the file, past its header, or the mini stream), `size` bytes (< 0: the whole chain).
-// A chain that comes back to a sector it passed (a loop) or leaves `from` is a damage.
-QByteArray CompoundFile::chain(const std::vector<quint32>& table, quint32 start, qint64 unit,
-                               const QByteArray& from, qint64 size) const {
+// The sectors of the chain starting at `start` in `table`, `unit` bytes a sector taken from
+// `from` (the file, past its header, or the mini stream), as many as `size` bytes take (< 0:
+// the whole chain). A chain that comes back to a sector it passed (a loop) or leaves `from` is
+// a damage.
+std::vector<quint32> CompoundFile::chainSectors(const std::vector<quint32>& table, quint32 start,
+                                                qint64 unit, const QByteArray& from,
+                                                qint64 size) const {
     const qint64 base = &from == &m_bytes ? unit : 0;
     const qint64 sectors = std::max<qint64>(0, (from.size() - base) / unit);
     if (size > sectors * unit)
         damagedFile("stream size");
-    QByteArray out;
-    out.reserve(qsizetype(size >= 0 ? size : 0));
+    std::vector<quint32> chain;
+    chain.reserve(size_t(size >= 0 ? (size + unit - 1) / unit : 0));
     quint32 current = start;
     std::vector<bool> visited(size_t(sectors), false);
-    while (size < 0 || out.size() < size) {
+    while (size < 0 || qint64(chain.size()) * unit < size) {
         if (current > kMaxRegular && size < 0)
             break; // the end of a chain read whole
         if (qint64(current) >= sectors || current >= table.size() || visited[current])
             damagedFile("chain");
         visited[current] = true;
-        out.append(from.constData() + base + qint64(current) * unit, qsizetype(unit));
+        chain.push_back(current);
         current = table[current];
     }
+    return chain;
+}
+
+QByteArray CompoundFile::chain(const std::vector<quint32>& table, quint32 start, qint64 unit,
+                               const QByteArray& from, qint64 size) const {
+    const qint64 base = &from == &m_bytes ? unit : 0;
+    const std::vector<quint32> sectors = chainSectors(table, start, unit, from, size);
+    QByteArray out;
+    out.reserve(qsizetype(qint64(sectors.size()) * unit));
+    for (quint32 s : sectors)
+        out.append(from.constData() + base + qint64(s) * unit, qsizetype(unit));
     if (size >= 0)
         out.truncate(qsizetype(size));
     return out;
@@ -152,13 +167,51 @@ bool CompoundFile::hasStream(const QString& name) const {
     return find(name) != nullptr;
 }
 
-QByteArray CompoundFile::stream(const QString& name) const {
+const CompoundFile::Entry& CompoundFile::streamEntry(const QString& name) const {
     const Entry* entry = find(name);
     if (!entry || entry->size > quint64(m_bytes.size()))
         damagedFile("no stream");
-    if (entry->size < m_miniCutoff)
-        return chain(m_miniFat, entry->start, 64, m_miniStream, qint64(entry->size));
-    return chain(m_fat, entry->start, qint64(1) << m_sectorShift, m_bytes, qint64(entry->size));
+    return *entry;
+}
+
+QByteArray CompoundFile::stream(const QString& name) const {
+    const Entry& entry = streamEntry(name);
+    if (entry.size < m_miniCutoff)
+        return chain(m_miniFat, entry.start, 64, m_miniStream, qint64(entry.size));
+    return chain(m_fat, entry.start, qint64(1) << m_sectorShift, m_bytes, qint64(entry.size));
+}
+
+QByteArray CompoundFile::takeStream(const QString& name, QByteArray&& bytes) const {
+    Q_ASSERT(&bytes == &m_bytes);
+    const Entry& entry = streamEntry(name);
+    if (entry.size < m_miniCutoff) {
+        QByteArray out = stream(name);
+        bytes = QByteArray();
+        return out;
+    }
+    const qint64 unit = qint64(1) << m_sectorShift;
+    const std::vector<quint32> sectors =
+        chainSectors(m_fat, entry.start, unit, m_bytes, qint64(entry.size));
+    // The k-th sector goes to the k-th place from the file's start, over the places before it:
+    // in place as long as no sector lies in a place already written (the header's, or one of
+    // the k before), as a stream written from the front lies.
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        if (qint64(sectors[k]) + 1 < qint64(k)) {
+            QByteArray out = stream(name);
+            bytes = QByteArray();
+            return out;
+        }
+    }
+    QByteArray out = std::move(bytes);
+    char* const data = out.data();
+    for (size_t k = 0; k < sectors.size(); ++k) {
+        const qint64 from = (qint64(sectors[k]) + 1) * unit;
+        if (from != qint64(k) * unit)
+            std::memmove(data + qint64(k) * unit, data + from, size_t(unit));
+    }
+    out.truncate(qsizetype(entry.size));
+    out.squeeze();
+    return out;
 }
 
 } // namespace sheets

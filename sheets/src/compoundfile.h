@@ -23,6 +23,10 @@ public:
     bool hasStream(const QString& name) const;
     /// The stream's bytes; FormatError when it is missing or its chain is damaged.
     QByteArray stream(const QString& name) const;
+    /// The same stream made of `bytes`, the very bytes the file was read from, which it takes:
+    /// the stream's sectors are moved into place inside them when their order allows (as a
+    /// stream written from the front), else copied out. The file reads nothing more after it.
+    QByteArray takeStream(const QString& name, QByteArray&& bytes) const;
 
 private:
     struct Entry {
@@ -32,6 +36,9 @@ private:
         quint64 size = 0;
     };
     quint32 sectorCount() const;
+    const Entry& streamEntry(const QString& name) const;
+    std::vector<quint32> chainSectors(const std::vector<quint32>& table, quint32 start, qint64 unit,
+                                      const QByteArray& from, qint64 size) const;
     QByteArray chain(const std::vector<quint32>& table, quint32 start, qint64 unit,
                      const QByteArray& from, qint64 size) const;
     std::vector<quint32> readTable(const std::vector<quint32>& sectors) const;

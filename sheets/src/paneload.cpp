@@ -2,6 +2,7 @@
 
 #include "compoundfile.h"
 #include "sheets/csvtext.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/sheettext.h"
 #include "sheets/workbook.h"
@@ -22,7 +23,7 @@ const QString kOverCapacity = QStringLiteral("Le texte dépasse la capacité du 
 constexpr qint64 kGrowthMargin = qint64(64) << 20;
 // The sizes past which a workbook's read is expected to take about a third of a second.
 constexpr qint64 kSlowZip = qint64(512) << 10;
-constexpr qint64 kSlowCompound = qint64(16) << 20;
+constexpr qint64 kSlowCompound = qint64(4) << 20;
 
 QString shownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
@@ -95,19 +96,21 @@ qint64 workbookBudget() {
     return std::min(memory, room);
 }
 
-TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity,
+                        sheets::ReadProgress* progress) {
     const qint64 available = workbookBudget();
     try {
-        QByteArray exported;
+        QByteArray text;
         {
-            // The file's bytes and the sheet go as soon as the export is made: the pane's text
-            // is then assembled with neither held.
+            // The file's bytes go as soon as what is read of them is taken out of them; the
+            // sheet's own bytes become the pane's text.
             QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
+            limits.progress = progress;
             limits.unpacked = 100 * qint64(bytes.size());
             if (available >= 0)
                 limits.unpacked = std::min(limits.unpacked, available / 2);
-            const sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
+            sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
             const qint64 size = sheet.exportSize();
             if (capacity.bytes >= 0 && size > capacity.bytes)
                 throw UserError(kOverCapacity);
@@ -115,9 +118,15 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
             // workbook would otherwise make gigabytes of tabs.
             if (size > limits.unpacked || (available >= 0 && size + size / 8 > available))
                 throw UserError(kOutOfMemory);
-            exported = sheet.exportText();
+            // As the text load counts lines: the final line break opens no further line.
+            if (capacity.lines >= 0 && sheet.paneLineBreaks() > capacity.lines)
+                throw UserError(kOverCapacity);
+            text = sheet.takePaneText();
         }
-        return sheets::paneText(exported, capacity);
+        if (progress)
+            progress->throwIfCancelled();
+        // The pane takes the bytes as they are, their lines indexed in one pass.
+        return TextBuffer(std::move(text));
     } catch (const sheets::FormatError& error) {
         throw UserError(QStringLiteral("Impossible de lire le classeur \"%1\" : %2")
                             .arg(shownPath(fileName), error.reason()));
@@ -136,9 +145,10 @@ TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capa
     return textload::assembleText(exportText, capacity);
 }
 
-TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity) {
+TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity,
+                        ReadProgress* progress) {
     if (isWorkbookStart(leadingBytes(fileName, 8)))
-        return workbookText(fileName, capacity);
+        return workbookText(fileName, capacity, progress);
     TextBuffer text = textload::loadText(fileName, capacity);
     const auto separator = csvtext::ccamSeparator(text.bytes());
     if (!separator)

@@ -1,8 +1,12 @@
 #include "sheets/workbook.h"
 
 #include "compoundfile.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/ziparchive.h"
+
+#include <memory>
+#include <optional>
 
 namespace sheets {
 
@@ -27,16 +31,19 @@ SheetText readZipDocument(const ZipArchive& archive, Kind kind, const Limits& li
     return kind == Kind::Xlsx ? readXlsx(archive, limits) : readOds(archive, limits);
 }
 
-// A workbook held in an archive: an `.xls`, or an `.xlsx`/`.ods` (itself a ZIP); anything else
-// in it (an archive inside, a notice) is no workbook.
-std::optional<SheetText> readEntry(const ZipArchive& archive, const ZipArchive::Entry& entry,
-                                   const Limits& limits) {
+// The bytes of a workbook held in an archive: an `.xls`, or an `.xlsx`/`.ods` (itself a ZIP);
+// anything else in it (an archive inside, a notice) is no workbook.
+std::optional<QByteArray> workbookBytes(const ZipArchive& archive, const ZipArchive::Entry& entry,
+                                        const Limits& limits) {
     const QByteArray head = archive.read(entry, limits.unpacked, 8);
-    if (CompoundFile::looksLikeCompound(head))
-        return readXls(archive.read(entry, limits.unpacked), limits);
-    if (!ZipArchive::looksLikeZip(head))
+    if (!CompoundFile::looksLikeCompound(head) && !ZipArchive::looksLikeZip(head))
         return std::nullopt;
-    const QByteArray bytes = archive.read(entry, limits.unpacked);
+    return archive.read(entry, limits.unpacked);
+}
+
+std::optional<SheetText> readHeldWorkbook(QByteArray bytes, const Limits& limits) {
+    if (CompoundFile::looksLikeCompound(bytes))
+        return readXls(std::move(bytes), limits);
     const ZipArchive inner(bytes);
     const Kind kind = kindOfZip(inner, limits);
     if (kind == Kind::Archive)
@@ -44,12 +51,23 @@ std::optional<SheetText> readEntry(const ZipArchive& archive, const ZipArchive::
     return readZipDocument(inner, kind, limits);
 }
 
-SheetText readArchive(const ZipArchive& archive, const Limits& limits) {
+// `bytes` are the archive's: they go with it once its last entry is inflated, before that
+// entry is read.
+SheetText readArchive(std::unique_ptr<const ZipArchive> archive, QByteArray bytes,
+                      const Limits& limits) {
     // The workbooks are read one at a time: the first whose sheet holds the CCAM header is
     // taken, else the largest.
     std::optional<SheetText> largest;
-    for (const ZipArchive::Entry& entry : archive.entries()) {
-        std::optional<SheetText> sheet = readEntry(archive, entry, limits);
+    const size_t count = archive->entries().size();
+    for (size_t i = 0; i < count; ++i) {
+        std::optional<QByteArray> held = workbookBytes(*archive, archive->entries()[i], limits);
+        if (i + 1 == count) {
+            archive.reset();
+            bytes = QByteArray();
+        }
+        if (!held)
+            continue;
+        std::optional<SheetText> sheet = readHeldWorkbook(std::move(*held), limits);
         if (!sheet)
             continue;
         if (sheet->hasCcamHeader())
@@ -70,13 +88,15 @@ bool isWorkbookStart(const QByteArray& head) {
 }
 
 SheetText readWorkbook(QByteArray bytes, const Limits& limits) {
+    if (limits.progress)
+        limits.progress->setTotal(bytes.size());
     if (CompoundFile::looksLikeCompound(bytes))
         return readXls(std::move(bytes), limits);
-    const ZipArchive archive(bytes);
-    const Kind kind = kindOfZip(archive, limits);
+    auto archive = std::make_unique<const ZipArchive>(bytes, limits.progress);
+    const Kind kind = kindOfZip(*archive, limits);
     if (kind == Kind::Archive)
-        return readArchive(archive, limits);
-    return readZipDocument(archive, kind, limits);
+        return readArchive(std::move(archive), std::move(bytes), limits);
+    return readZipDocument(*archive, kind, limits);
 }
 
 } // namespace sheets

@@ -4,6 +4,7 @@
 // after it), BOOLERR, BLANK, MULBLANK and MERGEDCELLS. Every other record is skipped.
 #include "compoundfile.h"
 #include "sheets/numberformat.h"
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 #include "sheets/workbook.h"
 #include "text/cp1252.h"
@@ -11,6 +12,7 @@
 #include <QHash>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -103,7 +105,12 @@ private:
 // straight on.
 class Segments {
 public:
-    void add(const RecordView& r) { m_parts.push_back({r.data, r.size}); }
+    void add(const RecordView& r) {
+        m_parts.push_back({r.data, r.size});
+        m_total += r.size;
+    }
+    // The bytes of all the records.
+    qint64 total() const { return m_total; }
     bool atEnd() {
         skipEmpty();
         return m_part >= m_parts.size();
@@ -159,6 +166,7 @@ private:
         }
     }
     std::vector<std::pair<const char*, qsizetype>> m_parts;
+    qint64 m_total = 0;
     size_t m_part = 0;
     qsizetype m_pos = 0;
 };
@@ -191,12 +199,21 @@ struct SheetEntry {
     quint8 type;
 };
 
+// The shared strings, Windows-1252, one after the other in one array.
+struct SharedStrings {
+    QByteArray bytes;
+    std::vector<std::pair<quint32, quint32>> spans; // offset and length of each
+
+    size_t size() const { return spans.size(); }
+};
+
 struct Globals {
-    std::vector<QByteArray> strings; // the shared strings, Windows-1252
+    SharedStrings strings;
     QHash<quint16, QString> formats;
     std::vector<quint16> xfFormats; // the format number of each XF
     std::vector<SheetEntry> sheets;
     bool date1904 = false;
+    ReadProgress* progress = nullptr; // the sheets' records counted, by their offset
 };
 
 void readSst(Records& records, const RecordView& first, Globals& g, qint64 limit) {
@@ -208,12 +225,17 @@ void readSst(Records& records, const RecordView& first, Globals& g, qint64 limit
     s.skip(4);
     const quint32 unique = s.u32();
     qint64 held = 0;
-    g.strings.reserve(std::min<quint32>(unique, 1 << 20));
+    g.strings.spans.reserve(std::min<quint32>(unique, 1 << 20));
+    // A character takes a byte at least in the records: their size is room enough.
+    g.strings.bytes.reserve(qsizetype(std::min(s.total(), limit)));
     for (quint32 i = 0; i < unique && !s.atEnd(); ++i) {
-        g.strings.push_back(cp1252::encodeLossy(readString(s, false)));
-        held += g.strings.back().size() + 32;
-        if (held > limit)
+        const qsizetype at = g.strings.bytes.size();
+        cp1252::appendLossy(g.strings.bytes, readString(s, false));
+        const qsizetype length = g.strings.bytes.size() - at;
+        held += length + 32;
+        if (held > limit || g.strings.bytes.size() > qsizetype(0xFFFFFFFFu))
             throw OutOfBudget();
+        g.strings.spans.emplace_back(quint32(at), quint32(length));
     }
 }
 
@@ -320,11 +342,15 @@ void SheetReader::formula(Records& records, const RecordView& r) {
     if (kind == 1 || kind == 2) {
         boolErr(row, column, quint8(r.data[8]), kind == 2);
     } else if (kind == 0) {
-        // The text result is the STRING record that follows (after any shared formula).
+        // The text result is the STRING record that follows, after the SHRFMLA, ARRAY or
+        // TABLE record (and its CONTINUE) that the first cell of a shared, array or table
+        // formula carries.
+        constexpr quint16 kShrFmla = 0x04BC, kArray = 0x0221, kTable = 0x0236;
         RecordView s;
-        for (quint16 t = records.peekType(); t == 0x04BC || t == 0x0221 || t == 0x0236;
-             t = records.peekType())
+        for (quint16 t = records.peekType();
+             t == kShrFmla || t == kArray || t == kTable || t == kContinue; t = records.peekType())
             records.next(s);
+        m_sheet.touch(row, column); // a formula with no STRING after it still holds its cell
         if (records.peekType() == kString && records.next(s)) {
             // A long text goes on in CONTINUE records, each starting with its flags byte.
             Segments parts;
@@ -345,7 +371,8 @@ void SheetReader::record(Records& records, const RecordView& r) {
         const quint32 index = r.u32(6);
         if (index >= m_g.strings.size())
             damagedWorkbook();
-        m_sheet.setCell(r.u16(0), r.u16(2), m_g.strings[index]);
+        const auto [at, length] = m_g.strings.spans[index];
+        m_sheet.setCell(r.u16(0), r.u16(2), m_g.strings.bytes.constData() + at, length);
         break;
     }
     case kLabel:
@@ -393,12 +420,23 @@ SheetText readSheet(const QByteArray& stream, const SheetEntry& entry, const Glo
     if (!records.next(r) || r.type != kBof)
         damagedWorkbook();
     SheetText sheet;
+    // The sheet's text is about as large as its records (up to the next sheet's) and the
+    // shared strings they show.
+    qsizetype end = stream.size();
+    for (const SheetEntry& other : g.sheets)
+        if (other.offset > entry.offset)
+            end = std::min(end, qsizetype(other.offset));
+    sheet.reserve(end - qsizetype(entry.offset) + g.strings.bytes.size());
     SheetReader reader(g, sheet);
     // Charts and other substreams inside a sheet have their own BOF and EOF.
     int depth = 1;
     while (depth > 0) {
         if (!records.next(r))
             damagedWorkbook();
+        if (g.progress) {
+            g.progress->reach(r.offset);
+            g.progress->throwIfCancelled();
+        }
         if (r.type == kBof)
             ++depth;
         else if (r.type == kEof)
@@ -425,12 +463,13 @@ SheetText readXls(QByteArray bytes, const Limits& limits) {
             throw FormatError(
                 QStringLiteral("ce fichier composé ne contient aucun classeur Excel"));
         }
-        stream = file.stream(QStringLiteral("Workbook"));
+        // The stream is all that is read from now on: made of the file's own bytes.
+        stream = file.takeStream(QStringLiteral("Workbook"), std::move(bytes));
     }
-    bytes = QByteArray(); // the stream is all that is read from now on
     if (qint64(stream.size()) > limits.unpacked)
         throw OutOfBudget();
-    const Globals g = readGlobals(stream, limits.unpacked);
+    Globals g = readGlobals(stream, limits.unpacked);
+    g.progress = limits.progress;
     std::optional<SheetText> first;
     for (const SheetEntry& entry : g.sheets) {
         if (entry.type != 0)

@@ -1,5 +1,6 @@
 #include "sheets/ziparchive.h"
 
+#include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
 
 #include <unzip.h>
@@ -14,6 +15,7 @@ struct ZipArchive::Source {
     const char* data = nullptr;
     qint64 size = 0;
     qint64 pos = 0;
+    ReadProgress* progress = nullptr;
 };
 
 namespace {
@@ -27,6 +29,8 @@ uLong readSource(voidpf, voidpf stream, void* buf, uLong size) {
     const qint64 n = std::clamp<qint64>(s->size - s->pos, 0, qint64(size));
     std::memcpy(buf, s->data + s->pos, size_t(n));
     s->pos += n;
+    if (s->progress)
+        s->progress->advance(n);
     return uLong(n);
 }
 
@@ -69,7 +73,9 @@ bool ZipArchive::looksLikeZip(const QByteArray& bytes) {
     return bytes.startsWith("PK\x03\x04") || bytes.startsWith("PK\x05\x06");
 }
 
-ZipArchive::ZipArchive(const QByteArray& bytes) : m_source(std::make_unique<Source>()) {
+ZipArchive::ZipArchive(const QByteArray& bytes, ReadProgress* progress)
+    : m_source(std::make_unique<Source>()) {
+    m_source->progress = progress;
     m_source->data = bytes.constData();
     m_source->size = bytes.size();
     zlib_filefunc64_def functions{};
@@ -150,6 +156,10 @@ QByteArray ZipArchive::read(const Entry& entry, qint64 limit, qint64 prefix) con
             unzCloseCurrentFile(m_zip);
             throw OutOfBudget();
         }
+        if (m_source->progress && m_source->progress->isCancelled()) {
+            unzCloseCurrentFile(m_zip);
+            throw ReadCancelled();
+        }
         // A prefix is inflated no further than asked.
         const qsizetype piece =
             prefix >= 0 ? std::min<qsizetype>(kPiece, qsizetype(prefix) - at) : kPiece;
@@ -178,7 +188,7 @@ QByteArray ZipArchive::read(const Entry& entry, qint64 limit, qint64 prefix) con
 namespace sheets {
 
 ZipArchive::Stream::Stream(const ZipArchive& archive, const Entry& entry, qint64 limit)
-    : m_zip(archive.m_zip), m_limit(limit) {
+    : m_zip(archive.m_zip), m_progress(archive.m_source->progress), m_limit(limit) {
     if (entry.encrypted)
         throw FormatError(QStringLiteral("l'archive est protégée par un mot de passe"));
     const QByteArray name = entry.name.toUtf8();
@@ -194,6 +204,8 @@ ZipArchive::Stream::~Stream() {
 QByteArray ZipArchive::Stream::next() {
     if (!m_open)
         return {};
+    if (m_progress)
+        m_progress->throwIfCancelled(); // the destructor closes the entry
     QByteArray piece(256 * 1024, Qt::Uninitialized);
     const int got = unzReadCurrentFile(m_zip, piece.data(), unsigned(piece.size()));
     if (got < 0)

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace realprogram;
@@ -44,7 +45,10 @@ class TestWorkbookProgram : public QObject {
 private slots:
     void sameAsTheExports_data();
     void sameAsTheExports();
+    void cellsAsTheExport_data();
+    void cellsAsTheExport();
     void damagedWorkbookRefused();
+    void startsWithRememberedWorkbooks();
 
 private:
     QStringList seen(const QString& nomenclature, const QString& oldList);
@@ -67,6 +71,9 @@ QStringList TestWorkbookProgram::seen(const QString& nomenclature, const QString
     out << run.next().section(u'|', 0, 0);
     run.send(QStringLiteral("choose ") + oldList);
     out << run.next();
+    // A large workbook's text comes once read, after the window shows.
+    run.send(QStringLiteral("reads"));
+    run.next();
     run.send(QStringLiteral("text RichEdit1"));
     out << run.next();
     run.send(QStringLiteral("text Memo1"));
@@ -133,6 +140,30 @@ void TestWorkbookProgram::sameAsTheExports() {
                                                    QStringLiteral("old list stored")}));
 }
 
+// An old list of other formats than the publisher's shows what its export shows: fractions,
+// conditions, elapsed times, formulas' texts after a shared or array formula.
+void TestWorkbookProgram::cellsAsTheExport_data() {
+    QTest::addColumn<QString>("workbook");
+    QTest::addColumn<QString>("text");
+    const QString w = kExamples + QStringLiteral("/workbooks/");
+    QTest::newRow("number formats")
+        << w + QStringLiteral("formats.xls") << w + QStringLiteral("formats.txt");
+    QTest::newRow("shared and array formulas")
+        << w + QStringLiteral("shared-formula.xls") << w + QStringLiteral("shared-formula.txt");
+}
+
+void TestWorkbookProgram::cellsAsTheExport() {
+    QFETCH(QString, workbook);
+    QFETCH(QString, text);
+    const QString ccam = kExamples + QStringLiteral("/CCAM.TXT");
+    const QStringList fromText = seen(ccam, text);
+    const QStringList fromWorkbook = seen(ccam, workbook);
+    QVERIFY2(fromText.value(6).startsWith(QStringLiteral("text Memo1 ")),
+             qPrintable(fromText.value(6)));
+    QVERIFY2(!fromText.value(6).endsWith(kEmptyMd5), "the old list shows the text");
+    QCOMPARE(fromWorkbook.value(6), fromText.value(6));
+}
+
 void TestWorkbookProgram::damagedWorkbookRefused() {
     Layout lay;
     QVERIFY(lay.make(Placement::Writable, QStringLiteral("prog/vantori"), false));
@@ -169,6 +200,58 @@ void TestWorkbookProgram::damagedWorkbookRefused() {
     QCOMPARE(FonctionsINI::LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), {},
                                    lay.progFolder + QStringLiteral("/vantori.INI")),
              ccam);
+}
+
+// Large workbooks remembered in the settings file: the window is up at once, its status bar
+// saying what is read, and shows the texts the tab-separated exports give once read; the
+// settings keep their paths.
+void TestWorkbookProgram::startsWithRememberedWorkbooks() {
+    const QString w = kExamples + QStringLiteral("/workbooks/");
+    QStringList texts;
+    for (const auto& [nomenclature, oldList] :
+         {std::pair{kExamples + QStringLiteral("/CCAM.TXT"),
+                    kExamples + QStringLiteral("/CCAM.TXT")},
+          std::pair{w + QStringLiteral("CCAM.xlsx"), w + QStringLiteral("CCAM.ods")}}) {
+        Layout lay;
+        QVERIFY(lay.make(Placement::Writable, QStringLiteral("prog/vantori"), false));
+        const QString ini = lay.progFolder + QStringLiteral("/vantori.INI");
+        FonctionsINI::EcrireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), nomenclature,
+                                ini);
+        FonctionsINI::EcrireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), oldList, ini);
+        Run run(lay.program, lay.arguments, lay.env,
+                QDir(lay.base()).filePath(QStringLiteral("cwd")));
+        const QString first = run.next();
+        QVERIFY2(first.startsWith(QStringLiteral("window")), qPrintable(first));
+        const bool workbooks = nomenclature.endsWith(QLatin1String(".xlsx"));
+        if (workbooks) {
+            run.send(QStringLiteral("state"));
+            const QString state = run.next();
+            QVERIFY2(QRegularExpression(QStringLiteral("^state \\|Lecture de CCAM\\.(ods|xlsx)… "
+                                                       "[0-9]{1,2}\u00A0%\\|"))
+                         .match(state)
+                         .hasMatch(),
+                     qPrintable(state));
+        }
+        run.send(QStringLiteral("reads"));
+        QCOMPARE(run.next(), QStringLiteral("read"));
+        run.send(QStringLiteral("text RichEdit1"));
+        texts << run.next();
+        run.send(QStringLiteral("text Memo1"));
+        texts << run.next();
+        run.send(QStringLiteral("state"));
+        const QString after = run.next();
+        QVERIFY2(!after.contains(QStringLiteral("Lecture")), qPrintable(after));
+        run.send(QStringLiteral("close"));
+        QCOMPARE(run.next(), QStringLiteral("closing"));
+        QCOMPARE(run.finish(), 0);
+        QCOMPARE(
+            FonctionsINI::LireINI(QStringLiteral("FICHIER"), QStringLiteral("OUVRIR"), {}, ini),
+            nomenclature);
+        QCOMPARE(FonctionsINI::LireINI(QStringLiteral("LISTE"), QStringLiteral("OUVRIR"), {}, ini),
+                 oldList);
+    }
+    QCOMPARE(texts.mid(2), texts.mid(0, 2));
+    QVERIFY(!texts[0].endsWith(kEmptyMd5));
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookProgram)

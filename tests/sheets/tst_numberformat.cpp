@@ -82,6 +82,116 @@ private slots:
                                             << "01/03/1900";
         QTest::newRow("text format shows General") << 12.5 << "@"
                                                    << "12,5";
+
+        // Sections chosen by conditions; colours, locales, fills dropped; literals in place.
+        QTest::newRow("condition met") << 150.0 << "[>100]0.00;[Red]-0.00"
+                                       << "150,00";
+        QTest::newRow("condition not met: the last section takes the rest")
+            << 50.0 << "[>100]0.00;[Red]\"≤ \"0.00"
+            << "≤ 50,00";
+        QTest::newRow("literals between digits")
+            << 5551234.0 << "[<=9999999]###-####;(###) ###-####"
+            << "555-1234";
+        QTest::newRow("second section as the rest")
+            << 5555551234.0 << "[<=9999999]###-####;(###) ###-####"
+            << "(555) 555-1234";
+        QTest::newRow("section only below zero reach drops the sign") << -5.0 << "[<0]\"moins \"0;0"
+                                                                      << "moins 5";
+        QTest::newRow("rest reached by positives keeps the sign") << -2.0 << "[>=1]0;0"
+                                                                  << "-2";
+        QTest::newRow("rest reached by negatives only drops the sign") << -2.0 << "[>=-1]0;0"
+                                                                       << "2";
+        QTest::newRow("third section the rest of two conditions")
+            << 0.5 << "[>=1]0.0;[<=-1]-0.0;\"~0\""
+            << "~0";
+        QTest::newRow("lone condition not met shows General") << 50.5 << "[>100]0.00"
+                                                              << "50,5";
+        QTest::newRow("empty zero section") << 0.0 << "0;-0;;@"
+                                            << "";
+        QTest::newRow("text section left to texts") << -1.5 << "0.0;@"
+                                                    << "-1,5";
+        QTest::newRow("French and numbered colours") << -2.5 << "[Rouge]0.0;[Color10]\\-0.0"
+                                                     << "-2,5";
+        QTest::newRow("locale tag alone") << 45689.0 << "[$-40C]dd/mm/yyyy"
+                                          << "01/02/2025";
+        QTest::newRow("system long date") << 45689.0 << "[$-F800]dddd, mmmm dd, yyyy"
+                                          << "samedi 1 février 2025";
+        QTest::newRow("sign before the literals") << -1234.5 << "[$€-40C] #,##0.00"
+                                                  << "-€ 1" + nbsp + "234,50";
+        QTest::newRow("accounting: spaces for _x, no fill")
+            << 1234.0 << "_-* #,##0 _€_-;\\-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-"
+            << " 1" + nbsp + "234   ";
+        QTest::newRow("accounting zero")
+            << 0.0 << "_-* #,##0 _€_-;\\-* #,##0 _€_-;_-* \"-\" _€_-;_-@_-"
+            << " -   ";
+        QTest::newRow("General among literals") << -5.0 << "General\" u\""
+                                                << "-5 u";
+        QTest::newRow("thousands scaled") << 1234567.0 << "0.0,,\" M\""
+                                          << "1,2 M";
+        QTest::newRow("optional digit shows a space") << 1.5 << "0.0?"
+                                                      << "1,5 ";
+        // Fractions: the nearest with at most as many denominator digits, or a fixed one.
+        QTest::newRow("fraction") << 0.3333 << "?/?"
+                                  << "1/3";
+        QTest::newRow("mixed fraction") << 1.25 << "# ?/?"
+                                        << "1 1/4";
+        QTest::newRow("mixed fraction below one") << 0.3333 << "# ?/?"
+                                                  << " 1/3";
+        QTest::newRow("whole number: blanks for the fraction") << 5.0 << "# ?/?"
+                                                               << "5    ";
+        QTest::newRow("zero under a fraction") << 0.0 << "# ?/?"
+                                               << "0    ";
+        QTest::newRow("rounded up to the next whole") << 0.99 << "# ?/?"
+                                                      << "1    ";
+        QTest::newRow("two-digit fraction aligned") << 1.5 << "# ?\?/??"
+                                                    << "1  1/2 ";
+        QTest::newRow("two-digit denominator: convergents only") << 3.14159 << "# ?\?/??"
+                                                                 << "3  1/7 ";
+        QTest::newRow("continued fraction in floating point") << 0.3 << "# ?/?"
+                                                              << " 2/7";
+        QTest::newRow("three-digit denominator") << 3.14159 << "# ??\?/???"
+                                                 << "3  16/113";
+        QTest::newRow("improper fraction") << 1.25 << "?/4"
+                                           << "5/4";
+        QTest::newRow("fixed denominator not reduced") << 0.25 << "?/100"
+                                                       << "25/100";
+        QTest::newRow("nine-digit denominator, overflowing numerator")
+            << 0.123251512342345 << "# ?\?/?????????"
+            << " 480894/3901729  ";
+        QTest::newRow("fixed denominator rounding to zero") << 3.1 << "# ?/2"
+                                                            << "3    ";
+        QTest::newRow("blanks as wide as the code's fraction") << 0.0 << "# ?/10"
+                                                               << "0     ";
+        QTest::newRow("a fraction keeps the sign of a zero") << -0.01 << "0 ##/##"
+                                                             << "-0      ";
+        QTest::newRow("negative fraction") << -1.25 << "# ?/?"
+                                           << "-1 1/4";
+        QTest::newRow("built-in fraction 12") << 1.25 << numberformat::builtinCode(12) << "1 1/4";
+        QTest::newRow("built-in accounting 44")
+            << 1234.5 << numberformat::builtinCode(44) << " 1" + nbsp + "234,50 € ";
+        // Scientific, elapsed time, tenths of seconds, twelve-hour clocks.
+        QTest::newRow("scientific negative power") << 0.00012 << "0.00E+00"
+                                                   << "1,20E-04";
+        QTest::newRow("scientific rounded to the next power") << 99999.0 << "0.00E+00"
+                                                              << "1,00E+05";
+        QTest::newRow("engineering") << 12345.0 << "##0.0E+0"
+                                     << "12,3E+3";
+        QTest::newRow("E- shows no plus") << 12345.0 << "0.0E-0"
+                                          << "1,2E4";
+        QTest::newRow("elapsed minutes") << 1.5 / 24 << "[mm]:ss"
+                                         << "90:00";
+        QTest::newRow("tenths of seconds") << 65.55 / 86400 << "mm:ss.0"
+                                           << "01:05,6";
+        QTest::newRow("afternoon") << 0.75 << "h:mm AM/PM"
+                                   << "6:00 PM";
+        QTest::newRow("midnight") << 0.0 << "h AM/PM"
+                                  << "12 AM";
+        QTest::newRow("am/pm as written") << 0.75 << "hh:mm am/pm"
+                                          << "06:00 pm";
+        QTest::newRow("a/p as written") << 0.25 << "h:mm a/p"
+                                        << "6:00 a";
+        QTest::newRow("dotted date") << 45689.0 << "dd.mm.yyyy"
+                                     << "01.02.2025";
     }
     void renderings() {
         QFETCH(double, value);

@@ -1,5 +1,6 @@
 #include "sheets/csvtext.h"
 #include "sheets/paneload.h"
+#include "sheets/sheettext.h"
 #include "testsupport.h"
 #include "text/cp1252.h"
 #include "text/textload.h"
@@ -8,6 +9,10 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -27,6 +32,56 @@ QString loadError(const QString& path, const textload::Capacity& capacity = {}) 
         return error.message();
     }
     return {};
+}
+
+// A compound file of 512-byte sectors (as the .xls fixtures): where each entry of its
+// allocation table is, and the sectors of its Workbook stream in order.
+qsizetype sectorAt(quint32 sector) {
+    return (qsizetype(sector) + 1) * 512;
+}
+quint32 u32(const QByteArray& bytes, qsizetype at) {
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+void put32(QByteArray& bytes, qsizetype at, quint32 value) {
+    qToLittleEndian(value, bytes.data() + at);
+}
+std::vector<qsizetype> fatPlaces(const QByteArray& bytes) {
+    std::vector<qsizetype> places;
+    for (quint32 i = 0; i < std::min<quint32>(u32(bytes, 0x2C), 109); ++i)
+        for (qsizetype j = 0; j < 128; ++j)
+            places.push_back(sectorAt(u32(bytes, 0x4C + 4 * i)) + 4 * j);
+    return places;
+}
+std::vector<quint32> workbookChain(const QByteArray& bytes) {
+    const std::vector<qsizetype> fat = fatPlaces(bytes);
+    const auto chain = [&](quint32 start) {
+        std::vector<quint32> sectors;
+        for (quint32 s = start; s < 0xFFFFFFFA && sectors.size() < fat.size();
+             s = u32(bytes, fat[s]))
+            sectors.push_back(s);
+        return sectors;
+    };
+    for (quint32 dir : chain(u32(bytes, 0x30)))
+        for (qsizetype at = sectorAt(dir); at < sectorAt(dir) + 512; at += 128)
+            if (QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + at), 8) ==
+                u"Workbook")
+                return chain(u32(bytes, at + 0x74));
+    return {};
+}
+// Exchanges two sectors of a stream, neither its first: their bytes, their places in the
+// allocation table and every link to them. The stream reads the same.
+void swapSectors(QByteArray& bytes, quint32 a, quint32 b) {
+    const std::vector<qsizetype> fat = fatPlaces(bytes);
+    for (qsizetype place : fat) {
+        const quint32 next = u32(bytes, place);
+        put32(bytes, place, next == a ? b : next == b ? a : next);
+    }
+    const quint32 afterA = u32(bytes, fat[a]);
+    put32(bytes, fat[a], u32(bytes, fat[b]));
+    put32(bytes, fat[b], afterA);
+    const QByteArray sectorA = bytes.mid(sectorAt(a), 512);
+    bytes.replace(sectorAt(a), 512, bytes.mid(sectorAt(b), 512));
+    bytes.replace(sectorAt(b), 512, sectorA);
 }
 
 } // namespace
@@ -75,13 +130,37 @@ private slots:
     // percentages, booleans, merged cells by their top-left cell.
     void cellRenderings_data() {
         QTest::addColumn<QString>("file");
-        QTest::newRow("xls") << workbook("cases.xls");
-        QTest::newRow("xlsx") << workbook("cases.xlsx");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls") << workbook("cases.xls") << workbook("cases.txt");
+        QTest::newRow("xlsx") << workbook("cases.xlsx") << workbook("cases.txt");
+        // Fractions (the built-in numbers 12 and 13), conditions, literals between digits,
+        // elapsed times and tenths of seconds.
+        QTest::newRow("xls formats") << workbook("formats.xls") << workbook("formats.txt");
+        QTest::newRow("xlsx formats") << workbook("formats.xlsx") << workbook("formats.txt");
     }
     void cellRenderings() {
         QFETCH(QString, file);
-        const QByteArray expected = testsupport::readBytes(workbook("cases.txt"));
+        QFETCH(QString, text);
+        const QByteArray expected = testsupport::readBytes(text);
         QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()), cp1252::decode(expected));
+    }
+
+    // A formula's text result where Excel writes it: in the STRING record after the formula's
+    // SHRFMLA (a shared formula) or ARRAY record; in an .xlsx, shared formulas by their cached
+    // values.
+    void formulaTexts_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("xls: STRING after SHRFMLA and ARRAY")
+            << workbook("shared-formula.xls") << workbook("shared-formula.txt");
+        QTest::newRow("xlsx: shared and array formulas")
+            << workbook("shared-formula.xlsx") << workbook("shared-formula-xlsx.txt");
+    }
+    void formulaTexts() {
+        QFETCH(QString, file);
+        QFETCH(QString, text);
+        QCOMPARE(cp1252::decode(sheets::loadPaneText(file).bytes()),
+                 cp1252::decode(testsupport::readBytes(text)));
     }
 
     // Text files stay exactly as read unless they are a spreadsheet's CSV of the CCAM.
@@ -206,6 +285,117 @@ private slots:
             "Code\t" + cp1252::encodeLossy(lacking) + "\r\n" + cp1252::encodeLossy(cut) + "\t\r\n";
         QCOMPARE(expected.mid(5, 14), QByteArray("? \x8c \x80 \x81 ?? \xff\r\n"));
         QCOMPARE(sheets::loadPaneText(workbook("pieces.xlsx")).bytes(), expected);
+    }
+
+    // A sheet's cells as the pane shows them, whatever order they come in: the text equals the
+    // export made into the pane's form by the text load, and its line breaks are those counted.
+    void sheetAsThePaneHoldsIt_data() {
+        QTest::addColumn<QByteArrayList>("steps"); // "set R C text", "touch R C", "merge R R C C"
+        QTest::addColumn<QByteArray>("pane");
+        QTest::newRow("rows of different widths")
+            << QByteArrayList{"set 0 0 Code", "set 0 2 Texte", "set 1 0 A"}
+            << QByteArray("Code\t\tTexte\r\nA\t\t\r\n");
+        QTest::newRow("a line break ending the sheet's last cell")
+            << QByteArrayList{"set 0 0 a", "set 1 1 x\n"} << QByteArray("a\t\r\n\t\"x\r\n\"\r\n");
+        QTest::newRow("quotes, a tab and each kind of line break")
+            << QByteArrayList{"set 0 0 dit \"oui\"", "set 0 1 a\tb", "set 0 2 c\r\nd\re\nf\r"}
+            << QByteArray("\"dit \"\"oui\"\"\"\t\"a\tb\"\t\"c\r\nd\r\ne\r\nf\r\n\"\r\n");
+        QTest::newRow("a cell set before the last one of its row")
+            << QByteArrayList{"set 0 1 b", "set 0 0 a", "set 1 0 c"}
+            << QByteArray("a\tb\r\nc\t\r\n");
+        QTest::newRow("a row set after a later one, quoted cells before it")
+            << QByteArrayList{"set 0 0 x\ny", "set 0 1 q\"", "set 2 0 c", "set 0 2 tard"}
+            << QByteArray("\"x\r\ny\"\t\"q\"\"\"\ttard\r\n\t\t\r\nc\t\t\r\n");
+        QTest::newRow("the same cell set twice")
+            << QByteArrayList{"set 0 0 ancien", "set 0 0 nouveau", "set 0 1 b"}
+            << QByteArray("nouveau\tb\r\n");
+        QTest::newRow("a merged range over empty cells")
+            << QByteArrayList{"set 0 0 titre", "touch 0 3", "merge 0 0 0 3", "set 1 0 a"}
+            << QByteArray("titre\t\t\t\r\na\t\t\t\r\n");
+        QTest::newRow("a merged range hiding texts")
+            << QByteArrayList{"set 0 0 t", "set 0 1 cach\xE9", "set 1 0 h", "set 1 2 vu",
+                              "merge 0 1 0 1"}
+            << QByteArray("t\t\t\r\n\t\tvu\r\n");
+        QTest::newRow("many empty rows between two")
+            << QByteArrayList{"set 0 0 a", "set 5000 0 b"}
+            << "a\r\n" + QByteArray("\r\n").repeated(4999) + "b\r\n";
+        QTest::newRow("many empty columns between two")
+            << QByteArrayList{"set 0 0 a", "set 0 300 b", "set 1 1 c"}
+            << "a" + QByteArray(300, '\t') + "b\r\n\tc" + QByteArray(299, '\t') + "\r\n";
+        QTest::newRow("gaps of 16 empty columns, then of 17")
+            << QByteArrayList{"set 0 0 a", "set 0 17 b", "set 0 35 c"}
+            << "a" + QByteArray(17, '\t') + "b" + QByteArray(18, '\t') + "c\r\n";
+        QTest::newRow("formatted blank cells past the texts")
+            << QByteArrayList{"touch 2 2", "set 0 0 a"} << QByteArray("a\t\t\r\n\t\t\r\n\t\t\r\n");
+        QTest::newRow("no text") << QByteArrayList{"touch 1 1"} << QByteArray("\t\r\n\t\r\n");
+        QTest::newRow("empty") << QByteArrayList{} << QByteArray();
+    }
+    void sheetAsThePaneHoldsIt() {
+        QFETCH(QByteArrayList, steps);
+        QFETCH(QByteArray, pane);
+        sheets::SheetText sheet;
+        for (const QByteArray& step : steps) {
+            const QByteArrayList words = step.split(' ');
+            const auto at = [&](int i) { return quint32(words.value(i).toUInt()); };
+            if (words[0] == "set")
+                sheet.setCell(at(1), at(2),
+                              step.mid(words[0].size() + words[1].size() + words[2].size() + 3));
+            else if (words[0] == "touch")
+                sheet.touch(at(1), at(2));
+            else
+                sheet.keepTopLeft(at(1), at(2), at(3), at(4));
+        }
+        const QByteArray exported = sheet.exportText();
+        QVERIFY(exported.size() <= sheet.exportSize());
+        const qint64 breaks = sheet.paneLineBreaks();
+        const QByteArray assembled = textload::assembleText(exported).bytes();
+        const QByteArray taken = sheet.takePaneText();
+        QCOMPARE(taken, pane);
+        QCOMPARE(taken, assembled);
+        QCOMPARE(breaks, qint64(taken.count('\n')));
+        QCOMPARE(sheet.rowCount(), 0u);
+    }
+
+    // A workbook's text meets the pane's capacity as its text file does: taken at the exact
+    // bytes and lines, refused one below.
+    void capacityAtItsBoundary_data() {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("text") << example("GYNECO.TXT");
+        for (const char* kind : {".xls", ".xlsx", ".ods", ".zip"})
+            QTest::newRow(kind) << workbook("GYNECO") + QLatin1String(kind);
+    }
+    void capacityAtItsBoundary() {
+        QFETCH(QString, file);
+        const QByteArray exported = testsupport::readBytes(example("GYNECO.TXT"));
+        const qsizetype bytes = exported.size();
+        const qsizetype lines = exported.count('\n');
+        const QString over = QStringLiteral("Le texte dépasse la capacité du mémo");
+        QCOMPARE(loadError(file, {bytes, lines}), QString());
+        QCOMPARE(loadError(file, {bytes - 1, -1}), over);
+        QCOMPARE(loadError(file, {-1, lines - 1}), over);
+    }
+
+    // The .xls stream is gathered inside the file's bytes: whatever the order of its sectors
+    // in the file, the workbook reads the same.
+    void xlsSectorsOutOfOrder_data() {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::newRow("two neighbours exchanged") << 1 << 2;
+        QTest::newRow("one near the end exchanged with one near the start") << 1 << -2;
+    }
+    void xlsSectorsOutOfOrder() {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QByteArray bytes = testsupport::readBytes(workbook("GYNECO.xls"));
+        const std::vector<quint32> chain = workbookChain(bytes);
+        QVERIFY(chain.size() > 8);
+        const auto pick = [&](int i) { return chain[size_t(i >= 0 ? i : int(chain.size()) + i)]; };
+        swapSectors(bytes, pick(first), pick(second));
+        QVERIFY(workbookChain(bytes) != chain);
+        const QString path = m_dir.filePath(QStringLiteral("shuffled.xls"));
+        QVERIFY(testsupport::writeBytes(path, bytes));
+        QVERIFY(sheets::loadPaneText(path).bytes() ==
+                textload::loadText(example("GYNECO.TXT")).bytes());
     }
 
     // A file that only looks like a workbook by its name is read as text.

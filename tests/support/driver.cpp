@@ -274,6 +274,8 @@ private:
                          : QStringLiteral("no button ") + command.mid(6));
             if (found)
                 found->click();
+        } else if (command == QLatin1String("reads")) {
+            waitForReads();
         } else if (command == QLatin1String("status")) {
             if (QMainWindow* w = mainWindow()) {
                 auto* label = w->findChild<QLabel*>(QStringLiteral("StatusSettings"));
@@ -290,6 +292,17 @@ private:
                 w->close();
             }
         }
+    }
+
+    // Reports "read" once the main window reads no file any more (a large workbook is read off
+    // the window's thread: its text comes after the window shows).
+    static void waitForReads() {
+        QMainWindow* w = mainWindow();
+        if (!w || !w->property("reading").toBool()) {
+            report(QStringLiteral("read"));
+            return;
+        }
+        QTimer::singleShot(20, [] { waitForReads(); });
     }
 
     QTimer m_watch;

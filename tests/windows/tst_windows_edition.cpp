@@ -148,6 +148,9 @@ bool underWine() {
 QStringList seenOnStart(const QString& folder, const QString& plugins) {
     Run run(folder + QStringLiteral("/vantori.exe"), folder, plugins);
     QStringList seen{run.next(QStringLiteral("window")).left(6)};
+    // A large workbook's text comes once read, after the window shows.
+    run.send(QStringLiteral("reads"));
+    run.next(QStringLiteral("read"));
     for (const char* pane : {"RichEdit1", "Memo1"}) {
         run.send(QStringLiteral("text ") + QLatin1String(pane));
         seen << run.next(QStringLiteral("text "));

@@ -26,25 +26,10 @@ void installNomenclatureViewAccessibility() {
 }
 
 NomenclatureViewAccessible::NomenclatureViewAccessible(NomenclatureView* view)
-    : QAccessibleWidget(view, QAccessible::EditableText) {}
+    : ReadOnlyTextAccessible(view) {}
 
 NomenclatureView* NomenclatureViewAccessible::view() const {
     return static_cast<NomenclatureView*>(widget());
-}
-
-void* NomenclatureViewAccessible::interface_cast(QAccessible::InterfaceType type) {
-    if (type == QAccessible::TextInterface)
-        return static_cast<QAccessibleTextInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-}
-
-QAccessible::State NomenclatureViewAccessible::state() const {
-    QAccessible::State s = QAccessibleWidget::state();
-    s.readOnly = true;
-    s.multiLine = true;
-    s.selectableText = true;
-    s.editable = false;
-    return s;
 }
 
 int NomenclatureViewAccessible::characterCount() const {
@@ -66,10 +51,6 @@ int NomenclatureViewAccessible::selectionCount() const {
     return view()->selectionLength() > 0 ? 1 : 0;
 }
 
-void NomenclatureViewAccessible::addSelection(int startOffset, int endOffset) {
-    setSelection(0, startOffset, endOffset);
-}
-
 void NomenclatureViewAccessible::removeSelection(int selectionIndex) {
     if (selectionIndex == 0)
         view()->setSelection(view()->caretPosition(), 0);
@@ -84,19 +65,24 @@ int NomenclatureViewAccessible::cursorPosition() const {
     return int(std::min<qsizetype>(view()->caretPosition(), INT_MAX));
 }
 
-void NomenclatureViewAccessible::setCursorPosition(int position) {
-    view()->setSelection(position, 0);
-}
-
-QString NomenclatureViewAccessible::text(int startOffset, int endOffset) const {
+QString NomenclatureViewAccessible::textIn(int startOffset, int endOffset) const {
     const int count = characterCount();
     startOffset = std::clamp(startOffset, 0, count);
     endOffset = std::clamp(endOffset, startOffset, count);
     return cp1252::decode(view()->text().data() + startOffset, endOffset - startOffset);
 }
 
-void NomenclatureViewAccessible::pieceAt(qsizetype offset, QAccessible::TextBoundaryType type,
-                                         qsizetype* start, qsizetype* end) const {
+void NomenclatureViewAccessible::pieceAt(int offset, QAccessible::TextBoundaryType type,
+                                         int* startOffset, int* endOffset) const {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    pieceBounds(offset, type, &start, &end);
+    *startOffset = int(start);
+    *endOffset = int(end);
+}
+
+void NomenclatureViewAccessible::pieceBounds(qsizetype offset, QAccessible::TextBoundaryType type,
+                                             qsizetype* start, qsizetype* end) const {
     const TextBuffer& t = view()->text();
     const qsizetype count = characterCount();
     offset = std::clamp<qsizetype>(offset, 0, count);
@@ -135,40 +121,6 @@ void NomenclatureViewAccessible::pieceAt(qsizetype offset, QAccessible::TextBoun
     *end = std::min(*end, count);
 }
 
-QString NomenclatureViewAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType type,
-                                                 int* startOffset, int* endOffset) const {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    pieceAt(offset, type, &start, &end);
-    *startOffset = int(start);
-    *endOffset = int(end);
-    return text(*startOffset, *endOffset);
-}
-
-QString NomenclatureViewAccessible::textBeforeOffset(int offset, QAccessible::TextBoundaryType type,
-                                                     int* startOffset, int* endOffset) const {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    pieceAt(offset, type, &start, &end);
-    if (start == 0 || type == QAccessible::NoBoundary) {
-        *startOffset = *endOffset = 0;
-        return QString();
-    }
-    return textAtOffset(int(start - 1), type, startOffset, endOffset);
-}
-
-QString NomenclatureViewAccessible::textAfterOffset(int offset, QAccessible::TextBoundaryType type,
-                                                    int* startOffset, int* endOffset) const {
-    qsizetype start = 0;
-    qsizetype end = 0;
-    pieceAt(offset, type, &start, &end);
-    if (end >= characterCount() || type == QAccessible::NoBoundary) {
-        *startOffset = *endOffset = characterCount();
-        return QString();
-    }
-    return textAtOffset(int(end), type, startOffset, endOffset);
-}
-
 QRect NomenclatureViewAccessible::characterRect(int offset) const {
     const QRect r = view()->characterRect(offset);
     return QRect(view()->viewport()->mapToGlobal(r.topLeft()), r.size());
@@ -184,10 +136,4 @@ int NomenclatureViewAccessible::offsetAtPoint(const QPoint& point) const {
 void NomenclatureViewAccessible::scrollToSubstring(int startIndex, int endIndex) {
     view()->ensureVisible(view()->normalized(endIndex));
     view()->ensureVisible(view()->normalized(startIndex));
-}
-
-QString NomenclatureViewAccessible::attributes(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = characterCount();
-    return QString();
 }

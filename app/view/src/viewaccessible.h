@@ -1,48 +1,28 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "view/readonlytextaccessible.h"
 
 class NomenclatureView;
 
 /// What assistive technology sees of a NomenclatureView: a read-only multi-line text whose
 /// offsets are the pane's positions (one offset a byte of the text, a line break CR LF two),
 /// clamped to the int range the accessibility layer speaks.
-class NomenclatureViewAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class NomenclatureViewAccessible : public ReadOnlyTextAccessible {
 public:
     /// The interface of `view`.
     explicit NomenclatureViewAccessible(NomenclatureView* view);
-
-    /// The text interface on request, else what a widget offers.
-    void* interface_cast(QAccessible::InterfaceType type) override;
-    /// A widget's states, plus read-only, multi-line and selectable text.
-    QAccessible::State state() const override;
 
     // QAccessibleTextInterface
     /// The one selection (index 0), when something is selected.
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
     /// 1 while something is selected, else 0.
     int selectionCount() const override;
-    /// Replaces the selection: the view has only one.
-    void addSelection(int startOffset, int endOffset) override;
     /// Collapses the selection onto the caret.
     void removeSelection(int selectionIndex) override;
     /// Selects [startOffset, endOffset), the caret at endOffset.
     void setSelection(int selectionIndex, int startOffset, int endOffset) override;
     /// The caret's offset.
     int cursorPosition() const override;
-    /// Moves the caret there, nothing selected.
-    void setCursorPosition(int position) override;
-    /// The characters of [startOffset, endOffset), decoded from the text.
-    QString text(int startOffset, int endOffset) const override;
-    /// The piece (character, word, line) before the one at `offset`.
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                             int* startOffset, int* endOffset) const override;
-    /// The piece after the one at `offset`.
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundaryType,
-                            int* startOffset, int* endOffset) const override;
-    /// The piece at `offset`: a character (CR LF as one), a word, or a line with its break.
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType, int* startOffset,
-                         int* endOffset) const override;
     /// Number of offsets (the text's size, at most INT_MAX).
     int characterCount() const override;
     /// The cell of the character at `offset`, in screen coordinates.
@@ -51,13 +31,15 @@ public:
     int offsetAtPoint(const QPoint& point) const override;
     /// Scrolls so that [startIndex, endIndex) comes into view.
     void scrollToSubstring(int startIndex, int endIndex) override;
-    /// No attributes: the text is plain, one run over the whole text.
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
 
 private:
     NomenclatureView* view() const;
-    void pieceAt(qsizetype offset, QAccessible::TextBoundaryType type, qsizetype* start,
-                 qsizetype* end) const;
+    /// A character (CR LF as one), a word, or a line with its break.
+    QString textIn(int startOffset, int endOffset) const override;
+    void pieceAt(int offset, QAccessible::TextBoundaryType type, int* start,
+                 int* end) const override;
+    void pieceBounds(qsizetype offset, QAccessible::TextBoundaryType type, qsizetype* start,
+                     qsizetype* end) const;
 };
 
 /// Makes Qt's accessibility layer use NomenclatureViewAccessible for every NomenclatureView.

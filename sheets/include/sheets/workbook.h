@@ -7,9 +7,14 @@
 /// A workbook's first sheet holding the CCAM's header (else its first sheet), whatever wrote it.
 namespace sheets {
 
+class ReadProgress;
+
 /// What a read may take: the unpacked bytes of one archive entry or one stream.
 struct Limits {
     qint64 unpacked = qint64(1) << 40;
+    /// Where the readers count the input they consume and learn that the read is cancelled
+    /// (then they raise ReadCancelled); none when null.
+    ReadProgress* progress = nullptr;
 };
 
 /// True when `head` starts as a workbook or an archive does (compound file or ZIP).

@@ -8,6 +8,8 @@
 
 namespace sheets {
 
+class ReadProgress;
+
 /// A ZIP archive read from memory through zlib's minizip: nothing is unpacked to disk. Each
 /// entry is inflated a piece at a time, so that a bound on its unpacked bytes is kept whatever
 /// the archive declares. Raises FormatError on a damaged or truncated archive.
@@ -19,8 +21,10 @@ public:
         bool encrypted = false;
     };
 
-    /// Reads the archive's directory; `bytes` must outlive the archive.
-    explicit ZipArchive(const QByteArray& bytes);
+    /// Reads the archive's directory; `bytes` must outlive the archive. Every byte of the
+    /// archive inflated or read is counted in `progress`, whose cancel stops the entries' reads
+    /// with ReadCancelled.
+    explicit ZipArchive(const QByteArray& bytes, ReadProgress* progress = nullptr);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -49,6 +53,7 @@ public:
 
     private:
         void* m_zip;
+        const ReadProgress* m_progress;
         qint64 m_limit;
         qint64 m_read = 0;
         bool m_open = true;
