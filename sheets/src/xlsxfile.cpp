@@ -172,7 +172,7 @@ public:
 private:
     void startCell(const char** attributes);
     void endCell();
-    const QByteArray& numberText();
+    QByteArrayView numberText();
     void formatNumber();
 
     Workbook& m_wb;
@@ -196,7 +196,7 @@ private:
     // The texts of the numbers shown so far by their <v> and style: a sheet repeats most (the
     // edition's 51,814 number cells hold 8,619 pairs). Short strings, most held in place, and
     // at most kMaxShown of them, whatever the sheet holds.
-    static constexpr size_t kMaxShown = 1 << 13;
+    static constexpr size_t kMaxShown = 1 << 12;
     std::unordered_map<std::string, std::string> m_shown;
     std::string m_key;
 };
@@ -267,16 +267,14 @@ void SheetReader::startCell(const char** attributes) {
     m_text.truncate(0);
 }
 
-// The text of the number cell just read.
-const QByteArray& SheetReader::numberText() {
+// The text of the number cell just read: valid until the next cell is read.
+QByteArrayView SheetReader::numberText() {
     m_key.assign(m_value.constData(), size_t(m_value.size()));
     m_key.append(1, '\0').append(reinterpret_cast<const char*>(&m_style), sizeof m_style);
-    m_text.truncate(0);
     const auto shown = m_shown.find(m_key);
-    if (shown != m_shown.end()) {
-        m_text.append(shown->second.data(), qsizetype(shown->second.size()));
-        return m_text;
-    }
+    if (shown != m_shown.end())
+        return QByteArrayView(shown->second.data(), qsizetype(shown->second.size()));
+    m_text.truncate(0);
     formatNumber();
     if (m_shown.size() < kMaxShown)
         m_shown.emplace(m_key, std::string(m_text.constData(), size_t(m_text.size())));
@@ -329,9 +327,11 @@ void SheetReader::endCell() {
         cp1252::appendLossy(m_text, frenchError(QString::fromUtf8(m_value)));
         m_sheet.setCell(row, column, m_text);
         break;
-    case CellType::Number:
-        m_sheet.setCell(row, column, numberText());
+    case CellType::Number: {
+        const QByteArrayView text = numberText();
+        m_sheet.setCell(row, column, text.data(), text.size());
         break;
+    }
     }
     if (m_sheet.textBytes() > m_limit)
         throw OutOfBudget();

@@ -1,8 +1,10 @@
 // Expat driven a piece at a time. Its callbacks are C: an exception must not cross them, so a
 // handler's exception is kept, the parser stopped, and the exception raised again once Expat
-// has returned. The part is inflated on a thread of its own a few pieces ahead of the parser,
+// has returned. The part is inflated on a thread of its own a piece ahead of the parser,
 // so that inflating and parsing take the time of the slower alone.
 #include "xmlparts.h"
+
+#include "sheets/readprogress.h"
 
 #include <expat.h>
 
@@ -104,7 +106,7 @@ public:
     }
 
 private:
-    static constexpr size_t kAhead = 2;
+    static constexpr size_t kAhead = 1;
 
     void run() {
         for (;;) {
@@ -171,6 +173,9 @@ bool readPart(const ZipArchive& archive, const QString& name, const Limits& limi
     // External entities are never read: no handler for them is set.
     bool any = false;
     for (;;) {
+        // A cancelled read stops at once, whatever the inflater has ready.
+        if (limits.progress)
+            limits.progress->throwIfCancelled();
         const QByteArray piece = stream.next();
         // A part with no byte at all is an empty document, as an optional part not there.
         if (piece.isEmpty() && !any)
