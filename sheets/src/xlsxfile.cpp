@@ -196,7 +196,7 @@ private:
     // The texts of the numbers shown so far by their <v> and style: a sheet repeats most (the
     // edition's 51,814 number cells hold 8,619 pairs). Short strings, most held in place, and
     // at most kMaxShown of them, whatever the sheet holds.
-    static constexpr size_t kMaxShown = 1 << 12;
+    static constexpr size_t kMaxShown = 1 << 11;
     std::unordered_map<std::string, std::string> m_shown;
     std::string m_key;
 };
