@@ -433,6 +433,15 @@ std::vector<Row> makeRows(const QString& dir) {
          false,
          {},
          kTextRow},
+        // As Excel saves a workbook: the texts in xl/sharedStrings.xml (openpyxl writes them in
+        // the cells).
+        {"edition 78 .xlsx, shared strings",
+         workbooks + QStringLiteral("CCAM-shared-strings.xlsx"),
+         gyneco,
+         9,
+         false,
+         {},
+         kTextRow},
         {"edition 78 CCAMXLS.zip",
          workbooks + QStringLiteral("CCAM.zip"),
          gyneco,

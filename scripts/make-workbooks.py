@@ -12,9 +12,10 @@ reader's pieces of a part end; and in bad/, damaged and hostile files the progra
 Needs Debian's python3-xlwt and python3-openpyxl; CI needs neither (the made files are kept).
 shared-formula.xls / .xlsx: text results of shared and array formulas (shared-formula.txt and
 shared-formula-xlsx.txt their exports); formats.xls / .xlsx: fractions, conditions, elapsed
-times and the like (formats.txt their export).
+times and the like (formats.txt their export); NAME-shared-strings.xlsx: NAME.xlsx with its texts
+in xl/sharedStrings.xml, as Excel saves a workbook.
 usage: scripts/make-workbooks.py [NAME...]       (default: GYNECO CCAM)
-       scripts/make-workbooks.py --only shared-formula formats   (those files alone)
+       scripts/make-workbooks.py --only shared-formula formats shared-strings   (those alone)
 """
 import csv
 import datetime
@@ -372,6 +373,54 @@ def xlsx_parts(path, parts, method=zipfile.ZIP_DEFLATED):
                 z.writestr(zipfile.ZipInfo(name, (2025, 1, 1, 0, 0, 0)), text, method)
 
 
+INLINE = re.compile(r'<c ([^>]*?)t="inlineStr"><is><t(?: xml:space="preserve")?>(.*?)</t></is></c>',
+                    re.S)
+
+
+def write_shared_strings(source, path):
+    """The .xlsx `source` as Excel saves it: its texts in xl/sharedStrings.xml, each once, in the
+    order the sheet first uses them, the cells naming them by index (openpyxl writes them
+    inline)."""
+    index = {}
+    used = [0]
+
+    def shared(match):
+        text = match.group(2)
+        used[0] += 1
+        n = index.setdefault(text, len(index))
+        return '<c %st="s"><v>%d</v></c>' % (match.group(1), n)
+
+    with zipfile.ZipFile(source) as z:
+        parts = {info.filename: z.read(info.filename) for info in z.infolist()}
+    sheet = INLINE.sub(shared, parts["xl/worksheets/sheet1.xml"].decode("utf-8"))
+    parts["xl/worksheets/sheet1.xml"] = sheet.encode("utf-8")
+    sst = ['<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n<sst xmlns="http://schemas.'
+           'openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">'
+           % (used[0], len(index))]
+    sst += ['<si><t xml:space="preserve">%s</t></si>' % text for text in index]
+    sst.append("</sst>")
+    parts["xl/sharedStrings.xml"] = "".join(sst).encode("utf-8")
+    rels = parts["xl/_rels/workbook.xml.rels"].decode("utf-8")
+    parts["xl/_rels/workbook.xml.rels"] = rels.replace(
+        "</Relationships>",
+        '<Relationship Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/'
+        'sharedStrings" Target="sharedStrings.xml" Id="rIdSst"/></Relationships>').encode("utf-8")
+    types = parts["[Content_Types].xml"].decode("utf-8")
+    parts["[Content_Types].xml"] = types.replace(
+        "</Types>",
+        '<Override PartName="/xl/sharedStrings.xml" ContentType="application/vnd.openxmlformats-'
+        'officedocument.spreadsheetml.sharedStrings+xml"/></Types>').encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(zipfile.ZipInfo(name, (2025, 1, 1, 0, 0, 0)), data, zipfile.ZIP_DEFLATED)
+
+
+def shared_strings_of_samples():
+    for name in ("GYNECO", "CCAM"):
+        base = os.path.join(OUT, name)
+        write_shared_strings(base + ".xlsx", base + "-shared-strings.xlsx")
+
+
 def patched(data, offset, new):
     return data[:offset] + new + data[offset + len(new):]
 
@@ -490,6 +539,7 @@ def main(names):
         base = os.path.join(OUT, name)
         write_xls(rows, base + ".xls")
         write_xlsx(rows, base + ".xlsx")
+        write_shared_strings(base + ".xlsx", base + "-shared-strings.xlsx")
         write_ods(rows, base + ".ods")
         write_zip(base + ".xls", base + ".zip", name + ".xls")
         write_csv(rows, base + "-semicolon.csv", ";")
@@ -506,6 +556,7 @@ if __name__ == "__main__":
     if sys.argv[1:2] == ["--only"]:
         # Those files alone, the others left as they are.
         for name in sys.argv[2:]:
-            {"shared-formula": write_shared_formula, "formats": write_formats}[name]()
+            {"shared-formula": write_shared_formula, "formats": write_formats,
+             "shared-strings": shared_strings_of_samples}[name]()
     else:
         main(sys.argv[1:] or ["GYNECO", "CCAM"])

@@ -96,7 +96,30 @@ qint64 workbookBudget() {
     return std::min(memory, room);
 }
 
-TextBuffer workbookText(const QString& fileName, const textload::Capacity& capacity,
+// The sheet of the workbook `fileName`: a compound file read whole (its sectors are read at
+// random), a ZIP read where it lies (its entries are inflated as they are read).
+sheets::SheetText readSheet(const QString& fileName, bool inZip, qint64 available,
+                            sheets::Limits& limits) {
+    const auto bound = [&](qint64 size) {
+        limits.unpacked = 100 * size;
+        if (available >= 0)
+            limits.unpacked = std::min(limits.unpacked, available / 2);
+    };
+    if (!inZip) {
+        QByteArray bytes = wholeFile(fileName, available);
+        bound(bytes.size());
+        return sheets::readWorkbook(std::move(bytes), limits);
+    }
+    fileread::InputFile file(fileName);
+    fileread::InputFile::Kind kind;
+    qint64 size = 0;
+    if (!file.isOpen() || !file.inspect(kind, size))
+        throw UserError(textload::openErrorMessage(fileName, file.error()));
+    bound(size);
+    return sheets::readZipFile(file, size, limits);
+}
+
+TextBuffer workbookText(const QString& fileName, bool inZip, const textload::Capacity& capacity,
                         sheets::ReadProgress* progress) {
     const qint64 available = workbookBudget();
     try {
@@ -104,13 +127,9 @@ TextBuffer workbookText(const QString& fileName, const textload::Capacity& capac
         {
             // The file's bytes go as soon as what is read of them is taken out of them; the
             // sheet's own bytes become the pane's text.
-            QByteArray bytes = wholeFile(fileName, available);
             sheets::Limits limits;
             limits.progress = progress;
-            limits.unpacked = 100 * qint64(bytes.size());
-            if (available >= 0)
-                limits.unpacked = std::min(limits.unpacked, available / 2);
-            sheets::SheetText sheet = sheets::readWorkbook(std::move(bytes), limits);
+            sheets::SheetText sheet = readSheet(fileName, inZip, available, limits);
             const qint64 size = sheet.exportSize();
             if (capacity.bytes >= 0 && size > capacity.bytes)
                 throw UserError(kOverCapacity);
@@ -147,8 +166,9 @@ TextBuffer paneText(const QByteArray& exportText, const textload::Capacity& capa
 
 TextBuffer loadPaneText(const QString& fileName, const textload::Capacity& capacity,
                         ReadProgress* progress) {
-    if (isWorkbookStart(leadingBytes(fileName, 8)))
-        return workbookText(fileName, capacity, progress);
+    const QByteArray head = leadingBytes(fileName, 8);
+    if (isWorkbookStart(head))
+        return workbookText(fileName, ZipArchive::looksLikeZip(head), capacity, progress);
     TextBuffer text = textload::loadText(fileName, capacity);
     const auto separator = csvtext::ccamSeparator(text.bytes());
     if (!separator)

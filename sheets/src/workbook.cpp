@@ -81,6 +81,16 @@ SheetText readArchive(std::unique_ptr<const ZipArchive> archive, QByteArray byte
     return std::move(*largest);
 }
 
+// A workbook in ZIP (`.xlsx`, `.ods`) or an archive of workbooks; `bytes` are the archive's
+// when it is read from memory.
+SheetText readZip(std::unique_ptr<const ZipArchive> archive, QByteArray bytes,
+                  const Limits& limits) {
+    const Kind kind = kindOfZip(*archive, limits);
+    if (kind == Kind::Archive)
+        return readArchive(std::move(archive), std::move(bytes), limits);
+    return readZipDocument(*archive, kind, limits);
+}
+
 } // namespace
 
 bool isWorkbookStart(const QByteArray& head) {
@@ -93,10 +103,14 @@ SheetText readWorkbook(QByteArray bytes, const Limits& limits) {
     if (CompoundFile::looksLikeCompound(bytes))
         return readXls(std::move(bytes), limits);
     auto archive = std::make_unique<const ZipArchive>(bytes, limits.progress);
-    const Kind kind = kindOfZip(*archive, limits);
-    if (kind == Kind::Archive)
-        return readArchive(std::move(archive), std::move(bytes), limits);
-    return readZipDocument(*archive, kind, limits);
+    return readZip(std::move(archive), std::move(bytes), limits);
+}
+
+SheetText readZipFile(fileread::InputFile& file, qint64 size, const Limits& limits) {
+    if (limits.progress)
+        limits.progress->setTotal(size);
+    return readZip(std::make_unique<const ZipArchive>(file, size, limits.progress), QByteArray(),
+                   limits);
 }
 
 } // namespace sheets

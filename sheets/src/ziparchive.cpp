@@ -2,6 +2,7 @@
 
 #include "sheets/readprogress.h"
 #include "sheets/sheeterror.h"
+#include "system/fileread.h"
 
 #include <unzip.h>
 
@@ -10,8 +11,10 @@
 
 namespace sheets {
 
-// The archive's bytes as minizip's file functions see them: a read position over memory.
+// The archive's bytes as minizip's file functions see them: a read position over memory, or
+// over the file they are in.
 struct ZipArchive::Source {
+    fileread::InputFile* file = nullptr;
     const char* data = nullptr;
     qint64 size = 0;
     qint64 pos = 0;
@@ -26,8 +29,11 @@ voidpf openSource(voidpf opaque, const void*, int) {
 
 uLong readSource(voidpf, voidpf stream, void* buf, uLong size) {
     auto* s = static_cast<ZipArchive::Source*>(stream);
-    const qint64 n = std::clamp<qint64>(s->size - s->pos, 0, qint64(size));
-    std::memcpy(buf, s->data + s->pos, size_t(n));
+    qint64 n = std::clamp<qint64>(s->size - s->pos, 0, qint64(size));
+    if (s->file)
+        n = std::max<qint64>(s->file->readAt(s->pos, static_cast<char*>(buf), n), 0);
+    else
+        std::memcpy(buf, s->data + s->pos, size_t(n));
     s->pos += n;
     if (s->progress)
         s->progress->advance(n);
@@ -78,6 +84,18 @@ ZipArchive::ZipArchive(const QByteArray& bytes, ReadProgress* progress)
     m_source->progress = progress;
     m_source->data = bytes.constData();
     m_source->size = bytes.size();
+    open();
+}
+
+ZipArchive::ZipArchive(fileread::InputFile& file, qint64 size, ReadProgress* progress)
+    : m_source(std::make_unique<Source>()) {
+    m_source->progress = progress;
+    m_source->file = &file;
+    m_source->size = size;
+    open();
+}
+
+void ZipArchive::open() {
     zlib_filefunc64_def functions{};
     functions.zopen64_file = openSource;
     functions.zread_file = readSource;

@@ -138,6 +138,18 @@ qint64 InputFile::read(char* into, qint64 n) {
     }
 }
 
+qint64 InputFile::readAt(qint64 offset, char* into, qint64 n) {
+    for (;;) {
+        const ssize_t got = ::pread(int(m_handle), into, size_t(n), off_t(offset));
+        if (got >= 0)
+            return qint64(got);
+        if (errno != EINTR) {
+            m_error = errno != 0 ? errno : EIO;
+            return -1;
+        }
+    }
+}
+
 // What the window still takes of the address space once a text is loaded: the stacks of the
 // threads Qt starts afterwards (the file dialog's, the event queue's, its pool's), the fonts, the
 // first paint of the text, the dialogs. Measured at 74 MiB from the load to the window's close on

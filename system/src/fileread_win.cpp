@@ -150,6 +150,23 @@ qint64 InputFile::read(char* into, qint64 n) {
     return qint64(got);
 }
 
+qint64 InputFile::readAt(qint64 offset, char* into, qint64 n) {
+    // A synchronous handle reads from the offset the OVERLAPPED names.
+    OVERLAPPED at{};
+    at.Offset = DWORD(quint64(offset) & 0xFFFFFFFFu);
+    at.OffsetHigh = DWORD(quint64(offset) >> 32);
+    DWORD got = 0;
+    const DWORD chunk = DWORD(std::min<qint64>(n, qint64(1) << 30));
+    if (!::ReadFile(handleOf(m_handle), into, chunk, &got, &at)) {
+        const DWORD failure = GetLastError();
+        if (failure == ERROR_HANDLE_EOF)
+            return 0;
+        m_error = errorNumberOf(failure, QString());
+        return -1;
+    }
+    return qint64(got);
+}
+
 qint64 availableMemory() {
     // What may still be committed: the memory and page file left, as an allocation needs.
     MEMORYSTATUSEX status{};

@@ -97,7 +97,7 @@ private slots:
         QTest::addColumn<QString>("text");
         for (const char* name : {"GYNECO", "CCAM"}) {
             const QString txt = example(name) + QStringLiteral(".TXT");
-            for (const char* kind : {".xlsx", ".ods", ".zip"})
+            for (const char* kind : {".xlsx", "-shared-strings.xlsx", ".ods", ".zip"})
                 QTest::newRow(QByteArray(name).append(kind).constData())
                     << workbook(name) + QLatin1String(kind) << txt;
         }

@@ -4,6 +4,10 @@
 
 #include <QByteArray>
 
+namespace fileread {
+class InputFile;
+}
+
 /// A workbook's first sheet holding the CCAM's header (else its first sheet), whatever wrote it.
 namespace sheets {
 
@@ -24,6 +28,10 @@ bool isWorkbookStart(const QByteArray& head);
 /// workbooks (the one whose first sheet holds the CCAM header, else the largest). Raises
 /// FormatError with the French reason, OutOfBudget past `limits`.
 SheetText readWorkbook(QByteArray bytes, const Limits& limits);
+/// The same for a ZIP-based workbook or archive (`.xlsx`, `.ods`, a ZIP of workbooks) that
+/// `file` holds, `size` bytes long, read where it lies: the archive's bytes are read as its
+/// entries are inflated, never held whole.
+SheetText readZipFile(fileread::InputFile& file, qint64 size, const Limits& limits);
 
 /// The readers of each kind (xlsfile.cpp, xlsxfile.cpp, odsfile.cpp); `archive` is the ZIP the
 /// document's parts are in.

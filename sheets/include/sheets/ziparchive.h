@@ -6,11 +6,16 @@
 #include <memory>
 #include <vector>
 
+namespace fileread {
+class InputFile;
+}
+
 namespace sheets {
 
 class ReadProgress;
 
-/// A ZIP archive read from memory through zlib's minizip: nothing is unpacked to disk. Each
+/// A ZIP archive read through zlib's minizip, from memory or where it lies on disk, its bytes
+/// read as minizip asks for them: nothing is unpacked to disk. Each
 /// entry is inflated a piece at a time, so that a bound on its unpacked bytes is kept whatever
 /// the archive declares. Raises FormatError on a damaged or truncated archive.
 class ZipArchive {
@@ -25,6 +30,9 @@ public:
     /// archive inflated or read is counted in `progress`, whose cancel stops the entries' reads
     /// with ReadCancelled.
     explicit ZipArchive(const QByteArray& bytes, ReadProgress* progress = nullptr);
+    /// The same for the archive `file` holds, `size` bytes long; `file` must outlive the
+    /// archive. A read of the file that fails reads as a damaged archive.
+    ZipArchive(fileread::InputFile& file, qint64 size, ReadProgress* progress = nullptr);
     ~ZipArchive();
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -66,6 +74,7 @@ public:
     struct Source;
 
 private:
+    void open();
     void readDirectory();
 
     std::unique_ptr<Source> m_source;

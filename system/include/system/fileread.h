@@ -29,6 +29,9 @@ public:
     /// Reads up to `n` bytes: how many, 0 at the end, -1 on a failure (interrupted calls are
     /// made again).
     qint64 read(char* into, qint64 n);
+    /// Reads up to `n` bytes from `offset` on, whatever was read before: how many, 0 past the
+    /// end, -1 on a failure. Several threads may read one file at once.
+    qint64 readAt(qint64 offset, char* into, qint64 n);
 
 private:
     qintptr m_handle = -1;
