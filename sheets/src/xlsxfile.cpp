@@ -50,10 +50,22 @@ private:
     bool m_phonetic = false;
 };
 
+// The shared strings' texts one after the other in one pool, each string's end beside: a
+// workbook holds tens of thousands of short strings, which a text each would double.
+struct StringTable {
+    QByteArray pool;
+    std::vector<qsizetype> ends;
+    qsizetype size() const { return qsizetype(ends.size()); }
+    QByteArrayView at(qsizetype i) const {
+        const qsizetype start = i > 0 ? ends[size_t(i - 1)] : 0;
+        return QByteArrayView(pool.constData() + start, ends[size_t(i)] - start);
+    }
+};
+
 class SharedStrings final : public xmlparts::Handler {
 public:
     explicit SharedStrings(qint64 limit) : m_limit(limit) {}
-    std::vector<QByteArray> strings;
+    StringTable table;
 
     void startElement(const char* name, const char**) override {
         if (m_runs.active())
@@ -64,22 +76,18 @@ public:
     void endElement(const char* name) override {
         if (!m_runs.active() || !m_runs.end(name))
             return;
-        m_held += m_text.size() + 32;
-        if (m_held > m_limit)
+        table.ends.push_back(table.pool.size());
+        if (qint64(table.pool.size()) + 8 * qint64(table.ends.size()) > m_limit)
             throw OutOfBudget();
-        strings.push_back(m_text);
-        m_text.truncate(0);
     }
     void characters(const char* text, int size) override {
         if (m_runs.active() && m_runs.shown())
-            cp1252::appendLossyUtf8(m_text, text, size);
+            cp1252::appendLossyUtf8(table.pool, text, size);
     }
 
 private:
     qint64 m_limit;
-    qint64 m_held = 0;
     Runs m_runs;
-    QByteArray m_text;
 };
 
 struct Styles final : xmlparts::Handler {
@@ -132,7 +140,7 @@ QString frenchError(const QString& error) {
 }
 
 struct Workbook {
-    std::vector<QByteArray> strings;
+    StringTable strings;
     std::vector<QString> codes; // the number format code of each cell style
     QString defaultCode;        // that of a cell without a style or with an unknown one
     bool date1904 = false;
@@ -306,9 +314,10 @@ void SheetReader::endCell() {
     switch (m_type) {
     case CellType::Shared: {
         const qint64 index = QByteArrayView(m_value).toLongLong();
-        if (index < 0 || quint64(index) >= m_wb.strings.size())
+        if (index < 0 || index >= m_wb.strings.size())
             throw FormatError(damaged());
-        m_sheet.setCell(row, column, m_wb.strings[size_t(index)]);
+        const QByteArrayView text = m_wb.strings.at(qsizetype(index));
+        m_sheet.setCell(row, column, text.data(), text.size());
         break;
     }
     case CellType::Inline:
@@ -390,7 +399,7 @@ SheetText readXlsx(const ZipArchive& archive, const Limits& limits) {
     wb.date1904 = list.date1904;
     SharedStrings strings(limits.unpacked);
     xmlparts::readPart(archive, QStringLiteral("xl/sharedStrings.xml"), limits, strings, true);
-    wb.strings = std::move(strings.strings);
+    wb.strings = std::move(strings.table);
     Styles styles;
     xmlparts::readPart(archive, QStringLiteral("xl/styles.xml"), limits, styles, true);
     const auto codeOf = [&styles](int id) {
