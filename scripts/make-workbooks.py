@@ -500,7 +500,8 @@ def write_bad():
                '<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>'})
 
 
-# The reader takes a part's XML in pieces of 256 KiB as it is inflated.
+# The reader takes a part's XML in pieces of 64 KiB as it is inflated: the characters are cut at
+# multiples of 256 KiB, ends of a piece for any piece size that divides it.
 PIECE = 256 * 1024
 
 

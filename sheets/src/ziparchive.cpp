@@ -224,7 +224,9 @@ QByteArray ZipArchive::Stream::next() {
         return {};
     if (m_progress)
         m_progress->throwIfCancelled(); // the destructor closes the entry
-    QByteArray piece(256 * 1024, Qt::Uninitialized);
+    // Small enough that the piece parsed, the one inflated ahead and the parser's own copy
+    // take little beside the sheet; larger ones are hardly faster.
+    QByteArray piece(64 * 1024, Qt::Uninitialized);
     const int got = unzReadCurrentFile(m_zip, piece.data(), unsigned(piece.size()));
     if (got < 0)
         damagedArchive();
