@@ -147,7 +147,9 @@ bool underWine() {
 // settings file names (the portable folder's own samples when it names none).
 QStringList seenOnStart(const QString& folder, const QString& plugins) {
     Run run(folder + QStringLiteral("/vantori.exe"), folder, plugins);
-    QStringList seen{run.next(QStringLiteral("window")).left(6)};
+    // The window's report without its geometry; anything else whole, to say what went wrong.
+    const QString shown = run.next(QStringLiteral("window"));
+    QStringList seen{shown.startsWith(QStringLiteral("window")) ? shown.left(6) : shown};
     // A large workbook's text comes once read, after the window shows.
     run.send(QStringLiteral("reads"));
     run.next(QStringLiteral("read"));
