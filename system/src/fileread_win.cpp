@@ -137,34 +137,34 @@ void InputFile::prepareSequential() {
     // Disk files are read in blocking calls already, and the open asked for a sequential scan.
 }
 
-qint64 InputFile::read(char* into, qint64 n) {
+namespace {
+
+// One ReadFile of at most a gigabyte: from the file's position, or from the offset `at` names
+// (a synchronous handle reads from there). 0 at the end, -1 with `error` set on a failure.
+qint64 readSome(HANDLE file, char* into, qint64 n, OVERLAPPED* at, int& error) {
     DWORD got = 0;
     const DWORD chunk = DWORD(std::min<qint64>(n, qint64(1) << 30));
-    if (!::ReadFile(handleOf(m_handle), into, chunk, &got, nullptr)) {
+    if (!::ReadFile(file, into, chunk, &got, at)) {
         const DWORD failure = GetLastError();
         if (failure == ERROR_HANDLE_EOF)
             return 0;
-        m_error = errorNumberOf(failure, QString());
+        error = errorNumberOf(failure, QString());
         return -1;
     }
     return qint64(got);
 }
 
+} // namespace
+
+qint64 InputFile::read(char* into, qint64 n) {
+    return readSome(handleOf(m_handle), into, n, nullptr, m_error);
+}
+
 qint64 InputFile::readAt(qint64 offset, char* into, qint64 n) {
-    // A synchronous handle reads from the offset the OVERLAPPED names.
     OVERLAPPED at{};
     at.Offset = DWORD(quint64(offset) & 0xFFFFFFFFu);
     at.OffsetHigh = DWORD(quint64(offset) >> 32);
-    DWORD got = 0;
-    const DWORD chunk = DWORD(std::min<qint64>(n, qint64(1) << 30));
-    if (!::ReadFile(handleOf(m_handle), into, chunk, &got, &at)) {
-        const DWORD failure = GetLastError();
-        if (failure == ERROR_HANDLE_EOF)
-            return 0;
-        m_error = errorNumberOf(failure, QString());
-        return -1;
-    }
-    return qint64(got);
+    return readSome(handleOf(m_handle), into, n, &at, m_error);
 }
 
 qint64 availableMemory() {
