@@ -377,21 +377,7 @@ QByteArray SheetText::exportText(qint64 maxBytes) const {
             out.append(qsizetype(m_columns - 1), '\t').append("\r\n");
         return out;
     }
-    sortCells();
-    auto next = m_cells.begin();
-    for (quint32 row = 0; row < m_rows; ++row) {
-        for (quint32 column = 0; column < m_columns; ++column) {
-            if (column > 0)
-                out.append('\t');
-            // Of several settings of one cell the last one is shown.
-            const Cell* shown = nullptr;
-            while (next != m_cells.end() && next->row == row && next->column == column)
-                shown = &*next++;
-            if (shown)
-                appendCell(out, m_pool.constData() + shown->offset, shown->length);
-        }
-        out.append("\r\n");
-    }
+    writeCells(out, appendCell);
     return out;
 }
 
@@ -434,23 +420,28 @@ QByteArray SheetText::paneInOrder() {
 }
 
 QByteArray SheetText::paneFromCells() {
-    sortCells();
     QByteArray out;
     out.reserve(qsizetype(exportSize() + paneLineBreaks() - m_rows));
+    writeCells(out, appendPaneCell);
+    return out;
+}
+
+template <typename Append> void SheetText::writeCells(QByteArray& out, Append append) const {
+    sortCells();
     auto next = m_cells.begin();
     for (quint32 row = 0; row < m_rows; ++row) {
         for (quint32 column = 0; column < m_columns; ++column) {
             if (column > 0)
                 out.append('\t');
+            // Of several settings of one cell the last one is shown.
             const Cell* shown = nullptr;
             while (next != m_cells.end() && next->row == row && next->column == column)
                 shown = &*next++;
             if (shown)
-                appendPaneCell(out, m_pool.constData() + shown->offset, shown->length);
+                append(out, m_pool.constData() + shown->offset, shown->length);
         }
         out.append("\r\n");
     }
-    return out;
 }
 
 } // namespace sheets

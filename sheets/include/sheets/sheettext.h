@@ -79,6 +79,8 @@ private:
     void toCells();
     QByteArray paneInOrder();
     QByteArray paneFromCells();
+    /// The table of cells written row by row into `out`, each cell through `append`.
+    template <typename Append> void writeCells(QByteArray& out, Append append) const;
 
     // While the cells come in order: the rows written so far as the pane holds them (the last
     // one without its CR LF yet), without the tabs that widen them to the used width.
