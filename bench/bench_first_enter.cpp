@@ -11,9 +11,9 @@
 
 #include "Unit1.h"
 #include "benchsupport.h"
-#include "qtplatform.h"
 #include "view/nomenclatureview.h"
 #include "view/pane.h"
+#include "windowbench.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -132,21 +132,7 @@ bool bench(const char* textName, const QByteArray& unit, qsizetype size, const Q
     if (!text.open(QIODevice::Append) || text.write(last) != last.size())
         return false;
     text.close();
-    QFile list(dir.filePath(QStringLiteral("GYNECO.TXT")));
-    if (!list.open(QIODevice::WriteOnly) || list.write("JKHD001\tColposcopie\r\n") <= 0)
-        return false;
-    list.close();
-    QDir::setCurrent(dir.path());
-    QtPlatform platform;
-    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
-    form.chk_clip->setChecked(false);
-    form.show();
-    while (!form.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::processEvents();
-    runRows(textName, form, rows);
-    QDir::setCurrent(QDir::tempPath());
-    return true;
+    return benchsupport::onRealWindow(dir, [&](TForm1& form) { runRows(textName, form, rows); });
 }
 
 } // namespace

@@ -10,13 +10,13 @@
 #include "Unit1.h"
 #include "benchsupport.h"
 #include "ccam/actindex.h"
-#include "qtplatform.h"
 #include "resultlistband.h"
 #include "resultlistmodel.h"
 #include "results/resultlist.h"
 #include "search/counter.h"
 #include "view/nomenclatureview.h"
 #include "view/pane.h"
+#include "windowbench.h"
 
 #include <QAction>
 #include <QApplication>
@@ -233,22 +233,11 @@ bool bench(const char* textName, const QByteArray& ccam, qsizetype size, int run
     const QString nomenclature = dir.filePath(QStringLiteral("CCAM.TXT"));
     if (benchsupport::writeRepeated(nomenclature, ccam, size > 0 ? size : ccam.size()) < 0)
         return false;
-    QFile list(dir.filePath(QStringLiteral("GYNECO.TXT")));
-    if (!list.open(QIODevice::WriteOnly) || list.write("JKHD001\tColposcopie\r\n") <= 0)
-        return false;
-    list.close();
-    QDir::setCurrent(dir.path());
-    QtPlatform platform;
-    TForm1 form(platform, dir.filePath(QStringLiteral("vantori.ini")));
-    form.chk_clip->setChecked(false);
-    form.show();
-    while (!form.windowHandle()->isExposed())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    form.ListeResultats->trigger();
-    QCoreApplication::processEvents();
-    runRows(textName, form, runs);
-    QDir::setCurrent(QDir::tempPath());
-    return true;
+    return benchsupport::onRealWindow(dir, [&](TForm1& form) {
+        form.ListeResultats->trigger();
+        QCoreApplication::processEvents();
+        runRows(textName, form, runs);
+    });
 }
 
 } // namespace
